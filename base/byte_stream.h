@@ -1,0 +1,57 @@
+#pragma once
+// Byte streams with 64-bit sizes, the way engines read and write file contents. The platform
+// layer opens them on real files (or on the in-memory machine's files); formats and zlib
+// wrappers work on them through fixed buffers, so memory stays flat whatever the size.
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <string>
+
+namespace qm {
+
+class ByteReader {
+ public:
+  virtual ~ByteReader() = default;
+  // Reads up to size bytes into buffer; returns how many were read, 0 at the end of the stream.
+  // Throws std::runtime_error (with the operation, path and system reason) on a read error.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+class ByteWriter {
+ public:
+  virtual ~ByteWriter() = default;
+  // Writes all size bytes. Throws std::runtime_error on a write error (a full disk included).
+  virtual void write(const char* data, std::size_t size) = 0;
+  // Flushes and closes; throws on failure. Destroying a writer without close() discards nothing
+  // already written but reports no error.
+  virtual void close() = 0;
+};
+
+// In-memory streams, for tests and small texts.
+class StringReader : public ByteReader {
+ public:
+  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min(size, bytes_.size() - position_);
+    bytes_.copy(buffer, count, position_);
+    position_ += count;
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+class StringWriter : public ByteWriter {
+ public:
+  void write(const char* data, std::size_t size) override { bytes_.append(data, size); }
+  void close() override {}
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace qm

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds both trees: the native one (portable core, its tests and fuzz targets, with sanitizers)
+# and the Windows one (Quillmaker.exe, setup.exe and the Windows-side tests).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QM_BUILD_DIR:-$root/build}
+jobs=${QM_JOBS:-$(nproc)}
+
+cmake -S "$root" -B "$build/native" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQM_SANITIZE=ON
+cmake --build "$build/native" -j "$jobs"
+
+cmake -S "$root" -B "$build/windows" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$build/windows" -j "$jobs"

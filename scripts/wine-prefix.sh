@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# wine-prefix.sh start PREFIX: creates the Wine prefix once and starts a persistent wineserver.
+# wine-prefix.sh stop PREFIX: stops that wineserver.
+set -euo pipefail
+action=${1:?start or stop}
+prefix=${2:?prefix path}
+case "$prefix" in /*) ;; *) prefix="$PWD/$prefix" ;; esac
+export WINEPREFIX="$prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+if [ "$action" = stop ]; then
+  wineserver -k >/dev/null 2>&1 || true
+  exit 0
+fi
+
+if [ ! -f "$prefix/.quillmaker-ready" ]; then
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # The user folders of a new prefix are links into $HOME; make them real folders so that
+  # nothing a test writes ends up outside the build tree.
+  for link in "$prefix"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+      rm "$link"
+      mkdir -p "$link"
+    fi
+  done
+  touch "$prefix/.quillmaker-ready"
+fi
+
+# A persistent server keeps Wine's start-up cost out of every test; its output goes nowhere so
+# that no test waits on a pipe it holds.
+setsid wineserver -p300 </dev/null >/dev/null 2>&1 &
+# Wine's own services (explorer, services.exe ...) start with the first program and inherit its
+# output; start them here, with output nowhere, so that no test's output pipe stays open after
+# the test ends.
+/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
+exit 0

@@ -1,0 +1,28 @@
+#include "setup/run_mode.h"
+
+namespace qm::setup {
+
+RunModeChoice chooseRunMode(const FolderProbe& folder) {
+  RunModeChoice choice;
+  if (folder.exists("setup.info") && folder.exists("setup.pak")) {
+    if (!folder.canOpen("setup.info")) {
+      return {RunMode::None, "Файл setup.info недоступен, установка прервана!"};
+    }
+    if (!folder.canOpen("setup.pak")) {
+      return {RunMode::None, "Файл setup.pak недоступен, установка прервана!"};
+    }
+    choice.mode = RunMode::Installation;
+  }
+  if (folder.exists("Uninstall.info")) {
+    if (!folder.canOpen("Uninstall.info")) {
+      return {RunMode::None, "Файл Uninstall.info недоступен, удаление прервано!"};
+    }
+    choice.mode = RunMode::Removal;
+  }
+  if (choice.mode == RunMode::None) {
+    choice.fatalMessage = "Не найдены файлы, необходимые для работы программы!";
+  }
+  return choice;
+}
+
+}  // namespace qm::setup
