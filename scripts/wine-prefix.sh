@@ -31,10 +31,22 @@ if [ ! -f "$prefix/.quillmaker-ready" ]; then
 fi
 
 # A persistent server keeps Wine's start-up cost out of every test; its output goes nowhere so
-# that no test waits on a pipe it holds.
-setsid wineserver -p300 </dev/null >/dev/null 2>&1 &
+# that no test waits on a pipe it holds. wineserver puts itself in the background once it is
+# ready to take connections.
+setsid wineserver -p300 </dev/null >/dev/null 2>&1 || true
+
 # Wine's own services (explorer, services.exe ...) start with the first program and inherit its
-# output; start them here, with output nowhere, so that no test's output pipe stays open after
-# the test ends.
-/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
-exit 0
+# output; start them here, with output nowhere, and make sure a program really runs before the
+# first test does.
+# (Output goes to a file, not a pipe: a service holding a pipe would keep its reader waiting.)
+answer="$prefix/.quillmaker-answer"
+for attempt in 1 2 3 4 5; do
+  /usr/lib/wine/wine64 cmd /c echo ready </dev/null >"$answer" 2>/dev/null || true
+  if grep -q ready "$answer"; then
+    rm -f "$answer"
+    exit 0
+  fi
+  sleep 2
+done
+echo "wine-prefix: Wine does not run programs in $prefix" >&2
+exit 1
