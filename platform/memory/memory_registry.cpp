@@ -1,0 +1,257 @@
+// The registry of the in-memory machine: five root trees of keys with typed values.
+
+#include "platform/memory/memory_state.h"
+
+namespace qm::platform {
+namespace {
+
+constexpr RegistryRoot kRoots[] = {RegistryRoot::ClassesRoot, RegistryRoot::CurrentUser,
+                                   RegistryRoot::LocalMachine, RegistryRoot::Users,
+                                   RegistryRoot::CurrentConfig};
+
+// A string value as the registry hands it out: up to its first NUL.
+std::string upToFirstNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+std::string describe(const RegistryValue& value) {
+  switch (value.type) {
+    case RegistryValueType::String:
+      return "REG_SZ \"" + value.text + "\"";
+    case RegistryValueType::ExpandString:
+      return "REG_EXPAND_SZ \"" + value.text + "\"";
+    case RegistryValueType::Dword:
+      return "REG_DWORD " + std::to_string(value.number);
+    case RegistryValueType::Binary:
+      return "REG_BINARY " + std::to_string(value.text.size()) + " bytes";
+  }
+  return "";
+}
+
+void dumpKey(const Key& key, const std::string& path, std::vector<std::string>& lines) {
+  if (key.values.empty() && key.subkeys.empty()) lines.push_back(path);
+  for (const auto& [nameKey, value] : key.values) {
+    lines.push_back(path + " : " + value.name + " = " + describe(value.value));
+  }
+  for (const auto& [nameKey, subkey] : key.subkeys) {
+    dumpKey(*subkey, path + "\\" + subkey->name, lines);
+  }
+}
+
+}  // namespace
+
+std::string MemorySystem::State::registryPathKey(RegistryRoot root,
+                                                 const std::vector<std::string>& levels) const {
+  std::string path = registryRootName(root);
+  for (const std::string& level : levels) path += "\\" + level;
+  return nameKey(path);
+}
+
+Key* MemorySystem::State::findKey(RegistryRoot rootKey, const std::vector<std::string>& levels,
+                                  bool* writeDenied) {
+  Key* key = &root(rootKey);
+  bool denied = key->writeDenied;
+  for (const std::string& level : levels) {
+    const auto found = key->subkeys.find(nameKey(level));
+    if (found == key->subkeys.end()) return nullptr;
+    key = found->second.get();
+    denied = denied || key->writeDenied;
+  }
+  if (writeDenied) *writeDenied = denied;
+  return key;
+}
+
+Key* MemorySystem::State::openForWrite(RegistryRoot rootKey,
+                                       const std::vector<std::string>& levels) {
+  Key* key = &root(rootKey);
+  bool denied = key->writeDenied;
+  for (const std::string& level : levels) {
+    std::unique_ptr<Key>& child = key->subkeys[nameKey(level)];
+    if (!child) {
+      // Creating a subkey needs write access to its parent.
+      if (denied) {
+        key->subkeys.erase(nameKey(level));
+        return nullptr;
+      }
+      child = std::make_unique<Key>();
+      child->name = level;
+    }
+    key = child.get();
+    denied = denied || key->writeDenied;
+  }
+  return denied ? nullptr : key;
+}
+
+bool MemorySystem::openKey(RegistryRoot root, const std::string& keyPath, KeyAccess access,
+                           bool createMissing) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::OpenKey, state_->registryPathKey(root, *levels))) {
+    return false;
+  }
+  if (createMissing) {
+    bool denied = false;
+    if (state_->findKey(root, *levels, &denied)) return access == KeyAccess::Read || !denied;
+    return state_->openForWrite(root, *levels) != nullptr;
+  }
+  bool denied = false;
+  return state_->findKey(root, *levels, &denied) && (access == KeyAccess::Read || !denied);
+}
+
+std::optional<std::string> MemorySystem::readString(RegistryRoot root, const std::string& keyPath,
+                                                    const std::string& valueName) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::ReadString, state_->registryPathKey(root, *levels))) {
+    return std::nullopt;
+  }
+  Key* key = state_->findKey(root, *levels, nullptr);
+  if (!key) return std::nullopt;
+  const auto found = key->values.find(nameKey(valueName));
+  if (found == key->values.end()) return std::nullopt;
+  const RegistryValue& value = found->second.value;
+  if (value.type != RegistryValueType::String && value.type != RegistryValueType::ExpandString) {
+    return std::nullopt;
+  }
+  return upToFirstNul(value.text);
+}
+
+std::optional<std::uint32_t> MemorySystem::readDword(RegistryRoot root, const std::string& keyPath,
+                                                     const std::string& valueName) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::ReadDword, state_->registryPathKey(root, *levels))) {
+    return std::nullopt;
+  }
+  Key* key = state_->findKey(root, *levels, nullptr);
+  if (!key) return std::nullopt;
+  const auto found = key->values.find(nameKey(valueName));
+  if (found == key->values.end() || found->second.value.type != RegistryValueType::Dword) {
+    return std::nullopt;
+  }
+  return found->second.value.number;
+}
+
+namespace {
+
+bool storeValue(Key* key, const std::string& valueName, const RegistryValue& value) {
+  if (!key) return false;
+  NamedValue& slot = key->values[nameKey(valueName)];
+  if (slot.name.empty()) slot.name = valueName;
+  slot.value = value;
+  return true;
+}
+
+}  // namespace
+
+bool MemorySystem::writeString(RegistryRoot root, const std::string& keyPath,
+                               const std::string& valueName, const std::string& data) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::WriteString, state_->registryPathKey(root, *levels))) {
+    return false;
+  }
+  return storeValue(state_->openForWrite(root, *levels), valueName, RegistryValue::string(data));
+}
+
+bool MemorySystem::writeDword(RegistryRoot root, const std::string& keyPath,
+                              const std::string& valueName, std::uint32_t data) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::WriteDword, state_->registryPathKey(root, *levels))) {
+    return false;
+  }
+  return storeValue(state_->openForWrite(root, *levels), valueName, RegistryValue::dword(data));
+}
+
+bool MemorySystem::valueExists(RegistryRoot root, const std::string& keyPath,
+                               const std::string& valueName) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::ValueExists, state_->registryPathKey(root, *levels))) {
+    return false;
+  }
+  Key* key = state_->findKey(root, *levels, nullptr);
+  return key && key->values.count(nameKey(valueName)) > 0;
+}
+
+bool MemorySystem::keyExists(RegistryRoot root, const std::string& keyPath) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::KeyExists, state_->registryPathKey(root, *levels))) {
+    return false;
+  }
+  return state_->findKey(root, *levels, nullptr) != nullptr;
+}
+
+void MemorySystem::deleteValue(RegistryRoot root, const std::string& keyPath,
+                               const std::string& valueName) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::DeleteValue, state_->registryPathKey(root, *levels))) {
+    return;
+  }
+  bool denied = false;
+  Key* key = state_->findKey(root, *levels, &denied);
+  if (key && !denied) key->values.erase(nameKey(valueName));
+}
+
+// --- Setting up and looking at the registry ---------------------------------------------------
+
+void MemorySystem::setRegistryValue(RegistryRoot root, const std::string& keyPath,
+                                    const std::string& valueName, const RegistryValue& value) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels) return;
+  addRegistryKey(root, keyPath);
+  storeValue(state_->findKey(root, *levels, nullptr), valueName, value);
+}
+
+void MemorySystem::addRegistryKey(RegistryRoot root, const std::string& keyPath) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels) return;
+  Key* key = &state_->root(root);
+  for (const std::string& level : *levels) {
+    std::unique_ptr<Key>& child = key->subkeys[nameKey(level)];
+    if (!child) {
+      child = std::make_unique<Key>();
+      child->name = level;
+    }
+    key = child.get();
+  }
+}
+
+std::optional<RegistryValue> MemorySystem::registryValue(RegistryRoot root,
+                                                         const std::string& keyPath,
+                                                         const std::string& valueName) const {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels) return std::nullopt;
+  Key* key = state_->findKey(root, *levels, nullptr);
+  if (!key) return std::nullopt;
+  const auto found = key->values.find(nameKey(valueName));
+  if (found == key->values.end()) return std::nullopt;
+  return found->second.value;
+}
+
+std::string MemorySystem::dumpRegistry() const {
+  std::vector<std::string> lines;
+  for (RegistryRoot root : kRoots) {
+    const Key& rootKey = state_->root(root);
+    const std::string rootName = registryRootName(root);
+    for (const auto& [nameKey, value] : rootKey.values) {
+      lines.push_back(rootName + " : " + value.name + " = " + describe(value.value));
+    }
+    for (const auto& [nameKey, subkey] : rootKey.subkeys) {
+      dumpKey(*subkey, rootName + "\\" + subkey->name, lines);
+    }
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+void MemorySystem::denyRegistryWrites(RegistryRoot root, const std::string& keyPath) {
+  addRegistryKey(root, keyPath);
+  if (const auto levels = splitKeyPath(keyPath)) {
+    state_->findKey(root, *levels, nullptr)->writeDenied = true;
+  }
+}
+
+}  // namespace qm::platform

@@ -1,0 +1,205 @@
+#include "setup/setup_helpers.h"
+
+#include <array>
+#include <utility>
+
+#include "base/text.h"
+
+namespace qm::setup {
+namespace {
+
+using platform::FileAttributes;
+using platform::FolderEntry;
+
+constexpr std::array<std::pair<std::string_view, RegistryRoot>, 5> kRootNames = {{
+    {"HKEY_CLASSES_ROOT", RegistryRoot::ClassesRoot},
+    {"HKEY_CURRENT_USER", RegistryRoot::CurrentUser},
+    {"HKEY_LOCAL_MACHINE", RegistryRoot::LocalMachine},
+    {"HKEY_USERS", RegistryRoot::Users},
+    {"HKEY_CURRENT_CONFIG", RegistryRoot::CurrentConfig},
+}};
+
+constexpr std::string_view kLinkMarker = "?link?";
+constexpr std::string_view kErrorPrefix = "Ошибка:";
+
+std::string withTrailingSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+// A project path as a machine path: a token through convertfolders, anything else behind the
+// installation folder.
+std::string resolveProjectPath(const std::string& path, const SystemFolders& folders,
+                               const std::string& installDir) {
+  if (path.find('%') != std::string::npos) return convertfolders(path, folders);
+  return installDir + path;
+}
+
+// Takes the text up to the next marker off the front of `rest`, marker included.
+std::string takeField(std::string_view& rest) {
+  const std::size_t marker = rest.find(kLinkMarker);
+  if (marker == std::string_view::npos) {
+    std::string field(rest);
+    rest = {};
+    return field;
+  }
+  std::string field(rest.substr(0, marker));
+  rest.remove_prefix(marker + kLinkMarker.size());
+  return field;
+}
+
+}  // namespace
+
+// --- Root names -------------------------------------------------------------------------------
+
+std::optional<RegistryRoot> rootNamed(std::string_view name) {
+  for (const auto& [rootText, root] : kRootNames) {
+    if (name == rootText) return root;
+  }
+  return std::nullopt;
+}
+
+ChosenRoot chooseRoot(ChosenRoot previous, std::string_view name) {
+  const std::optional<RegistryRoot> named = rootNamed(name);
+  return named ? named : previous;
+}
+
+std::string rootName(RegistryRoot root) { return platform::registryRootName(root); }
+
+// --- Registry helpers -------------------------------------------------------------------------
+
+bool saveSTR(System& system, ChosenRoot root, const std::string& subkey,
+             const std::string& valueName, const std::string& data) {
+  return root && system.writeString(*root, subkey, valueName, data);
+}
+
+bool saveDWORD(System& system, ChosenRoot root, const std::string& subkey,
+               const std::string& valueName, std::int32_t data) {
+  return root && system.writeDword(*root, subkey, valueName, static_cast<std::uint32_t>(data));
+}
+
+std::string getstr(System& system, ChosenRoot root, const std::string& subkey,
+                   const std::string& valueName) {
+  if (!root) return {};
+  return system.readString(*root, subkey, valueName).value_or(std::string());
+}
+
+std::int32_t getDWORD(System& system, ChosenRoot root, const std::string& subkey,
+                      const std::string& valueName) {
+  if (!root) return 0;
+  return static_cast<std::int32_t>(system.readDword(*root, subkey, valueName).value_or(0));
+}
+
+bool ValueExists(System& system, ChosenRoot root, const std::string& subkey,
+                 const std::string& valueName) {
+  return root && system.valueExists(*root, subkey, valueName);
+}
+
+void Deletevalue(System& system, ChosenRoot root, const std::string& subkey,
+                 const std::string& valueName) {
+  if (root) system.deleteValue(*root, subkey, valueName);
+}
+
+SystemFolders systemFoldersOf(System& system) {
+  SystemFolders folders;
+  folders.windowsFolder = system.windowsFolder();
+  folders.systemFolder = system.systemFolder();
+  folders.shellFolder = [&system](RegistryRoot root, const std::string& name) {
+    return getstr(system, root, std::string(kShellFoldersKey), name);
+  };
+  return folders;
+}
+
+// --- Shortcuts --------------------------------------------------------------------------------
+
+LinkResult createlink(System& system, const std::string& target, const std::string& name,
+                      const std::string& folder, const std::string& arguments,
+                      const std::string& description) {
+  if (!system.folderExists(folder)) {
+    // From the drive down: every ancestor from the shortest to the longest, then the folder.
+    for (std::size_t separator = folder.find('\\'); separator != std::string::npos;
+         separator = folder.find('\\', separator + 1)) {
+      const std::string level = folder.substr(0, separator);
+      if (level.empty() || level.back() == ':' || system.folderExists(level)) continue;
+      system.createFolder(level);
+    }
+    system.createFolder(folder);
+    if (!system.folderExists(folder)) return LinkResult::FolderUnavailable;
+  }
+
+  platform::ShellLink link;
+  link.target = target;
+  link.arguments = arguments;
+  link.workingFolder = target.substr(0, target.rfind('\\') + 1);
+  link.description = description;
+
+  std::string linkPath = withTrailingSeparator(folder) + name;
+  if (text::lastCharacters(name, 4) != ".lnk") linkPath += ".lnk";
+
+  switch (system.createShellLink(link, linkPath)) {
+    case platform::ShellLinkResult::Saved:
+      return LinkResult::Created;
+    case platform::ShellLinkResult::NotSaved:
+      return LinkResult::NotSaved;
+    case platform::ShellLinkResult::LinkObjectUnavailable:
+      return LinkResult::ShellLinkUnavailable;
+  }
+  return LinkResult::NotSaved;
+}
+
+ShortcutEntry splitShortcutEntry(std::string_view entry) {
+  std::string_view rest = entry;
+  if (rest.starts_with(kLinkMarker)) rest.remove_prefix(kLinkMarker.size());
+  ShortcutEntry fields;
+  fields.target = takeField(rest);
+  fields.name = takeField(rest);
+  fields.folder = takeField(rest);
+  fields.arguments = takeField(rest);
+  fields.description = takeField(rest);
+  fields.remainder = std::string(rest);
+  return fields;
+}
+
+NewLinkResult newlink(System& system, const SystemFolders& folders, const std::string& installDir,
+                      std::string_view entry) {
+  const ShortcutEntry fields = splitShortcutEntry(entry);
+  const std::string folder = resolveProjectPath(fields.folder, folders, installDir);
+  const std::string target = resolveProjectPath(fields.target, folders, installDir);
+
+  if (!system.folderExists(folder) && !system.createFolder(folder)) {
+    return {LinkResult::FolderUnavailable, std::string(kErrorPrefix) + fields.remainder};
+  }
+  const LinkResult result =
+      createlink(system, target, fields.name, folder, fields.arguments, fields.description);
+  const std::string shortcutPath = withTrailingSeparator(folder) + fields.name;
+  if (result == LinkResult::Created) return {result, shortcutPath};
+  // The shortcut was not written: say so, rather than listing a file that is not there.
+  if (result == LinkResult::FolderUnavailable) {
+    return {result, std::string(kErrorPrefix) + fields.remainder};
+  }
+  return {result, std::string(kErrorPrefix) + shortcutPath};
+}
+
+// --- Folders and version ----------------------------------------------------------------------
+
+void removedirs(System& system, const std::string& folder) {
+  if (const auto entries = system.listFolder(folder)) {
+    for (const FolderEntry& entry : *entries) {
+      const std::string path = platform::joinPath(folder, entry.name);
+      const auto attributes = system.attributes(path);
+      if (attributes && attributes->readOnly) system.setAttributes(path, FileAttributes{});
+      if (entry.isFolder) removedirs(system, path);
+    }
+  }
+  system.deleteFolder(folder);
+}
+
+bool checkos(System& system, std::string_view flagToken) {
+  const platform::OsVersion version = system.osVersion();
+  if (flagToken == ".1.") return version == platform::OsVersion{5, 1};
+  if (flagToken == ".2.") return version == platform::OsVersion{5, 2};
+  if (flagToken == ".4.") return version == platform::OsVersion{6, 0};
+  return false;
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,116 @@
+#pragma once
+// The setup program's helpers over the platform: one registry value at a time, shortcuts, the
+// removal of empty folders and the Windows version test. None of them throws; each reports
+// through its result.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/system.h"
+#include "setup/folder_tokens.h"
+
+namespace qm::setup {
+
+using platform::RegistryRoot;
+using platform::System;
+
+// --- Root names -------------------------------------------------------------------------------
+
+// The root chosen by the key lines read so far. Empty before any line named a known root: every
+// registry helper then fails as on a null key handle (writes false, reads empty or 0).
+using ChosenRoot = std::optional<RegistryRoot>;
+
+// "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+// "HKEY_CURRENT_CONFIG", compared exactly (letter case counts); nothing for any other name.
+std::optional<RegistryRoot> rootNamed(std::string_view name);
+// The root after a key line: a known name chooses its root, an unknown one keeps the previous.
+ChosenRoot chooseRoot(ChosenRoot previous, std::string_view name);
+std::string rootName(RegistryRoot root);
+
+// --- Registry helpers -------------------------------------------------------------------------
+// Subkey paths are relative to the root, without leading or trailing "\".
+
+// Writes a REG_SZ value, creating the key with all missing levels; true when written.
+bool saveSTR(System& system, ChosenRoot root, const std::string& subkey,
+             const std::string& valueName, const std::string& data);
+// Writes a REG_DWORD value (the number's 32 bits), creating the key; true when written.
+bool saveDWORD(System& system, ChosenRoot root, const std::string& subkey,
+               const std::string& valueName, std::int32_t data);
+// A string or expandable-string value (unexpanded); "" when missing, of another type or
+// unreadable. The key is opened for reading only.
+std::string getstr(System& system, ChosenRoot root, const std::string& subkey,
+                   const std::string& valueName);
+// A DWORD value as a signed number; 0 when missing, of another type or unreadable.
+std::int32_t getDWORD(System& system, ChosenRoot root, const std::string& subkey,
+                      const std::string& valueName);
+bool ValueExists(System& system, ChosenRoot root, const std::string& subkey,
+                 const std::string& valueName);
+// Deletes the value when the key can be opened; never creates the key. Ask ValueExists whether
+// it went.
+void Deletevalue(System& system, ChosenRoot root, const std::string& subkey,
+                 const std::string& valueName);
+
+// The machine's folders for the folder tokens: the Windows and system folders (asked once) and
+// the Shell Folders values read with getstr.
+SystemFolders systemFoldersOf(System& system);
+
+// --- Shortcuts --------------------------------------------------------------------------------
+
+enum class LinkResult {
+  Created,
+  // The shortcut's folder did not exist and could not be created: nothing was written.
+  FolderUnavailable,
+  // The shell wrote no shortcut file.
+  NotSaved,
+  // The system offers no shell link object at all.
+  ShellLinkUnavailable,
+};
+
+// Writes one shortcut file `folder\name` (".lnk" added unless the name ends with exactly
+// ".lnk"), creating the folder level by level when it is missing. The shortcut's working folder
+// is the target's folder; nothing but target, arguments, working folder and description is set.
+LinkResult createlink(System& system, const std::string& target, const std::string& name,
+                      const std::string& folder, const std::string& arguments,
+                      const std::string& description);
+
+// The fields of an encoded shortcut entry: "?link?" and five fields each ended by "?link?".
+struct ShortcutEntry {
+  std::string target;
+  std::string name;
+  std::string folder;
+  std::string arguments;
+  std::string description;
+  // What follows the fifth field's marker; empty in every entry the editor writes.
+  std::string remainder;
+};
+
+// Cuts an entry into its fields. A field whose closing marker is missing takes the rest of the
+// text, and the fields after it are empty.
+ShortcutEntry splitShortcutEntry(std::string_view entry);
+
+struct NewLinkResult {
+  LinkResult result = LinkResult::Created;
+  // The install log line: the shortcut file's path; "Ошибка:" and the entry's remainder when
+  // the folder could not be made; "Ошибка:" and the shortcut file's path when no file was written.
+  std::string logLine;
+};
+
+// Makes the shortcut of an encoded entry. Its folder and target are resolved: with a "%"
+// anywhere through convertfolders, otherwise behind `installDir` (which ends with "\").
+NewLinkResult newlink(System& system, const SystemFolders& folders, const std::string& installDir,
+                      std::string_view entry);
+
+// --- Folders and version ----------------------------------------------------------------------
+
+// Removes the empty folders below `folder`, deepest first, then `folder` itself when it has
+// become empty. Files are never deleted; the read-only mark of every file and folder met is
+// cleared. Failures are ignored.
+void removedirs(System& system, const std::string& folder);
+
+// Whether the running Windows is the one a flag token names: ".1." 5.1 (XP), ".2." 5.2
+// (Server 2003, XP x64), ".4." 6.0 (Vista); every other token is false.
+bool checkos(System& system, std::string_view flagToken);
+
+}  // namespace qm::setup

@@ -1,0 +1,41 @@
+// checkos against the version Windows reports. Run once per version that Wine is set to report;
+// the expected version ("5.1", "5.2", "6.0", "6.1") is the first argument after the test flags.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/win32/windows_system.h"
+#include "setup/setup_helpers.h"
+
+namespace qm::setup {
+namespace {
+
+platform::OsVersion expectedVersion;
+
+TEST(CheckosOnWindows, AnswersForTheVersionThatIsReported) {
+  platform::WindowsSystem system;
+  ASSERT_EQ(system.osVersion(), expectedVersion)
+      << "reported " << system.osVersion().major << "." << system.osVersion().minor;
+  const std::pair<const char*, platform::OsVersion> tokens[] = {
+      {".1.", {5, 1}}, {".2.", {5, 2}}, {".4.", {6, 0}}};
+  for (const auto& [token, version] : tokens) {
+    EXPECT_EQ(checkos(system, token), version == expectedVersion) << token;
+  }
+  EXPECT_FALSE(checkos(system, ".3."));
+  EXPECT_FALSE(checkos(system, ".5."));
+}
+
+}  // namespace
+}  // namespace qm::setup
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 2 || std::sscanf(argv[1], "%d.%d", &qm::setup::expectedVersion.major,
+                              &qm::setup::expectedVersion.minor) != 2) {
+    std::fprintf(stderr, "usage: checkos_wine_test [gtest flags] MAJOR.MINOR\n");
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
