@@ -1,5 +1,10 @@
 #include "editor/editor.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <utility>
+
 #include "base/files.h"
 #include "base/text.h"
 #include "editor/project_file.h"
@@ -14,6 +19,21 @@ bool endsWithProjectExtension(const std::string& path) {
 
 std::string withProjectExtension(const std::string& path) {
   return endsWithProjectExtension(path) ? path : path + std::string(kProjectFileExtension);
+}
+
+constexpr std::string_view kConfirmationTitle = "Подтверждение";
+constexpr std::string_view kExitTitle = "Завершение программы";
+constexpr std::string_view kNewUnsavedQuestion = "Изменения в проекте не сохранены. Создать новый?";
+constexpr std::string_view kOpenUnsavedQuestion =
+    "Изменения в проекте не сохранены. Открыть другой?";
+constexpr std::string_view kExitUnsavedQuestion =
+    "Изменения в проекте не сохранены. Завершить работу программы?";
+constexpr std::string_view kExitQuestion = "Завершить работу программы?";
+
+// The entries the file list shows: none for the root, which never holds any.
+const std::vector<std::string>* shownEntries(const Node* folder) {
+  if (!folder || !folder->parent) return nullptr;
+  return &folder->items;
 }
 
 }  // namespace
@@ -67,6 +87,9 @@ void Editor::Init() {
   showTab(Tab::Files);
   projectFileName_.clear();
   caption_ = kProgramCaption;
+  // The old project's positions mean nothing in the new one.
+  emptyFileClipboard();
+  TreeView1Change(project_.folderTree.selected());
 }
 
 void Editor::startNewProject() {
@@ -108,6 +131,29 @@ bool Editor::openproject(const std::string& path) {
   return true;
 }
 
+void Editor::N58Click() {
+  if (modified_ &&
+      !ui_.askYesNo(std::string(kNewUnsavedQuestion), std::string(kConfirmationTitle))) {
+    return;
+  }
+  startNewProject();
+}
+
+void Editor::N8Click() {
+  if (modified_ &&
+      !ui_.askYesNo(std::string(kOpenUnsavedQuestion), std::string(kConfirmationTitle))) {
+    return;
+  }
+  const auto chosen = ui_.openDialog(std::string(kProjectFileFilter));
+  if (!chosen) return;
+  openproject(*chosen);
+}
+
+bool Editor::FormCloseQuery() {
+  const std::string_view question = modified_ ? kExitUnsavedQuestion : kExitQuestion;
+  return ui_.askYesNo(std::string(question), std::string(kExitTitle));
+}
+
 void Editor::N56Click() {
   if (!projectFileName_.empty() && files::fileExists(projectFileName_)) {
     savetofile(projectFileName_);
@@ -121,6 +167,79 @@ void Editor::N9Click() {
   if (!chosen) return;
   projectFileName_ = withProjectExtension(*chosen);
   savetofile(projectFileName_);
+}
+
+// --- Files tab ---------------------------------------------------------------------------------
+
+void Editor::TreeView1Change(Node* node) {
+  project_.folderTree.select(node);
+  rebuildFileList();
+}
+
+std::vector<std::string> Editor::fileListRows() const {
+  std::vector<std::string> rows;
+  if (const auto* entries = shownEntries(project_.folderTree.selected())) {
+    rows.reserve(entries->size());
+    for (const std::string& entry : *entries) rows.push_back(displayText(entry));
+  }
+  return rows;
+}
+
+std::string Editor::entryCountText() const {
+  const auto* entries = shownEntries(project_.folderTree.selected());
+  return std::to_string(entries ? entries->size() : 0);
+}
+
+std::vector<std::size_t> Editor::selectedRows() const {
+  std::vector<std::size_t> rows;
+  for (std::size_t row = 0; row < rowSelected_.size(); ++row) {
+    if (rowSelected_[row]) rows.push_back(row);
+  }
+  return rows;
+}
+
+bool Editor::isRowSelected(std::size_t row) const {
+  return row < rowSelected_.size() && rowSelected_[row];
+}
+
+void Editor::setRowSelection(const std::vector<std::size_t>& rows,
+                             std::optional<std::size_t> current) {
+  const std::size_t rowCount = rowSelected_.size();
+  const auto outside = [rowCount](std::size_t row) { return row >= rowCount; };
+  if (std::any_of(rows.begin(), rows.end(), outside) || (current && outside(*current))) {
+    throw std::out_of_range("the file list has " + std::to_string(rowCount) + " rows");
+  }
+  rowSelected_.assign(rowCount, false);
+  for (const std::size_t row : rows) rowSelected_[row] = true;
+  currentRow_ = current;
+}
+
+void Editor::selectAllRows() { rowSelected_.assign(rowSelected_.size(), true); }
+
+void Editor::appendEntry(Node& folder, std::string entry) {
+  folder.items.push_back(std::move(entry));
+  if (&folder == project_.folderTree.selected()) rowSelected_.push_back(false);
+}
+
+void Editor::removeEntry(Node& folder, std::size_t position) {
+  if (position >= folder.items.size()) {
+    throw std::out_of_range("no entry " + std::to_string(position) + " in folder " + folder.name);
+  }
+  folder.items.erase(folder.items.begin() + static_cast<std::ptrdiff_t>(position));
+  if (&folder != project_.folderTree.selected()) return;
+  // The rows below move up with their selection, as in the list box.
+  rowSelected_.erase(rowSelected_.begin() + static_cast<std::ptrdiff_t>(position));
+  if (currentRow_ == position) {
+    currentRow_.reset();
+  } else if (currentRow_ && *currentRow_ > position) {
+    --*currentRow_;
+  }
+}
+
+void Editor::rebuildFileList() {
+  const auto* entries = shownEntries(project_.folderTree.selected());
+  rowSelected_.assign(entries ? entries->size() : 0, false);
+  currentRow_.reset();
 }
 
 }  // namespace qm::editor

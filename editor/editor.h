@@ -4,9 +4,12 @@
 // Description and Properties tabs show. The main window mirrors this state and calls these
 // commands from its handlers.
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor_ui.h"
 #include "editor/project_model.h"
@@ -18,6 +21,19 @@ enum class Tab { Files, Registry, Description, Properties };
 
 inline constexpr std::string_view kProgramCaption = "Quillmaker";
 inline constexpr std::string_view kWrongVersionMessage = "Неверная версия файла проекта";
+inline constexpr std::string_view kEntryCountLabel = "Файлов в папке:";
+
+// The Files tab's own clipboard for entries, independent of the system clipboard. It names the
+// copied entries by position, so every command that shifts folder indices or entry positions
+// empties it.
+struct FileClipboard {
+  // Absolute index of the folder the rows were copied from, in decimal; empty when there is
+  // nothing to paste.
+  std::string sourceFolder;
+  // The positions of the copied rows in ascending order, each followed by ",", then a final
+  // "." ("0,2,." for rows 0 and 2).
+  std::string rows;
+};
 
 class Editor {
  public:
@@ -26,6 +42,7 @@ class Editor {
 
   Project& project() { return project_; }
   const Project& project() const { return project_; }
+  EditorUi& ui() { return ui_; }
 
   bool modified() const { return modified_; }
   // Every change of the project sets the flag, whether or not a value changed.
@@ -49,7 +66,8 @@ class Editor {
   void TabSheet4Hide();
 
   // A new project: default folders and keys, settings reset, modified flag clear, Files tab,
-  // no file name, caption "Quillmaker". Reached at start and through startNewProject.
+  // no file name, caption "Quillmaker", the file clipboard empty and the root shown with no row
+  // selected. Reached at start and through startNewProject.
   void Init();
   // "Новый" once it has been confirmed: shows the Files tab (so an open Description or
   // Properties tab stores its fields first), throws the project away and runs Init.
@@ -70,8 +88,56 @@ class Editor {
   // makes it the current project file name and saves.
   void N9Click();
 
+  // "Новый": asks "Изменения в проекте не сохранены. Создать новый?" when the project is
+  // modified, then startNewProject. Redraw everything afterwards.
+  void N58Click();
+  // "Открыть": asks "Изменения в проекте не сохранены. Открыть другой?" when the project is
+  // modified, then the open dialog for projects, then openproject. Redraw everything afterwards.
+  // Throws qm::files::FileError when the chosen file cannot be read, changing nothing.
+  void N8Click();
+  // Closing the main window in any way: always asks under "Завершение программы"; true when the
+  // window may close. Nothing is saved.
+  bool FormCloseQuery();
+
   // Told the path of every project loaded, for the recent projects list. May be empty.
   std::function<void(const std::string&)> projectOpened;
+
+  // --- Files tab: the folder shown and the file list -----------------------------------------
+  // The file list always shows the entries of the folder selected in the folder tree; the editor
+  // keeps which rows are selected and which is the current one, as the list box does.
+
+  // The folder selected in the folder tree; none right after a project was loaded, until the
+  // user selects one.
+  Node* selectedFolder() { return project_.folderTree.selected(); }
+  // Selects node (or nothing) in the folder tree and shows its entries, no row selected. The
+  // window calls it when the user moves the tree's selection; commands call it too.
+  void TreeView1Change(Node* node);
+
+  // The file list's rows: the display texts of the selected folder's entries in order; none for
+  // the root or when no folder is selected.
+  std::vector<std::string> fileListRows() const;
+  // The number shown after kEntryCountLabel: the selected folder's entry count, "0" for none.
+  std::string entryCountText() const;
+  std::vector<std::size_t> selectedRows() const;
+  bool isRowSelected(std::size_t row) const;
+  // The list's current row (the one with the focus rectangle), if any.
+  std::optional<std::size_t> currentRow() const { return currentRow_; }
+  // The window reports the list's selection whenever the user changes it. Throws
+  // std::out_of_range for a row the list does not have.
+  void setRowSelection(const std::vector<std::size_t>& rows, std::optional<std::size_t> current);
+  void selectAllRows();
+
+  // Every change to the shown folder's entries goes through these, so the rows' selection
+  // stays in step with them. removeEntry throws std::out_of_range for an entry the folder lacks.
+  void appendEntry(Node& folder, std::string entry);
+  void removeEntry(Node& folder, std::size_t position);
+  // The file list filled again from its folder: no row selected, no current row.
+  void rebuildFileList();
+
+  const FileClipboard& fileClipboard() const { return fileClipboard_; }
+  FileClipboard& fileClipboard() { return fileClipboard_; }
+  // Forgets the copied rows: a paste then reports that there is nothing to paste.
+  void emptyFileClipboard() { fileClipboard_.sourceFolder.clear(); }
 
  private:
   void leaveTab(Tab tab);
@@ -86,6 +152,10 @@ class Editor {
   Tab activeTab_ = Tab::Files;
   DescriptionFields descriptionFields_;
   PropertiesFields propertiesFields_;
+  FileClipboard fileClipboard_;
+  // One flag per row of the file list.
+  std::vector<bool> rowSelected_;
+  std::optional<std::size_t> currentRow_;
 };
 
 }  // namespace qm::editor

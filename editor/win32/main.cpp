@@ -2,8 +2,11 @@
 #include <commctrl.h>
 
 #include "editor/win32/main_window.h"
+#include "platform/win32/windows_system.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  // The shell's dialogs and links need COM in a single-threaded apartment on this GUI thread.
+  qm::platform::ComApartment com;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);
 

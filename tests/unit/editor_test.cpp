@@ -11,38 +11,10 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "tests/unit/scripted_editor_ui.h"
 
 namespace qm::editor {
 namespace {
-
-// Answers the editor's dialogs from a script and records its messages. A dialog that the
-// script did not expect fails the test.
-class ScriptedUi : public EditorUi {
- public:
-  std::vector<std::string> errors;
-  std::deque<std::optional<std::string>> saveAnswers;
-  std::vector<std::string> saveFilters;
-
-  void showError(const std::string& text) override { errors.push_back(text); }
-  bool askYesNo(const std::string& text, const std::string&) override {
-    ADD_FAILURE() << "unexpected question: " << text;
-    return false;
-  }
-  std::optional<std::string> saveDialog(const std::string& filter) override {
-    saveFilters.push_back(filter);
-    if (saveAnswers.empty()) {
-      ADD_FAILURE() << "unexpected save dialog";
-      return std::nullopt;
-    }
-    auto answer = saveAnswers.front();
-    saveAnswers.pop_front();
-    return answer;
-  }
-  std::optional<std::string> openDialog(const std::string&) override {
-    ADD_FAILURE() << "unexpected open dialog";
-    return std::nullopt;
-  }
-};
 
 std::string utf8(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
@@ -363,6 +335,84 @@ TEST_F(EditorTest, UnassignedByte98SurvivesOpenAndSave) {
   const std::string copy = inDirectory("out.qmp");
   editor.savetofile(copy);
   EXPECT_EQ(files::readFile(copy), original);
+}
+
+// --- Project commands ------------------------------------------------------------------------
+
+TEST_F(EditorTest, NewAsksOnlyForAModifiedProjectAndNoKeepsEverything) {
+  const std::string path = write("project.qmp", kSimpleProject);
+  ASSERT_TRUE(editor.openproject(path));
+  editor.project().settings[2] = "unsaved";
+  editor.setModified();
+
+  ui.yesNoAnswers = {false};
+  editor.N58Click();
+  EXPECT_EQ(editor.project().settings[2], "unsaved");
+  EXPECT_EQ(editor.projectFileName(), path);
+  EXPECT_EQ(editor.caption(), "Quillmaker (" + path + ")");
+  EXPECT_TRUE(editor.modified());
+
+  ui.yesNoAnswers = {true};
+  editor.N58Click();
+  EXPECT_EQ(editor.project().settings, Settings());
+  EXPECT_EQ(editor.projectFileName(), "");
+  EXPECT_FALSE(editor.modified());
+
+  editor.N58Click();  // unmodified: no question
+  EXPECT_EQ(ui.questions,
+            (std::vector<ShownText>(2, {"Изменения в проекте не сохранены. Создать новый?",
+                                        "Подтверждение"})));
+  ui.expectScriptUsed();
+}
+
+TEST_F(EditorTest, OpenAsksForAModifiedProjectThenOffersProjectFiles) {
+  const std::string path = write("project.qmp", kSimpleProject);
+  editor.setModified();
+
+  ui.yesNoAnswers = {false, true};
+  editor.N8Click();
+  EXPECT_TRUE(ui.openFilters.empty());
+  ui.openAnswers = {std::nullopt};
+  editor.N8Click();
+  EXPECT_TRUE(editor.modified());
+  EXPECT_EQ(editor.projectFileName(), "");
+
+  ui.yesNoAnswers = {true};
+  ui.openAnswers = {path};
+  editor.N8Click();
+  EXPECT_EQ(editor.projectFileName(), path);
+  EXPECT_EQ(editor.project().settings[1], "Новый производитель");
+  EXPECT_FALSE(editor.modified());
+
+  ui.openAnswers = {path};
+  editor.N8Click();  // unmodified: straight to the dialog
+  EXPECT_EQ(ui.questions,
+            (std::vector<ShownText>(3, {"Изменения в проекте не сохранены. Открыть другой?",
+                                        "Подтверждение"})));
+  EXPECT_EQ(ui.openFilters, std::vector<std::string>(3, "Проекты Quillmaker|*.qmp"));
+  ui.expectScriptUsed();
+}
+
+TEST_F(EditorTest, CloseQueryAlwaysAsksAndOnlyYesCloses) {
+  struct Case {
+    bool modified;
+    bool answer;
+    const char* question;
+  };
+  for (const Case& row :
+       {Case{false, false, "Завершить работу программы?"},
+        Case{false, true, "Завершить работу программы?"},
+        Case{true, false, "Изменения в проекте не сохранены. Завершить работу программы?"},
+        Case{true, true, "Изменения в проекте не сохранены. Завершить работу программы?"}}) {
+    SCOPED_TRACE(row.question);
+    Editor fresh(ui);
+    if (row.modified) fresh.setModified();
+    ui.questions.clear();
+    ui.yesNoAnswers = {row.answer};
+    EXPECT_EQ(fresh.FormCloseQuery(), row.answer);
+    EXPECT_EQ(ui.questions, (std::vector<ShownText>{{row.question, "Завершение программы"}}));
+    EXPECT_EQ(fresh.modified(), row.modified);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+#include "editor/file_list_commands.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/text.h"
+
+namespace qm::editor {
+namespace {
+
+constexpr std::string_view kConfirmationTitle = "Подтверждение";
+constexpr std::string_view kChooseFolderMessage = "Выберите папку";
+constexpr std::string_view kChooseItemMessage = "Выберите элемент";
+constexpr std::string_view kNoFilesInRootMessage = "В корневую папку добавление файлов запрещено";
+constexpr std::string_view kNothingToPasteMessage = "Нет файлов для вставки";
+constexpr std::string_view kDeleteSelectedQuestion = "Удалить выбранные элементы?";
+
+std::string fileNameOf(std::string_view path) {
+  const std::size_t lastSeparator = path.rfind('\\');
+  return std::string(lastSeparator == std::string_view::npos ? path
+                                                             : path.substr(lastSeparator + 1));
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The selected folder when files may go into it; nothing (after telling the user) otherwise.
+Node* folderTakingFiles(Editor& editor) {
+  Node* folder = editor.selectedFolder();
+  if (!folder) {
+    editor.ui().showError(std::string(kChooseFolderMessage));
+    return nullptr;
+  }
+  if (!folder->parent) {
+    editor.ui().showError(std::string(kNoFilesInRootMessage));
+    return nullptr;
+  }
+  return folder;
+}
+
+// A path the dialog gave that code page 1251 cannot hold could never be saved or packed.
+bool refuseUnencodable(Editor& editor, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (const auto character = text::firstUnencodable(path)) {
+      editor.ui().showError(text::unencodableMessage(*character) + "\n" + path);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool contains(const std::vector<std::string>& entries, const std::string& entry) {
+  for (const std::string& existing : entries) {
+    if (existing == entry) return true;
+  }
+  return false;
+}
+
+// The positions named by the clipboard's rows field, "0,2,." giving 0 and 2.
+std::vector<std::size_t> clipboardPositions(const std::string& rows) {
+  std::vector<std::size_t> positions;
+  std::size_t start = 0;
+  for (std::size_t comma = rows.find(','); comma != std::string::npos;
+       comma = rows.find(',', start)) {
+    positions.push_back(std::stoul(rows.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  return positions;
+}
+
+// The entry as it goes into destination: a shortcut is placed in that folder.
+std::string pastedEntry(const std::string& entry, const Node& destination) {
+  if (!isShortcutEntry(entry)) return entry;
+  ShortcutFields fields = shortcutFields(entry);
+  fields.folder = projectPath(destination);
+  return makeShortcutEntry(fields);
+}
+
+// The question for an entry the destination already holds, or nothing when it holds none. The
+// first equal entry decides which question: an equal placed shortcut asks about the shortcut,
+// anything else about a file named by the text after the source entry's last "\".
+std::optional<std::string> duplicateQuestion(const Node& destination, const std::string& source,
+                                             const std::string& pasted) {
+  for (const std::string& existing : destination.items) {
+    if (isShortcutEntry(source) && existing == pasted) {
+      return "Ярлык " + quoted(shortcutFields(pasted).name) +
+             " уже существует в этой папке. Пропустить этот ярлык и продолжить копирование?";
+    }
+    if (existing == pasted || existing == source) {
+      return "Файл " + quoted(fileNameOf(source)) +
+             " уже существует в этой папке. Пропустить этот файл и продолжить копирование?";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool listboxcheck(Editor& editor) {
+  if (!editor.selectedFolder()) {
+    editor.ui().showError(std::string(kChooseFolderMessage));
+    return false;
+  }
+  if (editor.selectedRows().empty()) {
+    editor.ui().showError(std::string(kChooseItemMessage));
+    return false;
+  }
+  return true;
+}
+
+void N4Click(Editor& editor) {
+  Node* folder = folderTakingFiles(editor);
+  if (!folder) return;
+  const std::vector<std::string> chosen = editor.ui().openFilesDialog();
+  if (chosen.empty() || refuseUnencodable(editor, chosen)) return;
+  editor.setModified();
+  for (const std::string& path : chosen) {
+    if (!contains(folder->items, path)) {
+      editor.appendEntry(*folder, path);
+      continue;
+    }
+    const std::string question = "Файл " + quoted(fileNameOf(path)) +
+                                 " уже существует в этой папке. Пропустить этот файл и "
+                                 "продолжить добавление?";
+    if (!editor.ui().askYesNo(question, std::string(kConfirmationTitle))) break;
+  }
+  editor.rebuildFileList();
+}
+
+void N6Click(Editor& editor) {
+  if (!listboxcheck(editor)) return;
+  Node& folder = *editor.selectedFolder();
+  const std::vector<std::size_t> selected = editor.selectedRows();
+  std::string question(kDeleteSelectedQuestion);
+  if (selected.size() == 1) {
+    // The current row names the entry, as the list box shows it; a list without a current row
+    // names the one selected row.
+    const std::size_t named = editor.currentRow().value_or(selected.front());
+    question = "Удалить элемент " + displayText(folder.items.at(named)) + "?";
+  }
+  if (!editor.ui().askYesNo(question, std::string(kConfirmationTitle))) return;
+  // From the last selected row up, so the positions still to go keep their meaning.
+  for (auto row = selected.rbegin(); row != selected.rend(); ++row)
+    editor.removeEntry(folder, *row);
+  editor.setModified();
+  editor.emptyFileClipboard();
+}
+
+void N60Click(Editor& editor) {
+  if (!listboxcheck(editor)) return;
+  FileClipboard& clipboard = editor.fileClipboard();
+  clipboard.rows.clear();
+  clipboard.sourceFolder =
+      std::to_string(editor.project().folderTree.absoluteIndex(*editor.selectedFolder()));
+  for (const std::size_t row : editor.selectedRows()) clipboard.rows += std::to_string(row) + ",";
+  clipboard.rows += ".";
+}
+
+void N62Click(Editor& editor) {
+  Node* destination = folderTakingFiles(editor);
+  if (!destination) return;
+  const FileClipboard& clipboard = editor.fileClipboard();
+  if (clipboard.sourceFolder.empty() || clipboard.rows == ".") {
+    editor.ui().showError(std::string(kNothingToPasteMessage));
+    return;
+  }
+  // Every command that shifts folders or entries empties the clipboard, so what it names is
+  // still there; search and at() fail loudly should that ever break.
+  const Node& source = editor.project().search(std::stoul(clipboard.sourceFolder));
+  editor.setModified();
+  for (const std::size_t position : clipboardPositions(clipboard.rows)) {
+    // A copy: appending to the destination may move the source's entries when both are one.
+    const std::string entry = source.items.at(position);
+    std::string pasted = pastedEntry(entry, *destination);
+    if (const auto question = duplicateQuestion(*destination, entry, pasted)) {
+      if (editor.ui().askYesNo(*question, std::string(kConfirmationTitle))) continue;
+      break;
+    }
+    editor.appendEntry(*destination, std::move(pasted));
+  }
+  editor.rebuildFileList();
+}
+
+void N69Click(Editor& editor) { editor.selectAllRows(); }
+
+}  // namespace qm::editor

@@ -1,0 +1,122 @@
+#include "editor/win32/input_box.h"
+
+#include <vector>
+
+namespace qm::editor::win32 {
+namespace {
+
+constexpr int kPromptId = 100;
+constexpr int kTextId = 101;
+
+struct InputBoxState {
+  const std::wstring* prompt;
+  const std::wstring* initialText;
+  std::wstring result;
+};
+
+// Appends a WORD-aligned dialog template item or header field to a byte buffer.
+class TemplateBuilder {
+ public:
+  void alignTo(std::size_t boundary) {
+    while (bytes_.size() % boundary) bytes_.push_back(0);
+  }
+  template <typename T>
+  void add(const T& value) {
+    const auto* raw = reinterpret_cast<const unsigned char*>(&value);
+    bytes_.insert(bytes_.end(), raw, raw + sizeof(T));
+  }
+  void addText(const wchar_t* text) {
+    do add(static_cast<WORD>(*text)); while (*text++);
+  }
+  void addItem(DWORD style, short x, short y, short width, short height, WORD id, WORD classAtom,
+               const wchar_t* text) {
+    alignTo(sizeof(DWORD));
+    DLGITEMTEMPLATE item = {};
+    item.style = style | WS_CHILD | WS_VISIBLE;
+    item.x = x;
+    item.y = y;
+    item.cx = width;
+    item.cy = height;
+    item.id = id;
+    add(item);
+    add(static_cast<WORD>(0xFFFF));
+    add(classAtom);
+    addText(text);
+    add(static_cast<WORD>(0));  // no creation data
+  }
+  DLGTEMPLATE* data() { return reinterpret_cast<DLGTEMPLATE*>(bytes_.data()); }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
+constexpr WORD kStaticClass = 0x0082;
+
+INT_PTR CALLBACK inputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      state = reinterpret_cast<InputBoxState*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      SetDlgItemTextW(dialog, kPromptId, state->prompt->c_str());
+      SetDlgItemTextW(dialog, kTextId, state->initialText->c_str());
+      SendDlgItemMessageW(dialog, kTextId, EM_SETSEL, 0, -1);
+      RECT frame, desktop;
+      GetWindowRect(dialog, &frame);
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+      SetWindowPos(dialog, nullptr,
+                   desktop.left + (desktop.right - desktop.left - (frame.right - frame.left)) / 2,
+                   desktop.top + (desktop.bottom - desktop.top - (frame.bottom - frame.top)) / 2, 0,
+                   0, SWP_NOSIZE | SWP_NOZORDER);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        const int length = GetWindowTextLengthW(GetDlgItem(dialog, kTextId));
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        GetDlgItemTextW(dialog, kTextId, text.data(), length + 1);
+        text.resize(static_cast<std::size_t>(length));
+        state->result = text;
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+std::optional<std::wstring> showInputBox(HWND owner, const std::wstring& title,
+                                         const std::wstring& prompt, const std::wstring& initialText) {
+  TemplateBuilder builder;
+  DLGTEMPLATE header = {};
+  header.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  header.cdit = 4;
+  header.cx = 220;
+  header.cy = 66;
+  builder.add(header);
+  builder.add(static_cast<WORD>(0));  // no menu
+  builder.add(static_cast<WORD>(0));  // standard dialog class
+  builder.addText(title.c_str());
+  builder.add(static_cast<WORD>(8));  // font size
+  builder.addText(L"MS Shell Dlg");
+  builder.addItem(SS_LEFT, 7, 7, 206, 10, kPromptId, kStaticClass, L"");
+  builder.addItem(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 20, 206, 13, kTextId, kEditClass, L"");
+  builder.addItem(BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 44, 50, 14, IDOK, kButtonClass, L"OK");
+  builder.addItem(BS_PUSHBUTTON | WS_TABSTOP, 163, 44, 50, 14, IDCANCEL, kButtonClass, L"Отмена");
+
+  InputBoxState state = {&prompt, &initialText, {}};
+  const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), builder.data(), owner,
+                                                 &inputBoxProcedure, reinterpret_cast<LPARAM>(&state));
+  if (answer != IDOK) return std::nullopt;
+  return state.result;
+}
+
+}  // namespace qm::editor::win32

@@ -1,0 +1,366 @@
+#include "editor/file_list_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "editor/folder_commands.h"
+#include "editor/shortcut_commands.h"
+#include "editor/shortcut_editor.h"
+#include "tests/unit/files_tab_fixture.h"
+
+namespace qm::editor {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Rows = std::vector<std::size_t>;
+
+const std::string kAppShortcut =
+    shortcut("Моя компания\\Мой продукт\\app.exe", "app.lnk", "Моя компания\\Мой продукт\\");
+
+class FileList : public FilesTabTest {
+ protected:
+  void addFiles(const Lines& chosen) {
+    ui.openFilesAnswers.push_back(chosen);
+    N4Click(editor);
+  }
+};
+
+// --- The check before the commands -----------------------------------------------------------
+
+TEST_F(FileList, CommandsOnRowsNeedAFolderAndASelectedRow) {
+  editor.TreeView1Change(nullptr);
+  N60Click(editor);
+  fill(product(), {"C:\\a.txt"});
+  N60Click(editor);
+  N6Click(editor);
+  EXPECT_EQ(ui.errors, (Lines{"Выберите папку", "Выберите элемент", "Выберите элемент"}));
+  EXPECT_EQ(editor.fileClipboard().sourceFolder, "");
+  EXPECT_EQ(product().items.size(), 1u);
+}
+
+// --- Add files -------------------------------------------------------------------------------
+
+TEST_F(FileList, AddFilesAppendsInTheDialogsOrder) {
+  fill(product(), {"C:\\old.txt"});
+  addFiles({"C:\\x\\b.txt", "C:\\a.txt"});
+  EXPECT_EQ(ui.openFilesDialogs, 1);
+  EXPECT_EQ(product().items, (Lines{"C:\\old.txt", "C:\\x\\b.txt", "C:\\a.txt"}));
+  EXPECT_EQ(editor.fileListRows(), (Lines{"old.txt", "b.txt", "a.txt"}));
+  EXPECT_EQ(editor.entryCountText(), "3");
+  EXPECT_TRUE(editor.selectedRows().empty());
+  EXPECT_TRUE(editor.modified());
+}
+
+TEST_F(FileList, AddFilesAsksAboutEachFileTheFolderHolds) {
+  const std::string question =
+      "Файл \"b.txt\" уже существует в этой папке. Пропустить этот файл и продолжить добавление?";
+  struct Case {
+    bool skip;
+    Lines entries;
+  };
+  for (const Case& row : {Case{true, {"C:\\old.txt", "C:\\b.txt", "C:\\a.txt", "C:\\c.txt"}},
+                          Case{false, {"C:\\old.txt", "C:\\b.txt", "C:\\a.txt"}}}) {
+    SCOPED_TRACE(row.skip ? "Yes" : "No");
+    Editor fresh(ui);
+    Node& folder = fresh.project().search(2);
+    addEntry(folder, "C:\\old.txt");
+    addEntry(folder, "C:\\b.txt");
+    fresh.TreeView1Change(&folder);
+    ui.questions.clear();
+    ui.yesNoAnswers.push_back(row.skip);
+    ui.openFilesAnswers.push_back({"C:\\a.txt", "C:\\b.txt", "C:\\c.txt"});
+    N4Click(fresh);
+    EXPECT_EQ(ui.questions, (std::vector<ShownText>{{question, "Подтверждение"}}));
+    EXPECT_EQ(folder.items, row.entries);
+    EXPECT_EQ(fresh.fileListRows().size(), row.entries.size());
+    EXPECT_EQ(fresh.entryCountText(), std::to_string(row.entries.size()));
+    EXPECT_TRUE(fresh.modified());
+  }
+}
+
+TEST_F(FileList, DuplicatesAreExactPathsIncludingThoseOfTheSamePick) {
+  fill(product(), {"C:\\Work\\app.exe"});
+  ui.yesNoAnswers = {true};
+  addFiles({"C:\\work\\APP.EXE", "D:\\new.txt", "D:\\new.txt"});
+  EXPECT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0].text,
+            "Файл \"new.txt\" уже существует в этой папке. Пропустить этот файл и продолжить "
+            "добавление?");
+  EXPECT_EQ(product().items, (Lines{"C:\\Work\\app.exe", "C:\\work\\APP.EXE", "D:\\new.txt"}));
+}
+
+TEST_F(FileList, AddFilesRefusals) {
+  editor.TreeView1Change(nullptr);
+  N4Click(editor);
+  select(root());
+  N4Click(editor);
+  select(product());
+  addFiles({});  // cancelled
+  addFiles({"C:\\ok.txt", "C:\\文件.txt"});
+  EXPECT_EQ(ui.errors, (Lines{"Выберите папку", "В корневую папку добавление файлов запрещено",
+                              text::unencodableMessage(U'文') + "\nC:\\文件.txt"}));
+  EXPECT_EQ(ui.openFilesDialogs, 2);
+  EXPECT_TRUE(product().items.empty());
+  EXPECT_FALSE(editor.modified());
+}
+
+// --- Delete entries --------------------------------------------------------------------------
+
+TEST_F(FileList, DeleteRemovesTheSelectedRowsEntries) {
+  fill(product(), {"C:\\0", "C:\\1", "C:\\2", "C:\\3", "C:\\4"});
+  selectRows({1, 3});
+  ui.yesNoAnswers = {false, true};
+  N6Click(editor);
+  EXPECT_EQ(product().items.size(), 5u);
+  EXPECT_FALSE(editor.modified());
+
+  N6Click(editor);
+  EXPECT_EQ(ui.questions,
+            (std::vector<ShownText>(2, {"Удалить выбранные элементы?", "Подтверждение"})));
+  EXPECT_EQ(product().items, (Lines{"C:\\0", "C:\\2", "C:\\4"}));
+  EXPECT_EQ(editor.fileListRows(), (Lines{"0", "2", "4"}));
+  EXPECT_EQ(editor.entryCountText(), "3");
+  EXPECT_TRUE(editor.selectedRows().empty());
+  EXPECT_TRUE(editor.modified());
+}
+
+TEST_F(FileList, DeletingOneRowNamesTheCurrentRow) {
+  fill(product(), {"C:\\a.txt", kAppShortcut});
+  selectRows({1});
+  ui.yesNoAnswers = {true};
+  N6Click(editor);
+  EXPECT_EQ(ui.questions[0].text, "Удалить элемент app.lnk?");
+  EXPECT_EQ(product().items, Lines{"C:\\a.txt"});
+}
+
+TEST_F(FileList, SelectAllThenDeleteEmptiesTheFolder) {
+  fill(product(), {"C:\\a", "C:\\b", "C:\\c"});
+  N69Click(editor);
+  EXPECT_EQ(editor.selectedRows(), (Rows{0, 1, 2}));
+  ui.yesNoAnswers = {true};
+  N6Click(editor);
+  EXPECT_EQ(ui.questions[0].text, "Удалить выбранные элементы?");
+  EXPECT_TRUE(product().items.empty());
+  EXPECT_EQ(editor.entryCountText(), "0");
+  select(company());
+  select(product());
+  EXPECT_TRUE(editor.fileListRows().empty());
+  EXPECT_EQ(editor.entryCountText(), "0");
+}
+
+// --- Copy and paste --------------------------------------------------------------------------
+
+TEST_F(FileList, CopyNamesTheFolderAndRowsWithoutChangingTheProject) {
+  fill(product(), {"C:\\0", "C:\\1", "C:\\2"});
+  selectRows({2, 0}, 1);
+  N60Click(editor);
+  EXPECT_EQ(editor.fileClipboard().sourceFolder, "2");
+  EXPECT_EQ(editor.fileClipboard().rows, "0,2,.");
+  EXPECT_FALSE(editor.modified());
+}
+
+TEST_F(FileList, PasteAppendsFilesAndMovesShortcutsIntoTheDestination) {
+  fill(product(), {"C:\\Work\\app.exe", kAppShortcut, "C:\\skip.txt"});
+  selectRows({0, 1});
+  N60Click(editor);
+  fill(company(), {"C:\\there.txt"});
+  N62Click(editor);
+
+  EXPECT_TRUE(ui.errors.empty());
+  ASSERT_EQ(company().items.size(), 3u);
+  EXPECT_EQ(company().items[1], "C:\\Work\\app.exe");
+  EXPECT_EQ(company().items[2],
+            shortcut("Моя компания\\Мой продукт\\app.exe", "app.lnk", "Моя компания\\"));
+  EXPECT_EQ(editor.fileListRows(), (Lines{"there.txt", "app.exe", "app.lnk"}));
+  EXPECT_EQ(editor.entryCountText(), "3");
+  EXPECT_TRUE(editor.modified());
+  EXPECT_EQ(product().items.size(), 3u);
+}
+
+TEST_F(FileList, PastingAgainAsksAboutEveryEntryAndNoStopsAtOnce) {
+  fill(product(), {"C:\\Work\\app.exe", kAppShortcut});
+  N69Click(editor);
+  N60Click(editor);
+  select(company());
+  N62Click(editor);
+  const Lines pastedOnce = company().items;
+
+  ui.yesNoAnswers = {true, true};
+  N62Click(editor);
+  EXPECT_EQ(ui.questions,
+            (std::vector<ShownText>{
+                {"Файл \"app.exe\" уже существует в этой папке. Пропустить этот файл и продолжить "
+                 "копирование?",
+                 "Подтверждение"},
+                {"Ярлык \"app.lnk\" уже существует в этой папке. Пропустить этот ярлык и "
+                 "продолжить копирование?",
+                 "Подтверждение"}}));
+  EXPECT_EQ(company().items, pastedOnce);
+
+  // No at the first entry ends the paste before the second is looked at.
+  company().items.pop_back();
+  select(company());
+  ui.yesNoAnswers = {false};
+  N62Click(editor);
+  EXPECT_EQ(company().items, Lines{"C:\\Work\\app.exe"});
+  EXPECT_EQ(editor.fileListRows(), Lines{"app.exe"});
+}
+
+TEST_F(FileList, PastingIntoTheSourceFolderFindsEveryEntryADuplicate) {
+  fill(product(), {"C:\\a.txt", kAppShortcut, "C:\\b.txt"});
+  N69Click(editor);
+  N60Click(editor);
+  ui.yesNoAnswers = {true, true, true};
+  N62Click(editor);
+  EXPECT_EQ(ui.questions.size(), 3u);
+  EXPECT_EQ(product().items, (Lines{"C:\\a.txt", kAppShortcut, "C:\\b.txt"}));
+}
+
+TEST_F(FileList, ShortcutFoundAsItStandsAsksTheFileQuestionAboutItsLastPathPart) {
+  // After a rename the shortcut's folder field still names the old folder; pasted into its own
+  // folder, its placed form is new but the entry itself is there.
+  fill(product(), {kAppShortcut});
+  N69Click(editor);
+  N60Click(editor);
+  ui.inputAnswers.push_back("Продукт");
+  N2Click(editor);
+  ui.yesNoAnswers = {true};
+  N62Click(editor);
+  EXPECT_EQ(ui.questions[0].text,
+            "Файл \"?link??link??link?\" уже существует в этой папке. Пропустить этот файл и "
+            "продолжить копирование?");
+  EXPECT_EQ(product().items, Lines{kAppShortcut});
+}
+
+TEST_F(FileList, PasteRefusals) {
+  fill(product(), {"C:\\a.txt"});
+  N62Click(editor);  // nothing copied yet
+  selectRows({0});
+  N60Click(editor);
+  select(root());
+  N62Click(editor);
+  editor.TreeView1Change(nullptr);
+  N62Click(editor);
+  EXPECT_EQ(ui.errors, (Lines{"Нет файлов для вставки",
+                              "В корневую папку добавление файлов запрещено", "Выберите папку"}));
+  EXPECT_FALSE(editor.modified());
+}
+
+// --- The clipboard and the commands that shift positions --------------------------------------
+
+struct ClipboardCase {
+  const char* command;
+  std::function<void(Editor&, ScriptedUi&, platform::MemorySystem&)> run;
+  bool empties;
+};
+
+TEST_F(FileList, CommandsThatShiftFoldersOrEntriesEmptyTheClipboard) {
+  system.addFile("C:\\Data\\d.txt");
+  const auto saveShortcut = [](ScriptedUi& ui, const std::string& name) {
+    ShortcutEditor& shortcutEditor = ui.lastShortcutEditor();
+    shortcutEditor.setField(ShortcutField::Name, name);
+    ASSERT_TRUE(shortcutEditor.Button1Click());
+  };
+  const std::vector<ClipboardCase> cases = {
+      {"new folder", [](Editor& caseEditor, ScriptedUi&, auto&) { N1Click(caseEditor); }, true},
+      {"token",
+       [](Editor& caseEditor, ScriptedUi&, auto&) {
+         caseEditor.TreeView1Change(&caseEditor.project().folderTree.root());
+         folderTokenClick(caseEditor, 0);
+       },
+       true},
+      {"delete folder",
+       [](Editor& caseEditor, ScriptedUi& ui, auto&) {
+         caseEditor.TreeView1Change(&caseEditor.project().search(3));
+         ui.yesNoAnswers.push_back(true);
+         N3Click(caseEditor);
+       },
+       true},
+      {"import folder",
+       [](Editor& caseEditor, ScriptedUi& ui, platform::MemorySystem& system) {
+         ui.folderAnswers.push_back("C:\\Data");
+         N63Click(caseEditor, system);
+       },
+       true},
+      {"delete entry",
+       [](Editor& caseEditor, ScriptedUi& ui, auto&) {
+         caseEditor.setRowSelection({1}, 1);
+         ui.yesNoAnswers.push_back(true);
+         N6Click(caseEditor);
+       },
+       true},
+      {"shortcut overwriting another",
+       [&](Editor& caseEditor, ScriptedUi& ui, auto&) {
+         N52Click(caseEditor);
+         ui.lastShortcutEditor().setField(ShortcutField::Target, "x.exe");
+         ui.yesNoAnswers.push_back(true);
+         saveShortcut(ui, "APP.lnk");
+       },
+       true},
+      {"shortcut edited",
+       [&](Editor& caseEditor, ScriptedUi& ui, auto&) {
+         caseEditor.setRowSelection({1}, 1);
+         N55Click(caseEditor);
+         saveShortcut(ui, "app.lnk");
+       },
+       true},
+      {"new project", [](Editor& caseEditor, ScriptedUi&, auto&) { caseEditor.N58Click(); }, true},
+      {"rename folder",
+       [](Editor& caseEditor, ScriptedUi& ui, auto&) {
+         ui.inputAnswers.push_back("Новое имя");
+         N2Click(caseEditor);
+       },
+       false},
+      {"add files",
+       [](Editor& caseEditor, ScriptedUi& ui, auto&) {
+         ui.openFilesAnswers.push_back({"C:\\new.txt"});
+         N4Click(caseEditor);
+       },
+       false},
+      {"new shortcut",
+       [&](Editor& caseEditor, ScriptedUi& ui, auto&) {
+         N52Click(caseEditor);
+         ui.lastShortcutEditor().setField(ShortcutField::Target, "x.exe");
+         saveShortcut(ui, "other");
+       },
+       false},
+      {"paste",
+       [](Editor& caseEditor, ScriptedUi&, auto&) {
+         caseEditor.TreeView1Change(&caseEditor.project().search(3));
+         N62Click(caseEditor);
+       },
+       false},
+  };
+  for (const ClipboardCase& row : cases) {
+    SCOPED_TRACE(row.command);
+    ScriptedUi caseUi;
+    Editor fresh(caseUi);
+    fresh.project().folderTree.addLastChild(fresh.project().folderTree.root(), "Temp");
+    Node& product = fresh.project().search(2);
+    addEntry(product, "C:\\a.txt");
+    addEntry(product, kAppShortcut);
+    fresh.TreeView1Change(&product);
+    fresh.setRowSelection({0}, 0);
+    N60Click(fresh);
+
+    row.run(fresh, caseUi, system);
+
+    fresh.TreeView1Change(&fresh.project().search(1));
+    const std::size_t before = fresh.project().search(1).items.size();
+    N62Click(fresh);
+    if (row.empties) {
+      EXPECT_EQ(caseUi.errors, Lines{"Нет файлов для вставки"});
+    } else {
+      EXPECT_TRUE(caseUi.errors.empty());
+      EXPECT_EQ(fresh.project().search(1).items.size(), before + 1);
+    }
+    caseUi.expectScriptUsed();
+  }
+}
+
+}  // namespace
+}  // namespace qm::editor
