@@ -1,0 +1,122 @@
+#pragma once
+// The compressed form of "setup.pak": one zlib stream (window bits 15, memory level 8, default
+// strategy) of the uncompressed data. Compress file runs in the editor when it packs, Decompress
+// file in the setup program when it starts. Both stream from file to file through fixed
+// buffers, so memory stays the same whatever the size; sizes are 64-bit.
+//
+// The operation reports its steps and progress and lets the caller process pending window
+// messages through StreamProgress; it shows nothing itself. A failure ends the operation at the
+// step where it happened and comes back as a StreamResult carrying that step's message, which
+// the caller shows (title "Ошибка", error icon).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/byte_stream.h"
+
+namespace qm::package {
+
+// The zlib level for a level number: 1 "Минимум" is 1, 2 "Среднее" is zlib's default (-1, which
+// zlib runs as 6), 3 "Максимум" is 9; 0 is 0. Nothing for any other number.
+std::optional<int> zlibLevel(int levelNumber);
+
+// Step texts and messages of Compress file.
+namespace compress_step {
+inline constexpr std::string_view kCreateStreams = "Создание потоков";
+inline constexpr std::string_view kLoadSource = "Загрузка потока из файла";
+inline constexpr std::string_view kCompress = "Сжатие потока";
+inline constexpr std::string_view kSave = "Сохранение сжатого потока в файл";
+inline constexpr std::string_view kCreateStreamsFailed = "Ошибка при создании потоков";
+inline constexpr std::string_view kLoadSourceFailed = "Ошибка при загрузке потока из файла";
+inline constexpr std::string_view kCompressFailed = "Ошибка при сжатии потока";
+inline constexpr std::string_view kSaveFailed = "Ошибка при сохранении сжатого потока в файл";
+}  // namespace compress_step
+
+// Step texts and messages of Decompress file.
+namespace decompress_step {
+inline constexpr std::string_view kCreateStreams = "Создание потоков";
+inline constexpr std::string_view kLoadFile = "Загрузка файла в поток";
+inline constexpr std::string_view kExtract = "Извлечение потока";
+inline constexpr std::string_view kSave = "Сохранение потока в файл";
+inline constexpr std::string_view kCreateStreamsFailed = "Ошибка при создании потоков";
+inline constexpr std::string_view kLoadFileFailed = "Ошибка при загрузке потока из файла";
+inline constexpr std::string_view kExtractFailed = "Ошибка при извлечение потока";
+inline constexpr std::string_view kSaveFailed = "Ошибка при сохранении потока в файл";
+}  // namespace decompress_step
+
+// What the window shows of a running compression or decompression. The editor puts the step
+// text into its main window's title and the position into the packing window's bar; the setup
+// program puts both into its unpack window. Positions and maxima are 64-bit byte counts; a bar
+// with a smaller range scales them.
+class StreamProgress {
+ public:
+  virtual ~StreamProgress() = default;
+  virtual void showStep(std::string_view stepText) = 0;
+  virtual void showProgress(std::uint64_t position, std::uint64_t maximum) = 0;
+  // Lets the window process pending messages; called after every step change and every block.
+  virtual void processPendingMessages() = 0;
+};
+
+struct StreamResult {
+  bool succeeded = false;
+  // The failed step's message, exactly as the user sees it; empty on success.
+  std::string message;
+  // What went wrong in detail (the zlib result, the stream's error), for logs and tests.
+  std::string reason;
+  explicit operator bool() const { return succeeded; }
+};
+
+// The files of one operation, opened when their step comes: the input in the loading step, the
+// output when the first bytes are ready. An opener answers nullptr (or throws
+// std::runtime_error) when the file cannot be opened. After a failure that comes once the
+// output was opened, the output's writer is destroyed without close() and discardOutput, when
+// given, is called to remove what it held (it reports nothing and must not throw): a partial
+// file never stays behind as a result.
+struct StreamFiles {
+  std::function<std::unique_ptr<ByteReader>()> openInput;
+  std::uint64_t inputSize = 0;  // the bar's maximum while the input is read
+  std::function<std::unique_ptr<ByteWriter>()> openOutput;
+  std::function<void()> discardOutput;
+};
+
+// Compresses the uncompressed data (setup.pak.temp) into one zlib stream (setup.pak) at the
+// level of levelNumber (1 to 3). Steps, in order, each announced by showStep:
+//   "Создание потоков"                  the zlib state and buffers; fails with
+//                                       "Ошибка при создании потоков" (an unknown level too)
+//   "Загрузка потока из файла"          opens the input, bar 0 of inputSize; an input that cannot
+//                                       be opened or read fails with "Ошибка при загрузке потока
+//                                       из файла", before the output is touched when it cannot
+//                                       be opened
+//   "Сжатие потока"                     reads blocks, compresses them and writes the filled
+//                                       output blocks, bar at the bytes read; a zlib error fails
+//                                       with "Ошибка при сжатии потока"; then the bar shows 1 of 1
+//   "Сохранение сжатого потока в файл"  closes the output; an output that cannot be opened,
+//                                       written or closed fails with "Ошибка при сохранении
+//                                       сжатого потока в файл"
+StreamResult compressFile(const StreamFiles& files, int levelNumber, StreamProgress& progress);
+
+// Decompresses setup.pak into setup.pak.temp. Steps, in order:
+//   "Создание потоков"          the zlib state and buffers; "Ошибка при создании потоков"
+//   "Загрузка файла в поток"    opens the input, bar 0 of inputSize; an input that cannot be
+//                               opened or read fails with "Ошибка при загрузке потока из файла"
+//   "Извлечение потока"         inflates block by block into the output, bar at the input bytes
+//                               consumed; then the bar shows 1 of 1
+//   "Сохранение потока в файл"  closes the output; an output that cannot be opened, written or
+//                               closed fails with "Ошибка при сохранении потока в файл"
+// The extraction step fails with "Ошибка при извлечение потока" for anything but one complete
+// zlib stream with a correct checksum: damaged data, a stream that ends before its end (an empty
+// file included), bytes after its end, and, when expectedSize is given (the total size of
+// "setup.info"), a stream that inflates to more or less than that; the output then never grows
+// past expectedSize.
+StreamResult decompressFile(const StreamFiles& files, std::optional<std::uint64_t> expectedSize,
+                            StreamProgress& progress);
+
+// The size of the blocks read, compressed or inflated, and written at a time.
+inline constexpr std::size_t kStreamBufferBytes = 256 * 1024;
+
+}  // namespace qm::package

@@ -1,0 +1,37 @@
+#pragma once
+// The keywords of "setup.info". Private to the setup.info module (its writer and its readers);
+// nothing else includes this file.
+
+#include <string>
+#include <string_view>
+
+namespace qm::package::keywords {
+
+inline constexpr std::string_view kVersionLine = "[version]=Quillmaker 1.2.2";
+inline constexpr std::string_view kSettingsSection = "[installinfo]";
+inline constexpr std::string_view kFilesSection = "[filesinfo]";
+inline constexpr std::string_view kNameTag = "[Name]=";
+inline constexpr std::string_view kSizeTag = "[Size]=";
+// The writer's tag; the install pass ends the records at any line beginning with its first ten
+// characters, while the start-up pass looks for all eleven.
+inline constexpr std::string_view kTotalSizeTag = "[summsize]=";
+inline constexpr std::string_view kTotalSizeMark = "[summsize]";
+inline constexpr std::string_view kRegistrySection = "[reginfo]";
+inline constexpr std::string_view kKeyTag = "[Key]=";
+inline constexpr std::string_view kValueTag = "[Value]=";
+inline constexpr std::string_view kShortcutMarker = "?link?";
+inline constexpr std::string_view kValueMarker = "?reg?";
+inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr int kCompressionSetting = 8;
+inline constexpr int kLicenceSetting = 5;
+inline constexpr int kDescriptionSetting = 6;
+
+// "[N]=" for setting N.
+inline std::string settingTag(int number) {
+  std::string tag = "[";
+  tag += std::to_string(number);
+  tag += "]=";
+  return tag;
+}
+
+}  // namespace qm::package::keywords
