@@ -76,6 +76,12 @@ const std::string& ShortcutEditor::setField(ShortcutField which, std::string tex
   return fields_[slot(which)];
 }
 
+std::unique_ptr<FolderPicker> ShortcutEditor::Button3Click() const {
+  auto picker = std::make_unique<FolderPicker>(editor_.project().folderTree);
+  picker->setMode(FolderPickerMode::ShortcutFolder);
+  return picker;
+}
+
 void ShortcutEditor::folderPicked(std::size_t absoluteIndex, const std::string& folderProjectPath) {
   setField(ShortcutField::Folder, folderProjectPath);
   pickedFolder_ = absoluteIndex;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "editor/editor.h"
+#include "editor/folder_picker.h"
 #include "editor/project_model.h"
 
 namespace qm::editor {
@@ -59,6 +60,10 @@ class ShortcutEditor {
 
   bool changesMark() const { return changesMark_; }
   bool folderPickedMark() const { return folderPickedMark_; }
+
+  // "Изменить": the folder picker in its shortcut mode over a copy of the folder tree as it is
+  // now. The window shows it and reports the folder confirmed there through folderPicked.
+  std::unique_ptr<FolderPicker> Button3Click() const;
 
   // The folder picker (opened by "Изменить") confirmed the folder at absoluteIndex of the folder
   // tree, never the root: its project path goes into the folder field and the save will move

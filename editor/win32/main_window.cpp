@@ -124,6 +124,11 @@ void MainWindow::createMenu() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(project), L"Проект");
   AppendMenuW(menu_, MF_STRING, kCommandExit, L"Выход");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"Помощь");
+  // The windows behind these items come later; until then they are greyed out rather than
+  // doing nothing when chosen.
+  for (unsigned notYetAvailable : {kCommandRecentProjects, kCommandPack, kCommandHelp, kCommandAbout}) {
+    EnableMenuItem(menu_, notYetAvailable, MF_BYCOMMAND | MF_GRAYED);
+  }
   SetMenu(window_, menu_);
 }
 
@@ -222,12 +227,14 @@ void MainWindow::createControls() {
   files.push_back(fileList_);
   entryCount_ = createControl(WC_STATICW, L"Файлов в папке: 0", 0, 325, 376, 300, 16);
   files.push_back(entryCount_);
-  files.push_back(createControl(WC_BUTTONW, L"Добавить", WS_TABSTOP, 325, 400, 58, 24, kCommandAddFiles));
-  files.push_back(createControl(WC_BUTTONW, L"Удалить", WS_TABSTOP, 387, 400, 54, 24,
+  // The two shortcut captions are the longest; the widths leave each caption its room within
+  // the list's 300 pixels.
+  files.push_back(createControl(WC_BUTTONW, L"Добавить", WS_TABSTOP, 318, 400, 56, 24, kCommandAddFiles));
+  files.push_back(createControl(WC_BUTTONW, L"Удалить", WS_TABSTOP, 378, 400, 50, 24,
                                 kCommandDeleteEntries));
-  files.push_back(createControl(WC_BUTTONW, L"Новый ярлык", WS_TABSTOP, 445, 400, 76, 24,
+  files.push_back(createControl(WC_BUTTONW, L"Новый ярлык", WS_TABSTOP, 432, 400, 84, 24,
                                 kCommandNewShortcut));
-  files.push_back(createControl(WC_BUTTONW, L"Ярлык для файла", WS_TABSTOP, 525, 400, 100, 24,
+  files.push_back(createControl(WC_BUTTONW, L"Ярлык для файла", WS_TABSTOP, 520, 400, 109, 24,
                                 kCommandShortcutForFile));
 
   // Keys are acted upon when released, only while the tree or the list has the focus.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "editor/win32/folder_picker_window.h"
 #include "platform/win32/wide_text.h"
 
 namespace qm::editor::win32 {
@@ -59,6 +60,7 @@ ShortcutEditorWindow* ShortcutEditorWindow::show(HWND owner, HFONT font,
 
   auto* editorWindow = new ShortcutEditorWindow();
   editorWindow->owner_ = owner;
+  editorWindow->font_ = font;
   editorWindow->state_ = std::move(state);
   editorWindow->closed_ = std::move(closed);
   HWND window = CreateWindowExW(kWindowExtendedStyle, kWindowClass,
@@ -97,10 +99,7 @@ void ShortcutEditorWindow::createControls(HFONT font) {
                             width, 20, kFirstFieldId + static_cast<int>(field));
   }
   const int folderY = 8 + static_cast<int>(ShortcutField::Folder) * 38 + 14;
-  // Choosing another folder needs the folder picker over a copy of the folder tree, which
-  // this build of the editor does not have yet; the field itself can still be typed in.
-  HWND pickFolder = create(WC_BUTTONW, L"Изменить", WS_TABSTOP, 307, folderY, 76, 22, kPickFolderId);
-  EnableWindow(pickFolder, FALSE);
+  create(WC_BUTTONW, L"Изменить", WS_TABSTOP, 307, folderY, 76, 22, kPickFolderId);
   create(WC_BUTTONW, L"Сохранить", WS_TABSTOP | BS_DEFPUSHBUTTON, 215, 208, 80, 24, kSaveId);
   create(WC_BUTTONW, L"Закрыть", WS_TABSTOP, 303, 208, 80, 24, kCloseId);
 }
@@ -127,6 +126,15 @@ void ShortcutEditorWindow::onFieldChanged(int field) {
     SendMessageW(fields_[field], EM_SETSEL, kept.size(), kept.size());
     showingFields_ = false;
   }
+}
+
+void ShortcutEditorWindow::pickFolder() {
+  // The picker disables this window while it is open and is centred on the main window, this
+  // window's owner.
+  FolderPickerWindow::show(window_, owner_, font_, state_->Button3Click(), [this](const FolderChoice& choice) {
+    state_->folderPicked(choice.absoluteIndex, choice.projectPath);
+    showFields();
+  });
 }
 
 void ShortcutEditorWindow::close() {
@@ -158,6 +166,8 @@ LRESULT ShortcutEditorWindow::handleMessage(UINT message, WPARAM wParam, LPARAM 
         const bool closes = state_->Button1Click();
         showFields();
         if (closes) close();
+      } else if (id == kPickFolderId) {
+        pickFolder();
       } else if (id == kCloseId || id == IDCANCEL) {
         if (state_->Button2Click()) close();
       }

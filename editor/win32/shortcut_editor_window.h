@@ -1,6 +1,6 @@
 #pragma once
 // The shortcut editor "Ярлык": five fields over a ShortcutEditor state, "Сохранить",
-// "Закрыть" and "Изменить" beside the folder field. Modeless; the window that opened it is
+// "Закрыть" and "Изменить" beside the folder field, which opens the folder picker. Modeless; the window that opened it is
 // disabled while it is shown.
 
 #include <windows.h>
@@ -27,10 +27,12 @@ class ShortcutEditorWindow {
   void createControls(HFONT font);
   void showFields();
   void onFieldChanged(int field);
+  void pickFolder();
   void close();
 
   HWND window_ = nullptr;
   HWND owner_ = nullptr;
+  HFONT font_ = nullptr;
   HWND fields_[kShortcutFieldCount] = {};
   bool showingFields_ = false;
   std::unique_ptr<ShortcutEditor> state_;

@@ -4,19 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "editor/win32/command_ids.h"
 #include "editor/win32/main_window.h"
+#include "platform/win32/wide_text.h"
+#include "tests/win32/box_answerer.h"
 
 namespace {
 
-std::wstring windowText(HWND window) {
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return text;
-}
+using qm::tests::AnsweredBox;
+using qm::tests::BoxAnswer;
+using qm::tests::BoxAnswerer;
+using qm::tests::waitForWindow;
+using qm::tests::windowText;
 
 std::vector<std::wstring> tabCaptions(HWND tabs) {
   std::vector<std::wstring> captions;
@@ -132,6 +137,432 @@ TEST(EditorMainWindow, ANewProjectShowsItsFoldersAndTheButtonsRunTheFolderComman
             (std::vector<std::wstring>{L"Моя компания", L"Новая папка", L"Новая папка1", L"Новая папка2"}));
 
   DestroyWindow(window);
+}
+
+using qm::editor::win32::MainWindow;
+namespace ids = qm::editor::win32;
+
+// Removes whatever an earlier main window left in this thread's queue, above all the WM_QUIT
+// its destruction posted, which would otherwise end the next modal box at once.
+void drainMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+std::wstring itemText(HWND tree, HTREEITEM item) {
+  wchar_t text[128] = {};
+  TVITEMW data = {};
+  data.mask = TVIF_TEXT;
+  data.hItem = item;
+  data.pszText = text;
+  data.cchTextMax = 128;
+  TreeView_GetItem(tree, &data);
+  return text;
+}
+
+// The item reached from the root by these names, nullptr when one is missing.
+HTREEITEM itemAt(HWND tree, const std::vector<std::wstring>& names) {
+  HTREEITEM item = TreeView_GetRoot(tree);
+  for (const std::wstring& name : names) {
+    HTREEITEM child = TreeView_GetChild(tree, item);
+    while (child && itemText(tree, child) != name) child = TreeView_GetNextSibling(tree, child);
+    if (!child) return nullptr;
+    item = child;
+  }
+  return item;
+}
+
+// Every node as "name" indented by two spaces a level, depth first.
+void outlineFrom(HWND tree, HTREEITEM item, const std::wstring& indent, std::vector<std::wstring>& lines) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    lines.push_back(indent + itemText(tree, item));
+    outlineFrom(tree, TreeView_GetChild(tree, item), indent + L"  ", lines);
+  }
+}
+
+std::vector<std::wstring> treeOutline(HWND tree) {
+  std::vector<std::wstring> lines;
+  outlineFrom(tree, TreeView_GetRoot(tree), L"", lines);
+  return lines;
+}
+
+std::vector<std::wstring> listRows(HWND list) {
+  std::vector<std::wstring> rows;
+  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(text.size() - 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+bool saveEnabled(MainWindow& mainWindow) {
+  SendMessageW(mainWindow.handle(), WM_TIMER, 1, 0);  // a tick of Timer1
+  return !(GetMenuState(mainWindow.menu(), ids::kCommandSave, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drainMessages();
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+    mainWindow = MainWindow::create(GetModuleHandleW(nullptr));
+    ASSERT_NE(mainWindow, nullptr);
+    window = mainWindow->handle();
+    tree = mainWindow->folderTree();
+    list = mainWindow->fileList();
+    ShowWindow(window, SW_SHOW);
+  }
+  void TearDown() override {
+    if (IsWindow(window)) DestroyWindow(window);
+    drainMessages();
+  }
+
+  void command(unsigned id) { SendMessageW(window, WM_COMMAND, id, 0); }
+  void click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+  void selectFolder(const std::vector<std::wstring>& names) {
+    HTREEITEM item = itemAt(tree, names);
+    ASSERT_NE(item, nullptr);
+    TreeView_SelectItem(tree, item);
+  }
+  // Selects these rows as a click does and tells the window, as the list itself would.
+  void selectRows(const std::vector<int>& rows) {
+    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    for (int row : rows) SendMessageW(list, LB_SETSEL, TRUE, row);
+    if (!rows.empty()) SendMessageW(list, LB_SETCARETINDEX, rows.front(), FALSE);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+  }
+  // Releases key over control with Ctrl / Alt held as the keyboard state says.
+  static void releaseKey(HWND control, WPARAM key, bool ctrl = false, bool alt = false) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_CONTROL] = state[VK_LCONTROL] = ctrl ? 0x80 : 0;
+    state[VK_MENU] = state[VK_LMENU] = alt ? 0x80 : 0;
+    SetKeyboardState(state);
+    SendMessageW(control, WM_KEYUP, key, 0);
+    state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_LMENU] = 0;
+    SetKeyboardState(state);
+  }
+  // Opens "Новый ярлык" on the folder, types target and name, picks the folder at pickedNames in
+  // the folder picker and saves.
+  void makeShortcut(const std::wstring& name, const std::vector<std::wstring>& pickedNames) {
+    click(buttonWithCaption(window, L"Новый ярлык"));
+    HWND shortcutEditor = waitForWindow(L"Ярлык", std::chrono::milliseconds(0));
+    ASSERT_NE(shortcutEditor, nullptr);
+    SendMessageW(GetDlgItem(shortcutEditor, 200), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Моя компания\\app.exe"));
+    SendMessageW(GetDlgItem(shortcutEditor, 201), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    click(GetDlgItem(shortcutEditor, 103));  // "Изменить"
+    HWND picker = waitForWindow(L"Выбор папки", std::chrono::milliseconds(0));
+    ASSERT_NE(picker, nullptr);
+    HWND pickerTree = FindWindowExW(picker, nullptr, WC_TREEVIEWW, nullptr);
+    HTREEITEM picked = itemAt(pickerTree, pickedNames);
+    ASSERT_NE(picked, nullptr);
+    TreeView_SelectItem(pickerTree, picked);
+    click(FindWindowExW(picker, nullptr, L"Button", L"ОК"));
+    ASSERT_FALSE(IsWindow(picker));
+    click(GetDlgItem(shortcutEditor, 101));  // "Сохранить"
+    ASSERT_FALSE(IsWindow(shortcutEditor));
+  }
+
+  void saveAs(const std::filesystem::path& path) {
+    mainWindow->editor().savetofile(qm::win32::narrow(path.wstring()));
+    mainWindow->refreshFromModel();
+  }
+  std::wstring countLabel() {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const std::wstring text = windowText(child);
+      if (text.rfind(L"Файлов в папке:", 0) == 0) return text;
+    }
+    return {};
+  }
+
+  MainWindow* mainWindow = nullptr;
+  HWND window = nullptr;
+  HWND tree = nullptr;
+  HWND list = nullptr;
+};
+
+TEST_F(EditorWindowTest, MenuItemsWithoutTheirWindowsYetAreGreyedAndTheOthersAreNot) {
+  for (unsigned id : {ids::kCommandRecentProjects, ids::kCommandPack, ids::kCommandHelp, ids::kCommandAbout}) {
+    EXPECT_TRUE(GetMenuState(mainWindow->menu(), id, MF_BYCOMMAND) & MF_GRAYED) << id;
+  }
+  for (unsigned id : {ids::kCommandNewProject, ids::kCommandOpenProject, ids::kCommandSaveAs, ids::kCommandExit}) {
+    EXPECT_FALSE(GetMenuState(mainWindow->menu(), id, MF_BYCOMMAND) & MF_GRAYED) << id;
+  }
+}
+
+TEST_F(EditorWindowTest, RenameTakesTheInputBoxAnswerAndRefusesAColon) {
+  selectFolder({L"Моя компания"});
+  {
+    BoxAnswerer answerer({{L"Переименование", L"Фирма", IDOK}});
+    click(buttonWithCaption(window, L"Переименовать"));
+    const auto boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+    EXPECT_EQ(boxes[0].text, L"Введите новое имя папки");
+  }
+  EXPECT_EQ(treeOutline(tree), (std::vector<std::wstring>{L"Папка для установки", L"  Фирма", L"    Мой продукт"}));
+  EXPECT_TRUE(saveEnabled(*mainWindow));
+
+  // Ctrl+R released in the tree asks again; a name with ":" is refused with the error box.
+  {
+    BoxAnswerer answerer({{L"Переименование", L"Фир:ма", IDOK}, {L"Ошибка", std::nullopt, IDOK}});
+    releaseKey(tree, 'R', true);
+    const auto boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].found);
+    EXPECT_EQ(boxes[1].text, L"В названии недопустимый символ :");
+  }
+  EXPECT_EQ(itemText(tree, TreeView_GetSelection(tree)), L"Фирма");
+  EXPECT_NE(itemAt(tree, {L"Фирма", L"Мой продукт"}), nullptr);
+}
+
+TEST_F(EditorWindowTest, DeletingAFolderAsksFirstAndNoKeepsIt) {
+  selectFolder({L"Моя компания"});
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDNO}});
+    releaseKey(tree, VK_DELETE);
+    const auto boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+    EXPECT_EQ(boxes[0].text, L"Удалить папку Моя компания?");
+  }
+  EXPECT_NE(itemAt(tree, {L"Моя компания", L"Мой продукт"}), nullptr);
+  EXPECT_FALSE(saveEnabled(*mainWindow));
+
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES}});
+    click(buttonWithCaption(window, L"Удалить"));
+    ASSERT_TRUE(answerer.finish().at(0).found);
+  }
+  EXPECT_EQ(treeOutline(tree), std::vector<std::wstring>{L"Папка для установки"});
+  EXPECT_TRUE(saveEnabled(*mainWindow));
+}
+
+TEST_F(EditorWindowTest, DelInTheTreeDeletesTheFolderNeverTheSelectedEntries) {
+  // The list shows the product folder's entries, one selected, while the tree has the key.
+  qm::editor::addEntry(mainWindow->editor().project().search(1), "C:\\app.exe");
+  mainWindow->refreshFromModel();
+  selectFolder({L"Моя компания"});
+  selectRows({0});
+  BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDNO}});
+  releaseKey(tree, VK_DELETE);
+  EXPECT_EQ(answerer.finish().at(0).text, L"Удалить папку Моя компания?");
+  EXPECT_EQ(listRows(list), std::vector<std::wstring>{L"app.exe"});
+}
+
+TEST_F(EditorWindowTest, ShortcutKeysInTheListOpenTheEditorButCtrlAltLRunsNothing) {
+  qm::editor::addEntry(mainWindow->editor().project().search(1), "C:\\app.exe");
+  mainWindow->refreshFromModel();
+  selectFolder({L"Моя компания"});
+  selectRows({0});
+  EXPECT_EQ(countLabel(), L"Файлов в папке: 1");
+  struct Case {
+    bool ctrl;
+    bool alt;
+    bool opensEditor;
+    std::wstring name;  // the name field of the editor it opens
+  };
+  const Case cases[] = {{true, true, false, L""}, {true, false, true, L"app.lnk"}, {false, true, true, L""}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(::testing::Message() << "ctrl " << test.ctrl << " alt " << test.alt);
+    releaseKey(list, 'L', test.ctrl, test.alt);
+    // The command runs inside the key release: its window exists by now or never will.
+    HWND shortcutEditor = waitForWindow(L"Ярлык", std::chrono::milliseconds(0));
+    EXPECT_EQ(shortcutEditor != nullptr, test.opensEditor);
+    if (!shortcutEditor) continue;
+    EXPECT_FALSE(IsWindowEnabled(window));
+    EXPECT_EQ(windowText(GetDlgItem(shortcutEditor, 201)), test.name);
+    EXPECT_EQ(windowText(GetDlgItem(shortcutEditor, 202)), L"Моя компания\\");
+    click(GetDlgItem(shortcutEditor, 102));  // "Закрыть", nothing typed: no question
+    EXPECT_FALSE(IsWindow(shortcutEditor));
+    EXPECT_TRUE(IsWindowEnabled(window));
+  }
+}
+
+TEST_F(EditorWindowTest, NewShortcutWithAFolderFromThePickerLandsInThePickedFolder) {
+  selectFolder({L"Моя компания"});
+  click(buttonWithCaption(window, L"Новый ярлык"));
+  HWND shortcutEditor = waitForWindow(L"Ярлык", std::chrono::milliseconds(0));
+  ASSERT_NE(shortcutEditor, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(window));
+  EXPECT_EQ(windowText(GetDlgItem(shortcutEditor, 202)), L"Моя компания\\");
+  SendMessageW(GetDlgItem(shortcutEditor, 200), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Моя компания\\app.exe"));
+  // ":" typed at the end of the name goes again at once.
+  SendMessageW(GetDlgItem(shortcutEditor, 201), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Запуск:"));
+  EXPECT_EQ(windowText(GetDlgItem(shortcutEditor, 201)), L"Запуск");
+
+  HWND pickButton = GetDlgItem(shortcutEditor, 103);
+  EXPECT_EQ(windowText(pickButton), L"Изменить");
+  ASSERT_TRUE(IsWindowEnabled(pickButton));
+  click(pickButton);
+  HWND picker = waitForWindow(L"Выбор папки", std::chrono::milliseconds(0));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(shortcutEditor));
+  // A tool window without border icons, centred on the main window.
+  EXPECT_TRUE(GetWindowLongPtrW(picker, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(GetWindowLongPtrW(picker, GWL_STYLE) & WS_SYSMENU);
+  RECT pickerFrame, mainFrame;
+  GetWindowRect(picker, &pickerFrame);
+  GetWindowRect(window, &mainFrame);
+  EXPECT_NEAR(pickerFrame.left - mainFrame.left, mainFrame.right - pickerFrame.right, 1);
+  EXPECT_NEAR(pickerFrame.top - mainFrame.top, mainFrame.bottom - pickerFrame.bottom, 1);
+  EXPECT_EQ(FindWindowExW(picker, nullptr, L"Button", L"Отмена") != nullptr, true);
+
+  // The copy: the same folders, the root with image 3 and opened on its folders, read-only, no
+  // lines.
+  HWND pickerTree = FindWindowExW(picker, nullptr, WC_TREEVIEWW, nullptr);
+  ASSERT_NE(pickerTree, nullptr);
+  EXPECT_EQ(treeOutline(pickerTree), treeOutline(tree));
+  HTREEITEM pickerRoot = TreeView_GetRoot(pickerTree);
+  TVITEMW rootItem = {};
+  rootItem.mask = TVIF_IMAGE | TVIF_STATE;
+  rootItem.hItem = pickerRoot;
+  rootItem.stateMask = TVIS_EXPANDED;
+  TreeView_GetItem(pickerTree, &rootItem);
+  EXPECT_EQ(rootItem.iImage, 3);
+  EXPECT_TRUE(rootItem.state & TVIS_EXPANDED);
+  const LONG_PTR treeStyle = GetWindowLongPtrW(pickerTree, GWL_STYLE);
+  EXPECT_FALSE(treeStyle & (TVS_EDITLABELS | TVS_HASLINES));
+  EXPECT_TRUE(treeStyle & TVS_TRACKSELECT);
+  EXPECT_TRUE(treeStyle & TVS_SHOWSELALWAYS);
+
+  HWND ok = FindWindowExW(picker, nullptr, L"Button", L"ОК");
+  ASSERT_NE(ok, nullptr);
+  {
+    // The root cannot be chosen; the picker stays open.
+    TreeView_SelectItem(pickerTree, pickerRoot);
+    BoxAnswerer answerer({{L"Ошибка", std::nullopt, IDOK}});
+    click(ok);
+    EXPECT_EQ(answerer.finish().at(0).text, L"Эту папку нельзя выбрать");
+    EXPECT_TRUE(IsWindow(picker));
+    EXPECT_EQ(windowText(GetDlgItem(shortcutEditor, 202)), L"Моя компания\\");
+  }
+  TreeView_SelectItem(pickerTree, itemAt(pickerTree, {L"Моя компания", L"Мой продукт"}));
+  click(ok);
+  EXPECT_FALSE(IsWindow(picker));
+  EXPECT_TRUE(IsWindowEnabled(shortcutEditor));
+  EXPECT_EQ(windowText(GetDlgItem(shortcutEditor, 202)), L"Моя компания\\Мой продукт\\");
+
+  click(GetDlgItem(shortcutEditor, 101));  // "Сохранить"
+  EXPECT_FALSE(IsWindow(shortcutEditor));
+  EXPECT_TRUE(IsWindowEnabled(window));
+  EXPECT_EQ(TreeView_GetSelection(tree), itemAt(tree, {L"Моя компания", L"Мой продукт"}));
+  EXPECT_EQ(listRows(list), std::vector<std::wstring>{L"Запуск.lnk"});
+  EXPECT_EQ(countLabel(), L"Файлов в папке: 1");
+  EXPECT_TRUE(saveEnabled(*mainWindow));
+  selectFolder({L"Моя компания"});
+  EXPECT_TRUE(listRows(list).empty());
+}
+
+TEST_F(EditorWindowTest, ClosingTheShortcutEditorAfterAChangeAsksAndNoKeepsIt) {
+  selectFolder({L"Моя компания"});
+  click(buttonWithCaption(window, L"Новый ярлык"));
+  HWND shortcutEditor = waitForWindow(L"Ярлык", std::chrono::milliseconds(0));
+  ASSERT_NE(shortcutEditor, nullptr);
+  SendMessageW(GetDlgItem(shortcutEditor, 204), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDNO}});
+    click(GetDlgItem(shortcutEditor, 102));
+    EXPECT_EQ(answerer.finish().at(0).text, L"Сделанные изменения не сохранятся. Точно закрыть?");
+  }
+  EXPECT_TRUE(IsWindow(shortcutEditor));
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES}});
+    click(GetDlgItem(shortcutEditor, 102));
+    EXPECT_TRUE(answerer.finish().at(0).found);
+  }
+  EXPECT_FALSE(IsWindow(shortcutEditor));
+  EXPECT_TRUE(IsWindowEnabled(window));
+  EXPECT_FALSE(saveEnabled(*mainWindow));
+}
+
+TEST_F(EditorWindowTest, CloseQueryAlwaysAsksAndOnlyYesCloses) {
+  {
+    BoxAnswerer answerer({{L"Завершение программы", std::nullopt, IDNO}});
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(answerer.finish().at(0).text, L"Завершить работу программы?");
+  }
+  ASSERT_TRUE(IsWindow(window));
+  click(buttonWithCaption(window, L"Создать"));
+  {
+    BoxAnswerer answerer({{L"Завершение программы", std::nullopt, IDNO}});
+    command(ids::kCommandExit);  // posted: the close query runs when the queue is pumped
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    EXPECT_EQ(answerer.finish().at(0).text, L"Изменения в проекте не сохранены. Завершить работу программы?");
+  }
+  ASSERT_TRUE(IsWindow(window));
+  {
+    BoxAnswerer answerer({{L"Завершение программы", std::nullopt, IDYES}});
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(answerer.finish().at(0).text,
+              L"Изменения в проекте не сохранены. Завершить работу программы?");
+  }
+  EXPECT_FALSE(IsWindow(window));
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(EditorWindowTest, AProjectBuiltInTheWindowSavesAndOpensAgainToTheSameBytes) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qm-editor-window-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path first = folder / "first.qmp";
+  const std::filesystem::path second = folder / "second.qmp";
+
+  // Folders, a token folder and a shortcut, all made through the window.
+  selectFolder({L"Моя компания"});
+  click(buttonWithCaption(window, L"Создать"));
+  selectFolder({});
+  command(ids::kCommandFirstToken);
+  makeShortcut(L"Запуск", {L"Моя компания", L"Мой продукт"});
+  ASSERT_EQ(treeOutline(tree).size(), 5u);
+  // Folders without entries are not kept by the file; the shortcut's folder and its parents are.
+  const std::vector<std::wstring> kept = {L"Папка для установки", L"  Моя компания", L"    Мой продукт"};
+  const std::filesystem::path third = folder / "third.qmp";
+
+  // Wine's common file dialog did not take a file name typed into it from the answering
+  // thread, so the save and the open go through the editor's own calls with the path the
+  // dialog would have given; everything around them goes through the window.
+  saveAs(first);
+  ASSERT_TRUE(std::filesystem::exists(first));
+  EXPECT_EQ(windowText(window), L"Quillmaker (" + first.wstring() + L")");
+  EXPECT_FALSE(saveEnabled(*mainWindow));
+
+  command(ids::kCommandNewProject);  // unchanged since the save: no question
+  EXPECT_EQ(windowText(window), L"Quillmaker");
+  auto reopen = [&](const std::filesystem::path& path) {
+    ASSERT_TRUE(mainWindow->editor().openproject(qm::win32::narrow(path.wstring())));
+    mainWindow->refreshFromModel();
+    EXPECT_EQ(treeOutline(tree), kept);
+    selectFolder({L"Моя компания", L"Мой продукт"});
+    EXPECT_EQ(listRows(list), std::vector<std::wstring>{L"Запуск.lnk"});
+  };
+  reopen(first);
+  saveAs(second);
+  reopen(second);
+  saveAs(third);
+
+  // The empty licence and description texts read back as one line break each, which the next
+  // save writes as an empty line behind their tags; from then on the bytes stay the same.
+  std::string expectedSecond = fileBytes(first);
+  const std::string bareTags = "[5]=\r\n[6]=\r\n";
+  const std::size_t tags = expectedSecond.find(bareTags);
+  ASSERT_NE(tags, std::string::npos);
+  expectedSecond.replace(tags, bareTags.size(), "[5]=\r\n\r\n[6]=\r\n\r\n");
+  EXPECT_EQ(fileBytes(second), expectedSecond);
+  EXPECT_EQ(fileBytes(third), fileBytes(second));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

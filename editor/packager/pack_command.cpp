@@ -1,0 +1,555 @@
+#include "editor/packager/pack_command.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/byte_stream.h"
+#include "base/text.h"
+#include "package/compression.h"
+#include "package/data_file.h"
+#include "package/setup_info.h"
+#include "platform/file_streams.h"
+
+namespace qm::editor::packager {
+namespace {
+
+constexpr std::string_view kConfirmationTitle = "Подтверждение";
+constexpr std::string_view kBrowseTitle = "Выберите папку";
+constexpr std::string_view kBrowseLabel = "Текущая папка";
+
+constexpr std::string_view kNoSystemMessage = "Выберите хотя бы одну поддерживаемую систему";
+constexpr std::string_view kNoCompressionMessage = "Выберите сжатие";
+constexpr std::string_view kFolderUnavailableMessage = "Выбранная директория недоступна";
+constexpr std::string_view kAbortedMessage = "Прервано пользователем!";
+constexpr std::string_view kReplaceDataFileQuestion =
+    "Файл setup.pak уже существует! Перезаписать?";
+constexpr std::string_view kReplaceDescriptionQuestion =
+    "Файл setup.info уже существует! Перезаписать?";
+constexpr std::string_view kCannotCreateDataFileMessage =
+    "Не удается создать файл setup.pak, возможно у вас нет прав на запись в сохраняемый каталог";
+constexpr std::string_view kCannotCreateDescriptionMessage =
+    "Не удается создать файл setup.info, возможно у вас нет прав на запись в сохраняемый каталог";
+
+constexpr std::string_view kSetupProgramName = "setup.exe";
+constexpr std::string_view kSetupProgramCopyFailedMessage =
+    "Файл \"Setup.exe\" невозможно скопировать в конечную папку, попробуйте сделать это вручную";
+constexpr std::string_view kSetupProgramMissingMessageStart =
+    "Файл \"Setup.exe\" не найден в папке программы (";
+constexpr std::string_view kSetupProgramMissingMessageEnd =
+    "), поэтому он не может быть скопирован в конечную папку";
+
+// A picture or the music that an option flag adds to the package under a fixed name.
+struct OptionalFile {
+  int flagNumber;
+  int settingNumber;
+  std::string_view packageName;  // followed by the source's extension
+  bool isPicture;
+  std::string_view missingQuestion;
+  std::string_view copyFailedMessage;
+};
+
+constexpr std::array<OptionalFile, 3> kOptionalFiles = {{
+    {flag::kFullScreenPicture, setting::kFullScreenPicture, "setup_bk", true,
+     "Файл заднего полноэкранного фона недоступен! Продолжить?",
+     "Файл заднего полноэкранного фона невозможно скопировать в конечную папку, попробуйте "
+     "сделать это вручную"},
+    {flag::kMusic, setting::kMusic, "setup", false, "Файл фоновой музыки недоступен! Продолжить?",
+     "Файл фоновой музыки невозможно скопировать в конечную папку, попробуйте сделать это "
+     "вручную"},
+    {flag::kSetupWindowPicture, setting::kSetupWindowPicture, "setup", true,
+     "Файл фона программы установки недоступен! Продолжить?",
+     "Файл фона программы установки невозможно скопировать в конечную папку, попробуйте "
+     "сделать это вручную"},
+}};
+
+// File contents travel through one buffer of this size, so memory stays the same whatever the
+// size of the files. Smaller blocks cost a system call pair per block: at 64 KiB packing ran at
+// about two thirds of the speed of a plain copy, at 2 KiB at a tenth.
+constexpr std::size_t kCopyBlockBytes = 256 * 1024;
+
+// Ends the writing of a package: the author answered No, or a move failed. Carries the message
+// to show once the package files are gone.
+struct PackingAborted {
+  std::string message;
+};
+
+std::string withTrailingSeparator(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+std::string_view fileNameOf(std::string_view path) {
+  const auto separator = path.rfind('\\');
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// The extension of a path as it stands, dot included; empty when the file name has no dot.
+std::string extensionOf(std::string_view path) {
+  const std::string_view name = fileNameOf(path);
+  const auto dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
+// The setup program looks for its pictures as ".jpg" and ".bmp" only, so a ".jpeg" picture goes
+// into the package as ".jpg" (its letters keeping their case) to be shown at all.
+std::string packagePictureExtension(std::string extension) {
+  if (text::equalsIgnoreCase(extension, ".jpeg")) extension.erase(3, 1);
+  return extension;
+}
+
+// The level number of setting 8: 1 to 3 for the compressed form, nothing for the stored form
+// ("Нет", or empty).
+std::optional<int> compressionLevelNumber(std::string_view level) {
+  for (std::size_t number = 1; number < kCompressionLevelNames.size(); ++number) {
+    if (level == kCompressionLevelNames[number]) return static_cast<int>(number);
+  }
+  return std::nullopt;
+}
+
+bool anySystemTicked(const Settings& settings) {
+  const std::string& flags = settings[setting::kFlags];
+  return hasFlag(flags, flag::kWindowsXp) || hasFlag(flags, flag::kWindowsServer2003) ||
+         hasFlag(flags, flag::kWindowsVista);
+}
+
+// The nodes whose item lists go into the package, in tree order. The folder tree's root never
+// holds entries; it is left out all the same.
+std::vector<const Node*> nodesWithEntries(const Tree& tree) {
+  std::vector<const Node*> nodes;
+  tree.walk([&nodes](const Node& node) {
+    if (node.parent && !node.items.empty()) nodes.push_back(&node);
+    return true;
+  });
+  return nodes;
+}
+
+std::uint64_t countEntries(const Project& project) {
+  std::uint64_t total = 0;
+  for (const Tree* tree : {&project.folderTree, &project.keyTree}) {
+    for (const Node* node : nodesWithEntries(*tree)) total += node->items.size();
+  }
+  return total;
+}
+
+std::string fileTargetPath(const Node& folder, std::string_view sourcePath) {
+  return projectPath(folder) + std::string(fileNameOf(sourcePath));
+}
+
+// Every text that "setup.info" will hold, as it will be written.
+std::vector<std::string> packageTexts(const Project& project) {
+  std::vector<std::string> texts;
+  for (int number = 1; number <= kSettingCount; ++number) texts.push_back(project.settings[number]);
+  for (const Node* folder : nodesWithEntries(project.folderTree)) {
+    for (const std::string& entry : folder->items) {
+      texts.push_back(isShortcutEntry(entry) ? entry : fileTargetPath(*folder, entry));
+    }
+  }
+  for (const Node* key : nodesWithEntries(project.keyTree)) {
+    texts.push_back(projectPath(*key));
+    texts.insert(texts.end(), key->items.begin(), key->items.end());
+  }
+  return texts;
+}
+
+// The message for the first text that code page 1251 cannot hold, naming the character and the
+// text; nothing when every text can be written.
+std::optional<std::string> unencodableTextMessage(const Project& project) {
+  for (const std::string& text : packageTexts(project)) {
+    if (const auto character = text::firstUnencodable(text)) {
+      return text::unencodableMessage(*character) + "\n" + text;
+    }
+  }
+  return std::nullopt;
+}
+
+package::InstallationSettings installationSettings(const Settings& settings) {
+  package::InstallationSettings values;
+  for (int number = 1; number <= kSettingCount; ++number) values[number - 1] = settings[number];
+  return values;
+}
+
+// "N файлов из T - P%", P truncated to a whole number.
+std::string progressTitle(std::uint64_t done, std::uint64_t total) {
+  return std::to_string(done) + " файлов из " + std::to_string(total) + " - " +
+         std::to_string(done * 100 / total) + "%";
+}
+
+// The packing window from its creation to its closing. The main window's title is saved when
+// the window is created and put back when it is closed, whichever way the command ends.
+class PackingWindow {
+ public:
+  PackingWindow(PackUi& ui, std::uint64_t total) : ui_(ui) {
+    ui_.createPackingWindow();
+    ui_.setProgress(0, total);
+    savedTitle_ = ui_.mainWindowTitle();
+  }
+  ~PackingWindow() { close(); }
+  PackingWindow(const PackingWindow&) = delete;
+  PackingWindow& operator=(const PackingWindow&) = delete;
+
+  void close() {
+    if (!open_) return;
+    open_ = false;
+    ui_.closePackingWindow();
+    ui_.setMainWindowTitle(savedTitle_);
+  }
+
+ private:
+  PackUi& ui_;
+  std::string savedTitle_;
+  bool open_ = true;
+};
+
+// Compress file names its steps in the main window's title and moves the packing window's bar.
+class CompressionProgress : public package::StreamProgress {
+ public:
+  explicit CompressionProgress(PackUi& ui) : ui_(ui) {}
+  void showStep(std::string_view stepText) override {
+    ui_.setMainWindowTitle(std::string(stepText));
+  }
+  void showProgress(std::uint64_t position, std::uint64_t maximum) override {
+    ui_.setProgress(position, maximum);
+  }
+  void processPendingMessages() override { ui_.processPendingMessages(); }
+
+ private:
+  PackUi& ui_;
+};
+
+class Packer {
+ public:
+  Packer(Editor& editor, PackUi& ui, platform::System& system, const std::string& editorFolder)
+      : editor_(editor),
+        ui_(ui),
+        system_(system),
+        editorFolder_(withTrailingSeparator(editorFolder)) {}
+
+  void run();
+
+ private:
+  const Project& project() const { return editor_.project(); }
+  const Settings& settings() const { return editor_.project().settings; }
+  std::string packagePath(std::string_view name) const { return folder_ + std::string(name); }
+
+  void showTab(Tab tab);
+  bool collectSettings();
+  std::optional<std::string> choosePackageFolder();
+  bool confirmMissingOptionalFiles();
+  bool confirmReplacingPackage();
+
+  void writePackage();
+  bool createDataFile();
+  void writeDescriptionAndData(std::uint64_t total);
+  void packEntry(const Node& folder, const std::string& entry,
+                 package::SetupInfoWriter& description);
+  std::optional<std::uint64_t> copyContents(const std::string& sourcePath);
+  void confirmSkipping(const std::string& question);
+  void showEntryDone(std::uint64_t done, std::uint64_t total);
+  void storeDataFile();
+  void compressDataFile(int levelNumber);
+  void abandonPackage(const std::string& message);
+  void copySetupProgram();
+  void copyOptionalFiles();
+
+  Editor& editor_;
+  PackUi& ui_;
+  platform::System& system_;
+  std::string editorFolder_;
+  std::string folder_;  // the package folder, ending with "\"
+  std::unique_ptr<ByteWriter> dataFile_;
+  std::unique_ptr<ByteWriter> description_;
+  std::uint64_t runningSum_ = 0;
+  std::vector<char> buffer_;
+};
+
+void Packer::run() {
+  if (!collectSettings()) return;
+  const std::optional<std::string> chosen = choosePackageFolder();
+  if (!chosen) return;
+  if (!confirmMissingOptionalFiles()) return;
+  folder_ = withTrailingSeparator(*chosen);
+  if (!confirmReplacingPackage()) return;
+  writePackage();
+}
+
+void Packer::showTab(Tab tab) {
+  editor_.showTab(tab);
+  ui_.activeTabChanged(tab);
+}
+
+// Leaving the Properties and Description tabs stores their controls into the settings, which
+// every check below and "setup.info" then read.
+bool Packer::collectSettings() {
+  for (const Tab tab : {Tab::Properties, Tab::Description, Tab::Registry, Tab::Files}) {
+    showTab(tab);
+  }
+  if (!anySystemTicked(settings())) {
+    showTab(Tab::Properties);
+    ui_.showError(std::string(kNoSystemMessage));
+    return false;
+  }
+  if (settings()[setting::kCompression].empty()) {
+    showTab(Tab::Properties);
+    ui_.showError(std::string(kNoCompressionMessage));
+    return false;
+  }
+  // Refused before the folder is even chosen, so that nothing is created for a package that
+  // could not be written.
+  if (const auto message = unencodableTextMessage(project())) {
+    ui_.showError(*message);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> Packer::choosePackageFolder() {
+  const auto chosen = ui_.browseForFolder(std::string(kBrowseTitle), std::string(kBrowseLabel));
+  if (!chosen || chosen->empty()) return std::nullopt;
+  if (!system_.folderExists(*chosen)) system_.createFolder(*chosen);
+  if (!system_.folderExists(*chosen)) {
+    ui_.showError(std::string(kFolderUnavailableMessage));
+    return std::nullopt;
+  }
+  return chosen;
+}
+
+bool Packer::confirmMissingOptionalFiles() {
+  for (const OptionalFile& file : kOptionalFiles) {
+    if (!hasFlag(settings()[setting::kFlags], file.flagNumber)) continue;
+    if (system_.fileExists(settings()[file.settingNumber])) continue;
+    if (!ui_.askYesNo(std::string(file.missingQuestion), std::string(kConfirmationTitle))) {
+      ui_.showError(std::string(kAbortedMessage));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Packer::confirmReplacingPackage() {
+  const std::pair<std::string_view, std::string_view> existingFiles[] = {
+      {package::kDataFileName, kReplaceDataFileQuestion},
+      {package::kSetupInfoFileName, kReplaceDescriptionQuestion}};
+  for (const auto& [name, question] : existingFiles) {
+    if (!system_.fileExists(packagePath(name))) continue;
+    if (!ui_.askYesNo(std::string(question), std::string(kConfirmationTitle))) {
+      ui_.showError(std::string(kAbortedMessage));
+      return false;
+    }
+  }
+  return true;
+}
+
+void Packer::writePackage() {
+  const std::uint64_t total = countEntries(project());
+  PackingWindow window(ui_, total);
+  buffer_.resize(kCopyBlockBytes);
+
+  if (!createDataFile()) {
+    ui_.showError(std::string(kCannotCreateDataFileMessage));
+    return;
+  }
+  description_ = platform::openFileWriter(system_, packagePath(package::kSetupInfoFileName));
+  if (!description_) {
+    ui_.showError(std::string(kCannotCreateDescriptionMessage));
+    dataFile_.reset();
+    system_.deleteFile(packagePath(package::kTemporaryDataFileName));
+    return;
+  }
+
+  const std::optional<int> levelNumber = compressionLevelNumber(settings()[setting::kCompression]);
+  // Reading a source file or writing a package file can fail halfway; the streams then throw
+  // with the operation and the path, and the package is given up like one the author aborted.
+  try {
+    writeDescriptionAndData(total);
+    if (!levelNumber) storeDataFile();
+  } catch (const PackingAborted& aborted) {
+    abandonPackage(aborted.message);
+    return;
+  } catch (const std::runtime_error& failure) {
+    abandonPackage(failure.what());
+    return;
+  }
+  if (levelNumber) compressDataFile(*levelNumber);
+
+  system_.deleteFile(packagePath(package::kTemporaryDataFileName));
+  copySetupProgram();
+  copyOptionalFiles();
+}
+
+bool Packer::createDataFile() {
+  const std::string path = packagePath(package::kTemporaryDataFileName);
+  // One left behind by an interrupted packing is hidden, and Windows refuses to empty a hidden
+  // file that is opened without asking for that mark: take the marks off so it is emptied.
+  const auto leftover = system_.attributes(path);
+  if (leftover && *leftover != platform::FileAttributes{}) system_.setAttributes(path, {});
+  dataFile_ = platform::openFileWriter(system_, path);
+  if (!dataFile_ || !system_.fileExists(path)) {
+    dataFile_.reset();
+    return false;
+  }
+  platform::FileAttributes attributes =
+      system_.attributes(path).value_or(platform::FileAttributes());
+  attributes.hidden = true;
+  attributes.readOnly = false;
+  system_.setAttributes(path, attributes);
+  return true;
+}
+
+void Packer::writeDescriptionAndData(std::uint64_t total) {
+  package::SetupInfoWriter description(*description_);
+  description.writeHeader(installationSettings(settings()));
+  ui_.showPackingWindow();
+
+  description.beginRecords();
+  std::uint64_t done = 0;
+  for (const Node* folder : nodesWithEntries(project().folderTree)) {
+    for (const std::string& entry : folder->items) {
+      packEntry(*folder, entry, description);
+      showEntryDone(++done, total);
+    }
+  }
+
+  // Registry values count in the total but never move the bar.
+  description.writeTotalSize(runningSum_);
+  description.beginRegistry();
+  for (const Node* key : nodesWithEntries(project().keyTree)) {
+    description.writeKey(projectPath(*key));
+    for (const std::string& entry : key->items) description.writeValue(entry);
+  }
+
+  dataFile_->close();
+  dataFile_.reset();
+  description_->close();
+  description_.reset();
+  ui_.setPackingText(std::string(kCompressingText));
+}
+
+void Packer::packEntry(const Node& folder, const std::string& entry,
+                       package::SetupInfoWriter& description) {
+  if (isShortcutEntry(entry)) {
+    description.writeShortcutRecord(entry);
+    return;
+  }
+  const std::optional<std::uint64_t> size = copyContents(entry);
+  if (!size) return;
+  description.writeFileRecord(fileTargetPath(folder, entry), *size);
+  runningSum_ += *size;
+}
+
+// Appends a source file to the data file: its size, or nothing when the author chose to skip a
+// file that is missing or cannot be opened.
+std::optional<std::uint64_t> Packer::copyContents(const std::string& sourcePath) {
+  if (!system_.fileExists(sourcePath)) {
+    confirmSkipping("Файл " + sourcePath + " не найден! Продолжить?");
+    return std::nullopt;
+  }
+  if (const auto attributes = system_.attributes(sourcePath); attributes && attributes->readOnly) {
+    platform::FileAttributes writable = *attributes;
+    writable.readOnly = false;
+    system_.setAttributes(sourcePath, writable);
+  }
+  const std::unique_ptr<ByteReader> source = platform::openFileReader(system_, sourcePath);
+  if (!source) {
+    confirmSkipping("Файл " + sourcePath + " недоступен! Продолжить?");
+    return std::nullopt;
+  }
+  std::uint64_t size = 0;
+  while (const std::size_t count = source->read(buffer_.data(), buffer_.size())) {
+    dataFile_->write(buffer_.data(), count);
+    size += count;
+  }
+  return size;
+}
+
+void Packer::confirmSkipping(const std::string& question) {
+  if (!ui_.askYesNo(question, std::string(kConfirmationTitle))) {
+    throw PackingAborted{std::string(kAbortedMessage)};
+  }
+}
+
+void Packer::showEntryDone(std::uint64_t done, std::uint64_t total) {
+  ui_.setProgress(done, total);
+  ui_.setMainWindowTitle(progressTitle(done, total));
+  ui_.processPendingMessages();
+}
+
+void Packer::storeDataFile() {
+  const std::string temporaryPath = packagePath(package::kTemporaryDataFileName);
+  const std::string dataPath = packagePath(package::kDataFileName);
+  // The data is already complete; should it not take the final name, the new "setup.info" must
+  // not stay beside an old "setup.pak" that does not match it.
+  if (!system_.moveFile(temporaryPath, dataPath)) {
+    throw PackingAborted{"Не удалось переименовать файл «" + temporaryPath + "» в «" + dataPath +
+                         "»"};
+  }
+  ui_.processPendingMessages();
+  system_.setAttributes(dataPath, {});
+}
+
+// A failure is reported by its step's message only and packing goes on, as the author can do
+// nothing else about it than pack again.
+void Packer::compressDataFile(int levelNumber) {
+  const std::string temporaryPath = packagePath(package::kTemporaryDataFileName);
+  const std::string dataPath = packagePath(package::kDataFileName);
+  package::StreamFiles files;
+  files.openInput = [this, temporaryPath] {
+    return platform::openFileReader(system_, temporaryPath);
+  };
+  files.inputSize = runningSum_;
+  files.openOutput = [this, dataPath] { return platform::openFileWriter(system_, dataPath); };
+  files.discardOutput = [this, dataPath] { system_.deleteFile(dataPath); };
+  CompressionProgress progress(ui_);
+  const package::StreamResult result = package::compressFile(files, levelNumber, progress);
+  if (!result) ui_.showErrorWithoutOwner(result.message);
+}
+
+// The way out once the package files exist: nothing half-written stays behind. An existing
+// "setup.pak" belongs to an earlier package and is left as it is.
+void Packer::abandonPackage(const std::string& message) {
+  dataFile_.reset();
+  description_.reset();
+  system_.deleteFile(packagePath(package::kTemporaryDataFileName));
+  system_.deleteFile(packagePath(package::kSetupInfoFileName));
+  ui_.showError(message);
+}
+
+void Packer::copySetupProgram() {
+  const std::string source = editorFolder_ + std::string(kSetupProgramName);
+  if (!system_.fileExists(source)) {
+    ui_.showError(std::string(kSetupProgramMissingMessageStart) + editorFolder_ +
+                  std::string(kSetupProgramMissingMessageEnd));
+    return;
+  }
+  if (!system_.copyFile(source, packagePath(kSetupProgramName))) {
+    ui_.showError(std::string(kSetupProgramCopyFailedMessage));
+  }
+}
+
+void Packer::copyOptionalFiles() {
+  for (const OptionalFile& file : kOptionalFiles) {
+    if (!hasFlag(settings()[setting::kFlags], file.flagNumber)) continue;
+    const std::string& source = settings()[file.settingNumber];
+    std::string extension = extensionOf(source);
+    if (file.isPicture) extension = packagePictureExtension(extension);
+    if (!system_.copyFile(source, packagePath(file.packageName) + extension)) {
+      ui_.showError(std::string(file.copyFailedMessage));
+    }
+  }
+}
+
+}  // namespace
+
+void N57Click(Editor& editor, PackUi& ui, platform::System& system,
+              const std::string& editorFolder) {
+  Packer(editor, ui, system, editorFolder).run();
+}
+
+}  // namespace qm::editor::packager

@@ -1,0 +1,192 @@
+#include "editor/win32/folder_picker_window.h"
+
+#include <string>
+#include <vector>
+
+#include "editor/win32/resource_ids.h"
+#include "platform/win32/wide_text.h"
+
+namespace qm::editor::win32 {
+namespace {
+
+using qm::win32::widen;
+
+constexpr wchar_t kWindowClass[] = L"QuillmakerFolderPicker";
+constexpr int kClientWidth = 300;
+constexpr int kClientHeight = 330;
+constexpr int kOkId = 101;      // "ОК"
+constexpr int kCancelId = 102;  // "Отмена"
+constexpr COLORREF kImageMask = RGB(255, 0, 255);
+// A tool window without border icons: a caption but no system menu, so no close button either;
+// the picker closes through its own buttons.
+constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME;
+
+bool registerWindowClass(HINSTANCE instance) {
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  if (RegisterClassExW(&windowClass)) return true;
+  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+FolderPickerWindow* FolderPickerWindow::show(HWND opener, HWND centreOn, HFONT font,
+                                             std::unique_ptr<FolderPicker> picker,
+                                             std::function<void(const FolderChoice&)> picked) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!registerWindowClass(instance)) return nullptr;
+  RECT frame = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT centreFrame;
+  GetWindowRect(centreOn, &centreFrame);
+  const int left = centreFrame.left + (centreFrame.right - centreFrame.left - width) / 2;
+  const int top = centreFrame.top + (centreFrame.bottom - centreFrame.top - height) / 2;
+
+  auto* pickerWindow = new FolderPickerWindow();
+  pickerWindow->opener_ = opener;
+  pickerWindow->picker_ = std::move(picker);
+  pickerWindow->picked_ = std::move(picked);
+  HWND window = CreateWindowExW(kWindowExtendedStyle, kWindowClass, widen(kFolderPickerTitle).c_str(),
+                                kWindowStyle, left, top, width, height, opener, nullptr, instance,
+                                nullptr);
+  if (!window) {
+    delete pickerWindow;
+    return nullptr;
+  }
+  pickerWindow->window_ = window;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pickerWindow));
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderPickerWindow::windowProcedure));
+  pickerWindow->createControls(font);
+  pickerWindow->fillTree();
+  EnableWindow(opener, FALSE);
+  ShowWindow(window, SW_SHOW);
+  SetFocus(pickerWindow->tree_);
+  return pickerWindow;
+}
+
+void FolderPickerWindow::createControls(HFONT font) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  auto create = [&](const wchar_t* className, const wchar_t* text, DWORD style, int x, int y,
+                    int width, int height, int id) {
+    HWND control = CreateWindowExW(className == WC_TREEVIEWW ? WS_EX_CLIENTEDGE : 0, className, text,
+                                   WS_CHILD | WS_VISIBLE | style, x, y, width, height, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+  };
+  // Read-only (no label editing), no lines, the item under the mouse highlighted, and the
+  // selection still shown while a button has the focus.
+  tree_ = create(WC_TREEVIEWW, L"",
+                 WS_TABSTOP | TVS_HASBUTTONS | TVS_TRACKSELECT | TVS_SHOWSELALWAYS, 8, 8,
+                 kClientWidth - 16, kClientHeight - 52, 0);
+  images_ = ImageList_LoadImageW(instance, MAKEINTRESOURCEW(IDB_FOLDER_IMAGES), 16, 0, kImageMask,
+                                 IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  TreeView_SetImageList(tree_, images_, TVSIL_NORMAL);
+  create(WC_BUTTONW, L"ОК", WS_TABSTOP | BS_DEFPUSHBUTTON, kClientWidth - 176, kClientHeight - 34, 80,
+         24, kOkId);
+  create(WC_BUTTONW, L"Отмена", WS_TABSTOP, kClientWidth - 88, kClientHeight - 34, 80, 24, kCancelId);
+}
+
+void FolderPickerWindow::fillTree() {
+  // The copy comes in absolute-index order with depths; the last item seen at each depth is
+  // the parent of the next node one level deeper. The index rides along as the item's data.
+  std::vector<HTREEITEM> lastAtDepth;
+  const std::vector<FolderCopyNode>& nodes = picker_->nodes();
+  for (std::size_t index = 0; index < nodes.size(); ++index) {
+    const std::wstring name = widen(nodes[index].name);
+    const std::size_t depth = nodes[index].depth;
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = depth == 0 ? TVI_ROOT : lastAtDepth[depth - 1];
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.pszText = const_cast<wchar_t*>(name.c_str());
+    insert.item.iImage = picker_->imageOf(index);
+    insert.item.iSelectedImage = insert.item.iImage;
+    insert.item.lParam = static_cast<LPARAM>(index);
+    HTREEITEM item = TreeView_InsertItem(tree_, &insert);
+    lastAtDepth.resize(depth + 1);
+    lastAtDepth[depth] = item;
+  }
+  // The root alone tells the author nothing: show its folders, as the main tree does.
+  if (!lastAtDepth.empty()) TreeView_Expand(tree_, TreeView_GetRoot(tree_), TVE_EXPAND);
+}
+
+void FolderPickerWindow::onOk() {
+  std::optional<std::size_t> selected;
+  if (HTREEITEM item = TreeView_GetSelection(tree_)) {
+    TVITEMW data = {};
+    data.mask = TVIF_PARAM;
+    data.hItem = item;
+    if (TreeView_GetItem(tree_, &data)) selected = static_cast<std::size_t>(data.lParam);
+  }
+  const FolderPickerAnswer answer = picker_->Button1Click(selected);
+  if (!answer.choice) {
+    MessageBoxW(window_, widen(answer.refusal).c_str(), L"Ошибка", MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (picked_) picked_(*answer.choice);
+  close();
+}
+
+void FolderPickerWindow::onItemExpanded(const NMTREEVIEWW& change) {
+  const auto index = static_cast<std::size_t>(change.itemNew.lParam);
+  if (!(change.action & (TVE_EXPAND | TVE_COLLAPSE))) return;
+  TVITEMW item = {};
+  item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  item.hItem = change.itemNew.hItem;
+  item.iImage = picker_->imageAfterToggle(index, (change.action & TVE_EXPAND) != 0);
+  item.iSelectedImage = item.iImage;
+  TreeView_SetItem(tree_, &item);
+}
+
+void FolderPickerWindow::close() {
+  // The opener is enabled before the picker goes, so the activation passes back to it.
+  EnableWindow(opener_, TRUE);
+  SetForegroundWindow(opener_);
+  DestroyWindow(window_);
+}
+
+LRESULT CALLBACK FolderPickerWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                                     LPARAM lParam) {
+  auto* pickerWindow = reinterpret_cast<FolderPickerWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!pickerWindow) return DefWindowProcW(window, message, wParam, lParam);
+  try {
+    return pickerWindow->handleMessage(message, wParam, lParam);
+  } catch (const std::exception& failure) {
+    MessageBoxW(window, widen(failure.what()).c_str(), L"Quillmaker", MB_OK | MB_ICONERROR);
+    return 0;
+  }
+}
+
+LRESULT FolderPickerWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kOkId || LOWORD(wParam) == IDOK) onOk();
+      else if (LOWORD(wParam) == kCancelId || LOWORD(wParam) == IDCANCEL) close();
+      return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->hwndFrom == tree_ && header->code == TVN_ITEMEXPANDEDW) {
+        onItemExpanded(*reinterpret_cast<const NMTREEVIEWW*>(lParam));
+      }
+      return 0;
+    }
+    case WM_NCDESTROY: {
+      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      if (images_) ImageList_Destroy(images_);
+      delete this;
+      return 0;
+    }
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace qm::editor::win32

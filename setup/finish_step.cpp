@@ -1,0 +1,118 @@
+#include "setup/finish_step.h"
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "setup/install_log.h"
+#include "setup/setup_helpers.h"
+#include "setup/text_lines.h"
+
+namespace qm::setup {
+namespace {
+
+using platform::MessageIcon;
+
+constexpr std::string_view kUninstallFlag = ".3.";
+constexpr std::string_view kUninstallerName = "Uninstall.exe";
+constexpr std::string_view kUninstallShortcutName = "Удалить программу";
+
+bool isAbsolute(const std::string& path) { return path.find(":\\") != std::string::npos; }
+
+std::string withTrailingSeparator(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+}  // namespace
+
+FinishStep::FinishStep(platform::System& system, SetupUi& ui, SetupState& state)
+    : system_(system), ui_(ui), state_(state) {}
+
+void FinishStep::cxButton17Click() {
+  const InstallPageControls& pages = state_.installPages;
+  if (pages.desktopShortcuts.ticked && pages.desktopShortcuts.enabled) {
+    makeShortcuts(state_.DesktopLinks);
+  }
+  if (pages.menuShortcuts.ticked && pages.menuShortcuts.enabled) makeShortcuts(state_.MenuLinks);
+  if (pages.launchProgram.ticked && pages.launchProgram.enabled) {
+    // The started program's working folder is therefore the setup program's current folder.
+    system_.shellOpen(state_.setting(10), state_.wizardWindow);
+  }
+  if (state_.hasFlag(kUninstallFlag) && !state_.setting(11).empty()) placeUninstaller();
+  ui_.endProgram();
+}
+
+void FinishStep::makeShortcuts(const std::vector<std::string>& entries) {
+  const SystemFolders folders = systemFoldersOf(system_);
+  for (const std::string& entry : entries) {
+    addLog(newlink(system_, folders, state_.InstallDir, entry).logLine);
+  }
+}
+
+void FinishStep::placeUninstaller() {
+  std::string& uninstallFolder = state_.setting(11);
+  std::string& shortcutFolder = state_.setting(12);
+  if (!isAbsolute(uninstallFolder)) uninstallFolder = state_.InstallDir + uninstallFolder;
+  if (!shortcutFolder.empty() && !isAbsolute(shortcutFolder)) {
+    shortcutFolder = state_.InstallDir + shortcutFolder;
+  }
+  if (!system_.folderExists(uninstallFolder)) system_.createFolder(uninstallFolder);
+  uninstallFolder = withTrailingSeparator(uninstallFolder);
+
+  const std::string uninstaller = uninstallFolder + std::string(kUninstallerName);
+  if (!system_.folderExists(uninstallFolder) ||
+      !system_.copyFile(state_.programFile, uninstaller)) {
+    ui_.showMessage(
+        "Программу удаления невозможно скопировать в указанную папку, автоматическое удаление "
+        "будет невозможно.",
+        "Ошибка", MessageIcon::Error);
+    return;
+  }
+
+  if (system_.fileExists("setup_bk.jpg")) {
+    if (!copyPicture(uninstallFolder, "setup_bk.jpg")) copyPicture(uninstallFolder, "setup_bk.bmp");
+    if (!copyPicture(uninstallFolder, "setup.jpg")) copyPicture(uninstallFolder, "setup.bmp");
+  }
+  addLog(uninstaller);
+
+  if (!shortcutFolder.empty()) {
+    const LinkResult made = createlink(system_, uninstaller, std::string(kUninstallShortcutName),
+                                       shortcutFolder, "", "");
+    shortcutFolder = withTrailingSeparator(shortcutFolder);
+    const std::string shortcut = shortcutFolder + std::string(kUninstallShortcutName) + ".lnk";
+    // A shortcut the shell did not write is no item to remove later.
+    addLog(made == LinkResult::Created ? shortcut : errorLine(shortcut));
+  }
+
+  const std::string removalList =
+      platform::joinPath(uninstallFolder, std::string(kRemovalListName));
+  addLog(removalList);
+  // Without its list the uninstaller cannot start: say so rather than leave it to be found
+  // later.
+  try {
+    writeTextLines(system_, removalList, state_.installLog);
+  } catch (const text::UnencodableText& error) {
+    ui_.showMessage("Не удалось сохранить список удаления «" + removalList +
+                        "», автоматическое удаление будет невозможно. " +
+                        text::unencodableMessage(error.codePoint()),
+                    "Ошибка", MessageIcon::Error);
+  } catch (const TextFileError& error) {
+    ui_.showMessage(std::string(error.what()) + ", автоматическое удаление будет невозможно.",
+                    "Ошибка", MessageIcon::Error);
+  }
+}
+
+bool FinishStep::copyPicture(const std::string& uninstallFolder, const char* name) {
+  const std::string copy = uninstallFolder + name;
+  if (!system_.copyFile(name, copy)) return false;
+  addLog(copy);
+  return true;
+}
+
+void FinishStep::addLog(const std::string& line) {
+  state_.installLog.push_back(line);
+  ui_.addMemoLine(Memo::installLog, line);
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,36 @@
+#pragma once
+// Leaving the finish page of the install wizard: the held-back shortcuts the user agreed to are
+// made, the installed program is started on request, and, when the package asks for removal
+// support, the uninstaller is left behind with its pictures, its shortcut and the removal list.
+
+#include "platform/system.h"
+#include "setup/setup_state.h"
+#include "setup/setup_ui.h"
+
+namespace qm::setup {
+
+class FinishStep {
+ public:
+  FinishStep(platform::System& system, SetupUi& ui, SetupState& state);
+
+  // "Выход" on the finish page, after the install step completed or was cancelled. Reads the
+  // finish page's options as the user left them, DesktopLinks, MenuLinks, InstallDir and
+  // settings 9 to 12 as the install step left them; adds its lines to the install log; saves
+  // the log as "Uninstall.info" beside "Uninstall.exe" (a copy of programFile); asks the program
+  // to end without the exit question.
+  void cxButton17Click();
+
+ private:
+  // Makes each held-back shortcut, each adding its line to the log.
+  void makeShortcuts(const std::vector<std::string>& entries);
+  void placeUninstaller();
+  // Copies a picture of the current folder next to the uninstaller; true when it was copied.
+  bool copyPicture(const std::string& uninstallFolder, const char* name);
+  void addLog(const std::string& line);
+
+  platform::System& system_;
+  SetupUi& ui_;
+  SetupState& state_;
+};
+
+}  // namespace qm::setup

@@ -1,0 +1,353 @@
+#include "setup/install_engine.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <variant>
+
+#include "package/data_file.h"
+#include "package/setup_info.h"
+#include "platform/file_streams.h"
+#include "setup/install_log.h"
+#include "setup/setup_helpers.h"
+
+namespace qm::setup {
+namespace {
+
+using platform::MessageIcon;
+
+// Shortcuts whose entry names one of these folders wait for the finish page's consent.
+constexpr std::string_view kDesktopTokens[] = {"%Desktop%", "%Common Desktop%"};
+constexpr std::string_view kMenuTokens[] = {"%Common Start Menu%", "%Common Startup%",
+                                            "%Start Menu%", "%Startup%"};
+
+constexpr std::string_view kDesktopFlag = ".5.";
+constexpr std::string_view kMenuFlag = ".6.";
+constexpr std::string_view kLaunchFlag = ".7.";
+constexpr std::string_view kShowLaunchFlag = ".8.";
+
+constexpr std::string_view kCancelledTitle = "Установка успешно отменена";
+constexpr std::string_view kCancelledText =
+    "Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"";
+constexpr std::string_view kCompletedWithErrors =
+    "Не все файлы удалось распаковать. Возможно вы не имеете прав на запись в некоторые папки. "
+    "Попробуйте выбрать другую папку для установки.";
+
+bool containsAny(std::string_view text, std::span<const std::string_view> tokens) {
+  for (const std::string_view token : tokens) {
+    if (text.find(token) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::string withTrailingSeparator(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+// A decimal number within the signed 32-bit range, with an optional sign; nothing for any other
+// text, which is then written nowhere.
+std::optional<std::int32_t> decimalInt32(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + (digit - '0');
+    if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+// One run of the install step, with the files it holds open.
+class InstallStep {
+ public:
+  InstallStep(platform::System& system, SetupUi& ui, SetupState& state)
+      : system_(system), ui_(ui), state_(state) {}
+
+  void run() {
+    // A cancel confirmed in the timer's delay, before anything was installed, stands: nothing
+    // is installed afterwards behind the finish page.
+    if (state_.CancelRequested) {
+      system_.deleteFile(std::string(package::kTemporaryDataFileName));
+      showCancelled();
+      return;
+    }
+    if (!system_.fileExists(state_.DataFileName)) {
+      endProgram("Временный файл не найден, установка прервана!");
+      return;
+    }
+    dataFile_ = platform::openFileReader(system_, state_.DataFileName);
+    if (!dataFile_) {
+      endProgram("Временный файл недоступен, установка прервана!");
+      return;
+    }
+    setupInfo_ = platform::openFileReader(system_, std::string(package::kSetupInfoFileName));
+    if (!setupInfo_) {
+      endProgram("Файл setup.info недоступен, установка прервана!");
+      return;
+    }
+    reading_.emplace(*setupInfo_);
+    readPackage([this] { reading_->start(); });
+    if (!prepareInstallFolder()) return;
+
+    // The program to start: a path made absolute by its folder token stays as it is.
+    std::string& program = state_.setting(10);
+    if (program.find(":\\") == std::string::npos) program = state_.InstallDir + program;
+
+    folders_ = systemFoldersOf(system_);
+    cutter_.emplace(*dataFile_);
+    installRecords();
+    if (!state_.CancelRequested) installRegistryValues();
+
+    closeFiles();
+    system_.deleteFile(std::string(package::kTemporaryDataFileName));
+    if (state_.CancelRequested) {
+      showCancelled();
+    } else {
+      showCompleted();
+    }
+  }
+
+ private:
+  void endProgram(const std::string& message) {
+    ui_.showMessage(message, "Ошибка", MessageIcon::Error);
+    ui_.endProgram();
+  }
+
+  void closeFiles() {
+    cutter_.reset();
+    reading_.reset();
+    setupInfo_.reset();
+    dataFile_.reset();
+  }
+
+  void addLog(const std::string& line) {
+    state_.installLog.push_back(line);
+    ui_.addMemoLine(Memo::installLog, line);
+  }
+
+  void advanceProgress() {
+    state_.installProgress.stepForward();
+    ui_.showProgress(ProgressBarId::install, state_.installProgress);
+  }
+
+  // Runs one reading of "setup.info". A damaged file (or one that cannot be read) ends the
+  // reading there: the fault goes into the log as an error note, so the step ends with its
+  // errors message and the lists stay true. Answers whether the reading went well.
+  template <typename Reading>
+  bool readPackage(Reading reading) {
+    if (!packageReadable_) return false;
+    try {
+      reading();
+      return true;
+    } catch (const std::runtime_error& error) {
+      packageReadable_ = false;
+      addLog(errorLine(error.what()));
+      return false;
+    }
+  }
+
+  // InstallDir := setting 4, made when it is missing. False after the program was asked to end.
+  bool prepareInstallFolder() {
+    state_.InstallDir = state_.setting(4);
+    const std::string& folder = state_.InstallDir;
+    if (!system_.folderExists(folder)) {
+      if (folder.empty()) return abandon("Папка для установки недоступна, установка прервана!");
+      if (!system_.createFolder(folder)) {
+        return abandon("Не удалось создать папку для установки, установка прервана!");
+      }
+      if (!system_.folderExists(folder)) {
+        return abandon("Папка для установки недоступна, установка прервана!");
+      }
+    }
+    state_.InstallDir = withTrailingSeparator(state_.InstallDir);
+    return true;
+  }
+
+  bool abandon(const std::string& message) {
+    closeFiles();
+    system_.deleteFile(std::string(package::kTemporaryDataFileName));
+    endProgram(message);
+    return false;
+  }
+
+  // A project path on this machine: a folder token through convertfolders, anything else
+  // behind the installation folder.
+  std::string resolve(const std::string& projectPath) const {
+    if (projectPath.find('%') != std::string::npos) return convertfolders(projectPath, folders_);
+    return state_.InstallDir + projectPath;
+  }
+
+  void installRecords() {
+    for (;;) {
+      std::optional<package::PackageRecord> record;
+      if (!readPackage([&] { record = reading_->nextRecord(); }) || !record) return;
+      if (record->isShortcut()) {
+        installShortcut(record->name);
+        continue;
+      }
+      installFile(*record);
+      if (state_.CancelRequested) return;
+    }
+  }
+
+  void installShortcut(const std::string& entry) {
+    if (containsAny(entry, kDesktopTokens)) {
+      state_.DesktopLinks.push_back(entry);
+      advanceProgress();
+      return;
+    }
+    if (containsAny(entry, kMenuTokens)) {
+      state_.MenuLinks.push_back(entry);
+      advanceProgress();
+      return;
+    }
+    const NewLinkResult link = newlink(system_, folders_, state_.InstallDir, entry);
+    addLog(link.logLine);
+    // A shortcut made now does not move the bar; one that failed does.
+    if (link.result != LinkResult::Created) advanceProgress();
+  }
+
+  void installFile(const package::PackageRecord& record) {
+    const std::string target = resolve(record.name);
+    const std::size_t separator = target.rfind('\\');
+    const std::string folder = separator == std::string::npos ? "" : target.substr(0, separator);
+    if (!system_.folderExists(folder) && !system_.createFolder(folder)) {
+      passOver(target, record.size);
+      return;
+    }
+    std::unique_ptr<qm::ByteWriter> writer = platform::openFileWriter(system_, target);
+    if (!writer) {
+      passOver(target, record.size);
+      return;
+    }
+    const package::CutResult cut = cutter_->copyNext(record.size, *writer);
+    const bool closed = closeTarget(*writer);
+    writer.reset();
+    // A data file that ends before the file's last byte leaves a shortened file: it is not what
+    // was packed, so it is logged as a failure like a write that failed.
+    addLog(cut.succeeded() && closed ? target : errorLine(target));
+    advanceProgress();
+    ui_.processPendingMessages();
+  }
+
+  static bool closeTarget(qm::ByteWriter& writer) {
+    try {
+      writer.close();
+      return true;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  }
+
+  // A file whose folder or file cannot be made: its bytes are passed over, so the next file
+  // still starts at its own offset.
+  void passOver(const std::string& target, std::uint64_t size) {
+    addLog(errorLine(target));
+    advanceProgress();
+    cutter_->skipNext(size);
+  }
+
+  void installRegistryValues() {
+    ChosenRoot root;
+    std::string rootText;
+    std::string subkey;
+    while (!state_.CancelRequested) {
+      std::optional<package::RegistryLine> line;
+      if (!readPackage([&] { line = reading_->nextRegistryLine(); }) || !line) return;
+      if (const auto* key = std::get_if<package::RegistryKeyLine>(&*line)) {
+        root = chooseRoot(root, key->rootName);
+        rootText = key->rootName;
+        subkey = key->subkeyPath;
+        advanceProgress();
+        continue;
+      }
+      const auto& value = std::get<package::RegistryValueLine>(*line);
+      const std::string logged = registryLine(rootText, subkey, value.name);
+      if (!writeValue(root, subkey, value)) addLog(errorLine(logged));
+      addLog(logged);
+      advanceProgress();
+      ui_.processPendingMessages();
+    }
+  }
+
+  // Writes the value and reads it back; false when either fails or the data is no number of a
+  // "dword". Other types are written nowhere and are no failure.
+  bool writeValue(ChosenRoot root, const std::string& subkey,
+                  const package::RegistryValueLine& value) {
+    if (value.type == "string") {
+      return saveSTR(system_, root, subkey, value.name, value.data) &&
+             getstr(system_, root, subkey, value.name) == value.data;
+    }
+    if (value.type == "dword") {
+      const std::optional<std::int32_t> number = decimalInt32(value.data);
+      return number && saveDWORD(system_, root, subkey, value.name, *number) &&
+             getDWORD(system_, root, subkey, value.name) == *number;
+    }
+    return true;
+  }
+
+  void showCancelled() {
+    state_.installPages.finishTitle = kCancelledTitle;
+    state_.installPages.finishText = kCancelledText;
+    ui_.installControlsChanged();
+  }
+
+  void showCompleted() {
+    InstallPageControls& pages = state_.installPages;
+    if (pages.siteLabel != kSitePlaceholder) pages.siteVisible = true;
+    for (const std::string& line : state_.installLog) {
+      if (isErrorLine(line)) {
+        ui_.showMessage(std::string(kCompletedWithErrors), "Завершено с ошибками",
+                        MessageIcon::Error);
+        break;
+      }
+    }
+    if (state_.hasFlag(kDesktopFlag) && !state_.DesktopLinks.empty()) {
+      pages.desktopShortcuts.enabled = true;
+    }
+    if (state_.hasFlag(kMenuFlag) && !state_.MenuLinks.empty()) pages.menuShortcuts.enabled = true;
+    if (state_.hasFlag(kLaunchFlag) && system_.fileExists(state_.setting(10))) {
+      pages.launchProgram.enabled = true;
+      if (state_.hasFlag(kShowLaunchFlag)) pages.launchProgram.visible = true;
+    }
+    pages.cancelButtonVisible = false;
+    pages.nextButtonVisible = true;
+    ui_.installControlsChanged();
+    ui_.showPage(WizardPage::installFinish);
+  }
+
+  platform::System& system_;
+  SetupUi& ui_;
+  SetupState& state_;
+  SystemFolders folders_;
+  std::unique_ptr<qm::ByteReader> dataFile_;
+  std::unique_ptr<qm::ByteReader> setupInfo_;
+  std::optional<package::InstallReading> reading_;
+  std::optional<package::DataFileCutter> cutter_;
+  bool packageReadable_ = true;
+};
+
+}  // namespace
+
+InstallEngine::InstallEngine(platform::System& system, SetupUi& ui, SetupState& state)
+    : system_(system), ui_(ui), state_(state) {}
+
+void InstallEngine::Timer2Timer() {
+  if (state_.InstallStarted) return;
+  state_.InstallStarted = true;
+  state_.DesktopLinks.clear();
+  state_.MenuLinks.clear();
+  InstallStep(system_, ui_, state_).run();
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,126 @@
+#include "setup/removal.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "setup/install_log.h"
+#include "setup/setup_helpers.h"
+#include "setup/tidy_folders.h"
+
+namespace qm::setup {
+
+using platform::MessageIcon;
+
+Removal::Removal(platform::System& system, SetupUi& ui, SetupState& state)
+    : system_(system), ui_(ui), state_(state) {}
+
+void Removal::loadList() {
+  const std::vector<std::string> lines = readTextLines(system_, std::string(kRemovalListName));
+  std::vector<RemovalItem>& items = state_.removal.items;
+  items.clear();
+  for (const std::string& line : lines) {
+    if (!isErrorLine(line)) items.push_back({line, false});
+  }
+  std::stable_sort(items.begin(), items.end(), [this](const RemovalItem& a, const RemovalItem& b) {
+    return ui_.listsBefore(a.text, b.text);
+  });
+  ui_.removalListChanged();
+}
+
+void Removal::setSelected(std::size_t index, bool selected) {
+  state_.removal.items.at(index).selected = selected;
+}
+
+void Removal::cxButton24Click() {
+  for (RemovalItem& item : state_.removal.items) item.selected = false;
+  ui_.removalListChanged();
+}
+
+void Removal::cxButton25Click() {
+  cxButton24Click();
+  for (RemovalItem& item : state_.removal.items) item.selected = true;
+  ui_.removalListChanged();
+}
+
+void Removal::cxButton22Click() {
+  if (!ui_.askYesNo("Удалить все выбранные файлы и значения реестра из системы?",
+                    "Подтверждение")) {
+    return;
+  }
+  const auto& items = state_.removal.items;
+  ProgressBar& progress = state_.removal.progress;
+  progress.setMaximum(static_cast<std::uint64_t>(std::count_if(
+      items.begin(), items.end(), [](const RemovalItem& item) { return item.selected; })));
+  progress.setPosition(0);
+  ui_.showProgress(ProgressBarId::removal, progress);
+  ui_.showPage(WizardPage::removal);
+}
+
+void Removal::Timer3Timer() {
+  folders_.clear();
+  root_.reset();
+  RemovalState& removal = state_.removal;
+  const std::size_t count = removal.items.size();
+  for (std::size_t index = 0; index < count; ++index) {
+    ui_.processPendingMessages();
+    const RemovalItem item = removal.items[index];
+    if (!item.selected) {
+      addReportLine(kNotRemoved, item.text);
+      continue;
+    }
+    addReportLine(removeItem(item.text) ? kRemoved : kRemovalFailed, item.text);
+    removal.progress.stepForward();
+    ui_.showProgress(ProgressBarId::removal, removal.progress);
+  }
+
+  tidyFolders(system_, folders_);
+
+  const bool anyFailed = std::any_of(
+      removal.report.begin(), removal.report.end(),
+      [](const std::string& line) { return line.find(kRemovalFailed) != std::string::npos; });
+  if (anyFailed) {
+    ui_.showMessage("Некоторые файлы не удалось удалить", "Ошибка", MessageIcon::Error);
+  }
+  ui_.showPage(WizardPage::removalFinish);
+}
+
+bool Removal::removeItem(const std::string& item) {
+  if (isRegistryLine(item)) {
+    const RegistryLineParts parts = splitRegistryLine(item);
+    root_ = chooseRoot(root_, parts.rootName);
+    Deletevalue(system_, root_, parts.subkeyPath, parts.valueName);
+    // A value whose key is gone counts as removed.
+    return !ValueExists(system_, root_, parts.subkeyPath, parts.valueName);
+  }
+  if (!system_.deleteFile(item)) return false;
+  const std::size_t separator = item.rfind('\\');
+  noteFolder(folders_, separator == std::string::npos ? std::string() : item.substr(0, separator));
+  return true;
+}
+
+void Removal::addReportLine(std::string_view outcome, const std::string& item) {
+  std::string line(outcome);
+  line += item;
+  state_.removal.report.push_back(line);
+  ui_.addMemoLine(Memo::removalReport, line);
+}
+
+void Removal::cxButton28Click() {
+  const std::optional<std::string> chosen = ui_.saveDialog(std::string(kReportFilter));
+  if (!chosen) return;
+  std::string path = *chosen;
+  if (text::lastCharacters(path, 4) != ".txt") path += ".txt";
+  // The chosen file may be refused (read-only, say): the user is told rather than left to
+  // believe the report was saved.
+  try {
+    writeTextLines(system_, path, state_.removal.report);
+  } catch (const text::UnencodableText& error) {
+    ui_.showMessage("Не удалось сохранить отчет в файл «" + path + "». " +
+                        text::unencodableMessage(error.codePoint()),
+                    "Ошибка", MessageIcon::Error);
+  } catch (const TextFileError& error) {
+    ui_.showMessage(error.what(), "Ошибка", MessageIcon::Error);
+  }
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,63 @@
+#pragma once
+// The removal wizard of "Uninstall.exe": the removal list "Uninstall.info" fills the selection
+// list; the removal step deletes the selected files and registry values, removes the folders
+// that became empty and writes one report line per item; the report can be saved as a text file.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+#include "setup/setup_state.h"
+#include "setup/setup_ui.h"
+#include "setup/text_lines.h"
+
+namespace qm::setup {
+
+inline constexpr std::string_view kNotRemoved = "НЕ удалено - ";
+inline constexpr std::string_view kRemoved = "Удалено - ";
+inline constexpr std::string_view kRemovalFailed = "Ошибка удаления - ";
+inline constexpr std::string_view kReportFilter = "Текстовые файлы|*.txt";
+
+class Removal {
+ public:
+  Removal(platform::System& system, SetupUi& ui, SetupState& state);
+
+  // Fills the selection list from "Uninstall.info" in the current folder: one item per line
+  // that is not an error note, sorted once by the list's text order, none selected. Run by the
+  // wizard's first show in run mode 2. Throws TextFileError when the list cannot be read.
+  void loadList();
+
+  // The user's selection in the list (Ctrl-click, Shift-click, right-click).
+  void setSelected(std::size_t index, bool selected);
+  // "Снять выделение".
+  void cxButton24Click();
+  // "Выделить все": the selection is emptied, then every item is added, first to last.
+  void cxButton25Click();
+  // "Далее" on the selection page: asks, then sets the removal bar to the number of selected
+  // items and turns to the removal page (whose show handler arms Timer3).
+  void cxButton22Click();
+  // The removal step, run by the first tick of Timer3 (the window disables it first). Ends on
+  // the removal finish page with the report in its memo.
+  void Timer3Timer();
+  // "Сохранить отчет об удалении": the report as a text file, ".txt" added unless the chosen
+  // name ends with exactly that.
+  void cxButton28Click();
+
+ private:
+  // Deletes one selected item; true when it is gone. Files deleted note their folder.
+  bool removeItem(const std::string& item);
+  void addReportLine(std::string_view outcome, const std::string& item);
+
+  platform::System& system_;
+  SetupUi& ui_;
+  SetupState& state_;
+  // The registry root of the registry item before, across items of one removal step.
+  std::optional<platform::RegistryRoot> root_;
+  // The folders of the deleted files, each once, in the order first met.
+  std::vector<std::string> folders_;
+};
+
+}  // namespace qm::setup

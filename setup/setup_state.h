@@ -1,0 +1,126 @@
+#pragma once
+// The setup program's state for one run: what start-up reads from the package, what the install
+// step, the cancel, the finish step and the removal step keep between the wizard's events, and
+// the state of the controls that they change. The wizard window owns one for the whole run and
+// redraws its controls from it.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "package/setup_info.h"
+#include "platform/system.h"
+#include "setup/run_mode.h"
+
+namespace qm::setup {
+
+// A progress bar as the Windows control keeps it: the position always lies between 0 and the
+// maximum, so a maximum below the position pulls the position down with it.
+struct ProgressBar {
+  std::uint64_t position = 0;
+  std::uint64_t maximum = 100;
+
+  void setMaximum(std::uint64_t value) {
+    maximum = value;
+    position = std::min(position, maximum);
+  }
+  void setPosition(std::uint64_t value) { position = std::min(value, maximum); }
+  void stepForward() { setPosition(position + 1); }
+  void stepBack() {
+    if (position > 0) --position;
+  }
+  friend bool operator==(const ProgressBar&, const ProgressBar&) = default;
+};
+
+// One of the finish page's three check boxes. The window writes the user's tick back.
+struct FinishOption {
+  bool ticked = true;
+  bool enabled = false;
+  bool visible = true;
+  friend bool operator==(const FinishOption&, const FinishOption&) = default;
+};
+
+inline constexpr std::string_view kFinishTitle = "Установка завершена";
+inline constexpr std::string_view kFinishText =
+    "Установка завершена, для выхода из программы установки нажмите кнопку \"Выход\"";
+inline constexpr std::string_view kSitePlaceholder = "%Site%";
+
+// The controls of the install page and the finish page that the engines change, as the wizard
+// shows them when the install page is entered.
+struct InstallPageControls {
+  // The install page.
+  bool cancelButtonVisible = true;   // cxButton15 "Отмена"
+  bool nextButtonVisible = false;    // cxButton19 "Далее"
+  bool detailsButtonVisible = true;  // cxButton16 "Подробнее"
+  bool installLogVisible = false;    // cxMemo3, switched by "Подробнее"
+  // The finish page.
+  std::string finishTitle{kFinishTitle};  // cxLabel7
+  std::string finishText{kFinishText};    // Label16
+  // Label14: the display form of setting 7 once the welcome step has put it there.
+  std::string siteLabel{kSitePlaceholder};
+  bool siteVisible = false;       // Label14 and its heading Label15
+  bool backButtonVisible = true;  // cxButton18 "Назад"
+  FinishOption desktopShortcuts;  // CheckBox5 "Cоздать ярлыки на рабочем столе"
+  FinishOption menuShortcuts;  // CheckBox6 "Создать ярлыки в главном меню"
+  FinishOption launchProgram{true, false, false};  // CheckBox7 "Запустить программу"
+};
+
+// One item of the removal selection list (TreeView1): a line of "Uninstall.info".
+struct RemovalItem {
+  std::string text;
+  bool selected = false;
+  friend bool operator==(const RemovalItem&, const RemovalItem&) = default;
+};
+
+struct RemovalState {
+  // In display order: sorted by text once, when the list is loaded.
+  std::vector<RemovalItem> items;
+  // The lines of the removal report (cxMemo4), one per item.
+  std::vector<std::string> report;
+  ProgressBar progress;  // cxProgressBar1
+};
+
+struct SetupState {
+  qm::setup::RunMode RunMode = qm::setup::RunMode::None;
+
+  // --- Read from the package at start ---------------------------------------------------------
+  // Setting N at index N - 1, each its first physical line.
+  package::InstallationSettings settings;
+  std::vector<std::string> licenceLines;      // every line of setting 5
+  std::vector<std::string> descriptionLines;  // every line of setting 6
+  std::string SizeText;
+  std::string SizeUnit;
+  std::string DataFileName;
+  std::uint32_t EntryCount = 0;
+
+  // --- The install step -----------------------------------------------------------------------
+  bool InstallStarted = false;
+  bool CancelRequested = false;
+  std::string InstallDir;
+  std::vector<std::string> DesktopLinks;
+  std::vector<std::string> MenuLinks;
+  // The install log, one line per installed item or failure; saved as "Uninstall.info".
+  std::vector<std::string> installLog;
+  ProgressBar installProgress;  // ProgressBar1
+  InstallPageControls installPages;
+
+  // --- Removal --------------------------------------------------------------------------------
+  RemovalState removal;
+
+  // --- The program ----------------------------------------------------------------------------
+  // The running program's own file, as the system reports it: copied as "Uninstall.exe".
+  std::string programFile;
+  // The wizard window, owner of the program started from the finish page.
+  platform::OwnerWindow wizardWindow = platform::OwnerWindow::None;
+
+  std::string& setting(int number) { return settings.at(static_cast<std::size_t>(number - 1)); }
+  const std::string& setting(int number) const {
+    return settings.at(static_cast<std::size_t>(number - 1));
+  }
+  // Whether setting 9 holds the flag token, such as ".3.".
+  bool hasFlag(std::string_view token) const { return setting(9).find(token) != std::string::npos; }
+};
+
+}  // namespace qm::setup

@@ -1,0 +1,109 @@
+#pragma once
+// The setup program's start: choosing the run mode from the files in the current folder when the
+// wizard window is created, and, when it is first shown, checking and preparing the package for
+// an installation (format version, free space, decompression, record count, data file,
+// settings, Windows version) or loading the removal list for a removal.
+//
+// Every package file is named by its bare name and so looked up in the process's current folder.
+// A failed check shows its message (title "Ошибка", error icon) and asks the program to end.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+#include "setup/run_mode.h"
+#include "setup/setup_state.h"
+#include "setup/setup_ui.h"
+
+namespace qm::setup {
+
+// The welcome page's text (Label1) as designed; start-up puts the program's name and version in
+// place of "%program%".
+inline constexpr std::string_view kWelcomeText =
+    "Вас приветствует Quillmaker Wizard, он поможет вам установить программу %program% на ваш "
+    "компьютер. Для начала процесса установки нажмите кнопку \"Далее\"";
+
+// The unit words, for 1, 1000, 1000², 1000³ and 1000⁴ bytes.
+inline constexpr std::string_view kSizeUnits[] = {"байт", "Кбайт", "Мбайт", "Гбайт", "Тбайт"};
+
+struct ShortSize {
+  std::string digits;
+  std::string unit;
+  friend bool operator==(const ShortSize&, const ShortSize&) = default;
+};
+
+// The size as shown to the user: the decimal digits cut, not rounded, by three at a time (1000,
+// not 1024) while more than three remain, up to "Тбайт". 1536000 gives "1" "Мбайт".
+ShortSize shortenSize(std::string digits);
+
+// The message box text for too little free space.
+std::string freeSpaceMessage(const ShortSize& size);
+
+// What the window does when it is created.
+struct WizardCreation {
+  RunMode mode = RunMode::None;
+  // The picture for the welcome page (Image1) and, copied from it, the other pages of the page
+  // set: "setup.jpg" when it exists, otherwise "setup.bmp" when it exists. One that cannot be
+  // loaded is ignored and the built-in picture stays.
+  std::optional<std::string> wizardPicture;
+};
+
+// What the window does when it is first shown, after the checks passed.
+struct WizardStart {
+  // A check failed: its message was shown and the program asked to end; no page is shown.
+  bool programEnds = false;
+  // Installation: the welcome text (Label1), now visible, with the program's name in it.
+  std::string welcomeText;
+  // Installation: the tabs of the licence and description pages are hidden when their
+  // setting is empty.
+  bool licencePageShown = false;
+  bool descriptionPageShown = false;
+  // Installation with the music flag ".10.": the music file to play ("setup.wav" before
+  // "setup.mp3" before "setup.wma"); nothing when none exists, and then no music icon is shown.
+  std::optional<std::string> musicFile;
+  // The full-screen background windows to create and show, one per picture, before the wizard
+  // window appears. Installation with ".9.": "setup_bk.jpg" and "setup_bk.bmp", each when it
+  // exists. Removal: "setup_bk.jpg", or else "setup_bk.bmp". A failure while showing one is
+  // ignored.
+  std::vector<std::string> backgroundPictures;
+};
+
+class Startup {
+ public:
+  Startup(platform::System& system, SetupUi& ui, SetupState& state);
+
+  // The wizard window's creation: sets RunMode from the files in the current folder ("Uninstall.
+  // info" means removal and wins over "setup.info" with "setup.pak", which means installation).
+  // When neither set is usable, shows the message and asks the program to end.
+  WizardCreation FormCreate();
+
+  // The wizard window's first show. Installation: the checks in their order, then the settings,
+  // licence and description memos, size text, data file name and record count are in the state.
+  // Removal: the removal list is loaded into the selection list. Then the window makes the page
+  // set visible and shows its first page.
+  WizardStart FormShow();
+
+ private:
+  WizardStart startInstallation();
+  WizardStart startRemoval();
+  // Shows the message and asks the program to end; answers the outcome to return.
+  WizardStart refuse(const std::string& message);
+  // Decompresses "setup.pak" into "setup.pak.temp" with the unpack window shown; false after
+  // the messages were shown and the program asked to end.
+  bool unpackDataFile(std::uint64_t expectedSize);
+
+  platform::System& system_;
+  SetupUi& ui_;
+  SetupState& state_;
+};
+
+// Opens the music file and starts playing it; nothing when either fails. With a player the music
+// is available and on (MusicAvailable, MusicOn) and its loop timer runs; without, no music icon
+// is shown.
+std::unique_ptr<platform::MediaPlayer> startMusic(platform::System& system,
+                                                  const std::string& musicFile);
+
+}  // namespace qm::setup

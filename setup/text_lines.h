@@ -1,0 +1,36 @@
+#pragma once
+// Text files of lines as the setup program reads and writes them (the removal list and the
+// removal report): code page 1251 on disk, UTF-8 inside, CR LF line ends.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace qm::setup {
+
+// A text file that could not be read or written; what() names the file and the reason, in the
+// programs' language.
+class TextFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// No line of a removal list or report comes near this; a longer one means the file is not one.
+inline constexpr std::size_t kMaximumTextLineBytes = 1u << 20;
+
+// Every line of the file. A line ends at LF, and a CR right before it belongs to the line end; a
+// last line without an end still counts. Throws TextFileError when the file cannot be opened or
+// read, or holds a line longer than kMaximumTextLineBytes.
+std::vector<std::string> readTextLines(platform::System& system, const std::string& path);
+
+// Writes the lines, each followed by CR LF, in place of the file: into a new file beside it that
+// then replaces it, so a failure leaves an existing file as it was. Throws TextFileError when it
+// cannot be written, and qm::text::UnencodableText (before anything is written) for a line that
+// code page 1251 cannot hold.
+void writeTextLines(platform::System& system, const std::string& path,
+                    const std::vector<std::string>& lines);
+
+}  // namespace qm::setup

@@ -1,0 +1,674 @@
+// The Pack command on the in-memory machine, with the user's answers from a script.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "editor/editor.h"
+#include "editor/packager/pack_command.h"
+#include "platform/memory/memory_system.h"
+#include "tests/packager/example_package.h"
+#include "tests/packager/inflate_stream.h"
+#include "tests/packager/scripted_pack_ui.h"
+#include "tests/platform/printers.h"
+#include "tests/unit/scripted_editor_ui.h"
+
+namespace qm::editor::packager {
+namespace {
+
+using platform::FileAttributes;
+using platform::MemorySystem;
+using platform::Operation;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kEditorFolder = "C:\\Quillmaker";
+constexpr const char* kSetupProgram = "MZ the setup program";
+constexpr const char* kSources = "C:\\Исходники\\";
+constexpr const char* kPackage = "C:\\Пакет";
+constexpr const char* kConfirmation = "Подтверждение";
+constexpr const char* kAborted = "Прервано пользователем!";
+constexpr const char* kCompressingText = "Производится сжатие, этот процесс займет некоторое время";
+
+std::string source(const std::string& name) { return kSources + name; }
+
+// The machine with the editor's setup program in the editor's folder, an editor on a new
+// project, and the user's script.
+struct Packing {
+  MemorySystem system;
+  ScriptedUi editorUi;
+  Editor editor{editorUi};
+  ScriptedPackUi ui;
+  std::string folder = kPackage;
+
+  Packing() { system.addFile(std::string(kEditorFolder) + "\\setup.exe", kSetupProgram); }
+
+  Project& project() { return editor.project(); }
+  Settings& settings() { return editor.project().settings; }
+
+  // Runs the command with the package folder as the folder browser's answer.
+  void pack() {
+    ui.folderAnswers.push_back(folder);
+    run();
+  }
+  void run() {
+    N57Click(editor, ui, system, kEditorFolder);
+    ui.expectFinished();
+    editorUi.expectScriptUsed();
+  }
+
+  std::string path(const std::string& name) const { return folder + "\\" + name; }
+  std::optional<std::string> file(const std::string& name) const {
+    return system.fileContent(path(name));
+  }
+  // "setup.info" as text; code page 1251 gives every byte its own character, so equal texts
+  // mean equal bytes.
+  std::optional<std::string> setupInfo() const {
+    const auto bytes = file("setup.info");
+    if (!bytes) return std::nullopt;
+    return text::fromCp1251(*bytes);
+  }
+  // The files of the package folder as the machine lists them, with their marks.
+  std::string listing() const { return system.dumpFiles(folder); }
+  std::string listingOf(const Lines& names) const {
+    std::string expected;
+    for (const std::string& name : names) expected += path(name) + "\n";
+    return expected;
+  }
+  // An earlier package in the folder, which the command asks to replace.
+  void addEarlierPackage() {
+    system.addFile(path("setup.pak"), "old data");
+    system.addFile(path("setup.info"), "old info");
+  }
+};
+
+Lines emptyDescription() {
+  return {"[version]=Quillmaker 1.2.2", "[installinfo]", "[1]=", "[2]=", "[3]=",
+          "[4]=%Windows Disk%\\Program Files", "[5]=", "[6]=", "[7]=", "[8]=Нет", "[9]=.1.",
+          "[10]=", "[11]=", "[12]=", "[13]=", "[14]=", "[15]=", "[filesinfo]", "[summsize]=0",
+          "[reginfo]"};
+}
+
+// Bytes that compress somewhat, neither all alike nor random.
+std::string mixedBytes(std::size_t size) {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  while (bytes.size() < size) {
+    state = state * 1103515245u + 12345u;
+    const bool noise = (state >> 24) % 4 == 0;
+    bytes += noise ? static_cast<char>(state >> 16) : "abcdefgh"[(state >> 20) % 8];
+  }
+  return bytes;
+}
+
+// --- A whole package ---------------------------------------------------------------------------
+
+TEST(Packing, ProjectWithoutEntriesGivesTwentyLinesAndAnEmptyDataFile) {
+  for (const bool rootOnly : {false, true}) {
+    SCOPED_TRACE(rootOnly ? "every folder deleted" : "new project");
+    Packing packing;
+    packing.settings()[setting::kFlags] = ".1.";
+    if (rootOnly) packing.project().folderTree.remove(packing.project().search(1));
+
+    packing.pack();
+
+    EXPECT_EQ(packing.setupInfo(), example::lines(emptyDescription()));
+    EXPECT_EQ(packing.file("setup.pak"), "");
+    EXPECT_EQ(packing.file("setup.exe"), kSetupProgram);
+    EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.pak"}));
+    EXPECT_EQ(packing.ui.folderBrowsers,
+              (std::vector<Question>{{"Выберите папку", "Текущая папка"}}));
+    EXPECT_EQ(packing.ui.progress, (std::vector<Progress>{{0, 0}}));
+    EXPECT_EQ(packing.ui.titles, Lines{ScriptedPackUi::kMainWindowTitle});
+    EXPECT_EQ(packing.ui.events, (Lines{"create", "show", "close"}));
+    EXPECT_EQ(packing.ui.packingTexts, Lines{kCompressingText});
+    EXPECT_TRUE(packing.ui.questions.empty());
+    // Every tab is shown once so that the Properties and Description tabs give up their values;
+    // the Files tab stays.
+    EXPECT_EQ(packing.ui.tabs, (std::vector<Tab>{Tab::Properties, Tab::Description, Tab::Registry,
+                                                  Tab::Files}));
+    EXPECT_EQ(packing.editor.activeTab(), Tab::Files);
+    EXPECT_TRUE(packing.editor.modified());
+  }
+}
+
+TEST(Packing, ExampleGivesThePackageByteForByte) {
+  Packing packing;
+  packing.folder = "C:\\Новая папка\\Пакет";  // created with its parent
+  example::build(packing.editor, packing.system, kSources, "Нет");
+  packing.system.setAttributes(source("Справка.txt"), {.readOnly = true});
+  std::vector<std::optional<FileAttributes>> temporaryFile;
+  packing.ui.onPendingMessages = [&] {
+    temporaryFile.push_back(packing.system.attributes(packing.path("setup.pak.temp")));
+  };
+
+  packing.pack();
+
+  EXPECT_EQ(packing.setupInfo(), example::setupInfo("Нет"));
+  EXPECT_EQ(packing.file("setup.pak"), example::kData);
+  EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.pak"}));
+  EXPECT_TRUE(packing.ui.errors.empty());
+  EXPECT_EQ(packing.ui.titles, example::progressTitles(ScriptedPackUi::kMainWindowTitle));
+  EXPECT_EQ(packing.ui.progress, (std::vector<Progress>{{0, 5}, {1, 5}, {2, 5}, {3, 5}}));
+  // The data grows in a hidden file, which has become "setup.pak" when messages are processed
+  // after the move.
+  const FileAttributes hidden{.hidden = true};
+  EXPECT_EQ(temporaryFile, (std::vector<std::optional<FileAttributes>>{hidden, hidden, hidden,
+                                                                         std::nullopt}));
+  EXPECT_EQ(packing.system.attributes(source("Справка.txt")), FileAttributes{});
+}
+
+TEST(Packing, RecordsFollowTheTreesWithShortcutsSubfoldersAndMultiLineSettings) {
+  Packing packing;
+  Project& project = packing.project();
+  packing.settings()[setting::kFlags] = ".1..4.";
+  packing.settings()[setting::kLicence] = "Строка A\r\nСтрока B\r\n";
+  Node& company = project.search(1);
+  Node& product = project.search(2);
+  Node& documents = project.folderTree.addLastChild(product, "Документы");
+  project.folderTree.addLastChild(company, "Пустая");
+  Node& desktop = project.folderTree.addLastChild(project.folderTree.root(), "%Desktop%");
+  const std::string shortcut = makeShortcutEntry(
+      {"Моя компания\\Мой продукт\\app.exe", "app.lnk", "%Desktop%\\", "", ""});
+  const std::pair<Node*, std::pair<std::string, std::string>> files[] = {
+      {&company, {"a.txt", "A"}},
+      {&product, {"app.exe", "APP"}},
+      {&documents, {"readme.txt", "README"}},
+      {&desktop, {"c.txt", "C"}}};
+  for (const auto& [folder, file] : files) {
+    packing.system.addFile(source(file.first), file.second);
+    if (folder == &product) addEntry(product, shortcut);
+    addEntry(*folder, source(file.first));
+  }
+  Node& software = project.keyTree.addLastChild(project.search2(3), "Software");
+  Node& vendor = project.keyTree.addLastChild(software, "Vendor");
+  Node& sub = project.keyTree.addLastChild(vendor, "Sub");
+  project.keyTree.addLastChild(project.search2(2), "Empty");
+  addEntry(vendor, makeRegistryValueEntry({"string", "A", "1"}));
+  addEntry(vendor, makeRegistryValueEntry({"dword", "B", "2"}));
+  addEntry(sub, makeRegistryValueEntry({"string", "C", ""}));
+
+  packing.pack();
+
+  Lines expected = emptyDescription();
+  expected[6] = "[5]=Строка A";
+  expected.insert(expected.begin() + 7, {"Строка B", ""});
+  expected[12] = "[9]=.1..4.";
+  expected.resize(expected.size() - 2);
+  const Lines records = {"[Name]=Моя компания\\a.txt",
+                         "[Size]=1",
+                         "[Name]=" + shortcut,
+                         "[Size]=0",
+                         "[Name]=Моя компания\\Мой продукт\\app.exe",
+                         "[Size]=3",
+                         "[Name]=Моя компания\\Мой продукт\\Документы\\readme.txt",
+                         "[Size]=6",
+                         "[Name]=%Desktop%\\c.txt",
+                         "[Size]=1",
+                         "[summsize]=11",
+                         "[reginfo]",
+                         "[Key]=HKEY_LOCAL_MACHINE\\Software\\Vendor\\",
+                         "[Value]=?reg?string?reg?A?reg?1?reg?",
+                         "[Value]=?reg?dword?reg?B?reg?2?reg?",
+                         "[Key]=HKEY_LOCAL_MACHINE\\Software\\Vendor\\Sub\\",
+                         "[Value]=?reg?string?reg?C?reg??reg?"};
+  expected.insert(expected.end(), records.begin(), records.end());
+  EXPECT_EQ(packing.setupInfo(), example::lines(expected));
+  EXPECT_EQ(packing.file("setup.pak"), "AAPPREADMEC");
+  // Percentages are truncated: 12.5 gives 12.
+  EXPECT_EQ(packing.ui.titles,
+            (Lines{"1 файлов из 8 - 12%", "2 файлов из 8 - 25%", "3 файлов из 8 - 37%",
+                   "4 файлов из 8 - 50%", "5 файлов из 8 - 62%",
+                   ScriptedPackUi::kMainWindowTitle}));
+}
+
+TEST(Packing, AnyOneSupportedSystemIsEnough) {
+  for (const char* flags : {".2.", ".4."}) {
+    SCOPED_TRACE(flags);
+    Packing packing;
+    packing.settings()[setting::kFlags] = flags;
+    packing.pack();
+    EXPECT_TRUE(packing.ui.errors.empty());
+    EXPECT_TRUE(packing.file("setup.info"));
+  }
+}
+
+struct LevelCase {
+  const char* level;
+  unsigned char headerLevelByte;  // the second byte of the zlib header tells the level apart
+};
+
+class CompressedPacking : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(CompressedPacking, DataFileIsOneZlibStreamOfTheConcatenation) {
+  for (const bool withFiles : {true, false}) {
+    SCOPED_TRACE(withFiles ? "example with a large file" : "no files");
+    Packing packing;
+    std::string data;
+    if (withFiles) {
+      example::build(packing.editor, packing.system, kSources, GetParam().level);
+      const std::string large = mixedBytes(700 * 1024);
+      packing.system.addFile(source("large.bin"), large);
+      addEntry(packing.project().search(2), source("large.bin"));
+      data = std::string(example::kData) + large;
+    } else {
+      packing.settings()[setting::kFlags] = ".1.";
+      packing.settings()[setting::kCompression] = GetParam().level;
+    }
+
+    packing.pack();
+
+    const std::string stored = packing.file("setup.pak").value_or("");
+    ASSERT_GE(stored.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(stored[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(stored[1]), GetParam().headerLevelByte);
+    EXPECT_EQ(inflateStream(stored), data);
+    EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.pak"}));
+    EXPECT_TRUE(packing.ui.errors.empty());
+    EXPECT_TRUE(packing.ui.errorsWithoutOwner.empty());
+    // The step names stand in the title after the entries' progress, the bar runs over the
+    // data's bytes and ends full.
+    const Lines steps = {"Создание потоков", "Загрузка потока из файла", "Сжатие потока",
+                         "Сохранение сжатого потока в файл", ScriptedPackUi::kMainWindowTitle};
+    const Lines& titles = packing.ui.titles;
+    ASSERT_GE(titles.size(), steps.size());
+    EXPECT_EQ(Lines(titles.end() - static_cast<std::ptrdiff_t>(steps.size()), titles.end()), steps);
+    const std::size_t entries = withFiles ? 4 : 0;
+    ASSERT_GT(packing.ui.progress.size(), entries + 2);
+    EXPECT_EQ(packing.ui.progress[entries + 1], (Progress{0, data.size()}));
+    EXPECT_EQ(packing.ui.progress.back(), (Progress{1, 1}));
+    EXPECT_EQ(packing.ui.packingTexts, Lines{kCompressingText});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CompressedPacking,
+                         ::testing::Values(LevelCase{"Минимум", 0x01}, LevelCase{"Среднее", 0x9C},
+                                           LevelCase{"Максимум", 0xDA}),
+                         [](const auto& info) { return std::to_string(info.index + 1); });
+
+// --- Refusals before anything is written -------------------------------------------------------
+
+TEST(Packing, RefusalsBeforeTheFolderIsUsedChangeNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(Packing&)> arrange;
+    std::vector<std::optional<std::string>> folderAnswers;
+    Lines errors;
+    Tab activeTab;
+  };
+  const auto xp = [](Packing& packing) { packing.settings()[setting::kFlags] = ".1."; };
+  const Case cases[] = {
+      {"no supported system",
+       [](Packing& packing) { packing.settings()[setting::kFlags] = ".5.6.8."; },
+       {},
+       {"Выберите хотя бы одну поддерживаемую систему"},
+       Tab::Properties},
+      {"no compression level",
+       [&](Packing& packing) {
+         xp(packing);
+         packing.editor.propertiesFields().compressionIndex = -1;
+       },
+       {},
+       {"Выберите сжатие"},
+       Tab::Properties},
+      {"a setting code page 1251 cannot hold",
+       [&](Packing& packing) {
+         xp(packing);
+         packing.settings()[setting::kProgramName] = "Продукт 产品";
+       },
+       {},
+       {text::unencodableMessage(U'产') + "\nПродукт 产品"},
+       Tab::Files},
+      {"a registry value code page 1251 cannot hold",
+       [&](Packing& packing) {
+         xp(packing);
+         Node& key = packing.project().keyTree.addLastChild(packing.project().search2(2), "Ключ");
+         addEntry(key, makeRegistryValueEntry({"string", "Имя", "数据"}));
+       },
+       {},
+       {text::unencodableMessage(U'数') + "\n?reg?string?reg?Имя?reg?数据?reg?"},
+       Tab::Files},
+      {"folder browser cancelled", xp, {std::nullopt}, {}, Tab::Files},
+      {"folder browser without a path", xp, {""}, {}, Tab::Files},
+      {"folder that cannot be created",
+       [&](Packing& packing) {
+         xp(packing);
+         packing.system.failOn(Operation::CreateFolder, kPackage);
+       },
+       {kPackage},
+       {"Выбранная директория недоступна"},
+       Tab::Files},
+  };
+  for (const Case& refusal : cases) {
+    SCOPED_TRACE(refusal.name);
+    Packing packing;
+    refusal.arrange(packing);
+    const std::string machineBefore = packing.system.dumpFiles();
+    packing.ui.folderAnswers.assign(refusal.folderAnswers.begin(), refusal.folderAnswers.end());
+
+    packing.run();
+
+    EXPECT_EQ(packing.ui.errors, refusal.errors);
+    EXPECT_EQ(packing.ui.folderBrowsers.size(), refusal.folderAnswers.size());
+    EXPECT_EQ(packing.editor.activeTab(), refusal.activeTab);
+    EXPECT_EQ(std::count(packing.ui.events.begin(), packing.ui.events.end(), "create"), 0);
+    EXPECT_EQ(packing.system.dumpFiles(), machineBefore);
+  }
+}
+
+TEST(Packing, MissingOptionalFilesAreAskedForOneByOne) {
+  const std::string pictureQuestion = "Файл заднего полноэкранного фона недоступен! Продолжить?";
+  const std::string musicQuestion = "Файл фоновой музыки недоступен! Продолжить?";
+  const std::string windowQuestion = "Файл фона программы установки недоступен! Продолжить?";
+  struct Case {
+    std::deque<bool> answers;
+    Lines questions;
+    Lines errors;
+  };
+  const Case cases[] = {
+      {{false}, {pictureQuestion}, {kAborted}},
+      {{true, false}, {pictureQuestion, musicQuestion}, {kAborted}},
+      {{true, true, false}, {pictureQuestion, musicQuestion, windowQuestion}, {kAborted}},
+      // Going on packs the rest and reports each file that could not be copied.
+      {{true, true, true},
+       {pictureQuestion, musicQuestion, windowQuestion},
+       {"Файл заднего полноэкранного фона невозможно скопировать в конечную папку, попробуйте "
+        "сделать это вручную",
+        "Файл фоновой музыки невозможно скопировать в конечную папку, попробуйте сделать это "
+        "вручную",
+        "Файл фона программы установки невозможно скопировать в конечную папку, попробуйте "
+        "сделать это вручную"}},
+  };
+  for (const Case& scenario : cases) {
+    SCOPED_TRACE(scenario.answers.size());
+    Packing packing;
+    packing.settings()[setting::kFlags] = ".1.9.10.11.";
+    packing.settings()[setting::kFullScreenPicture] = "C:\\Медиа\\фон.bmp";
+    packing.settings()[setting::kMusic] = "C:\\Медиа\\музыка.mp3";
+    packing.settings()[setting::kSetupWindowPicture] = "C:\\Медиа\\окно.jpg";
+    packing.system.addFolder(kPackage);
+    const std::string machineBefore = packing.system.dumpFiles();
+    packing.ui.yesNoAnswers = scenario.answers;
+
+    packing.pack();
+
+    Lines questions;
+    for (const Question& question : packing.ui.questions) {
+      EXPECT_EQ(question.title, kConfirmation);
+      questions.push_back(question.text);
+    }
+    EXPECT_EQ(questions, scenario.questions);
+    EXPECT_EQ(packing.ui.errors, scenario.errors);
+    const bool packed = scenario.answers.back();
+    if (packed) {
+      EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.pak"}));
+    } else {
+      EXPECT_EQ(packing.system.dumpFiles(), machineBefore);
+    }
+  }
+}
+
+TEST(Packing, PicturesAndMusicAreCopiedUnderFixedNames) {
+  Packing packing;
+  packing.settings()[setting::kFlags] = ".1.9.10.11.";
+  packing.settings()[setting::kFullScreenPicture] = "C:\\Медиа\\Фон.JPG";
+  packing.settings()[setting::kMusic] = "C:\\Медиа.v2\\музыка.mp3";
+  // The setup program looks for ".jpg", so a ".jpeg" picture is packed under that name.
+  packing.settings()[setting::kSetupWindowPicture] = "C:\\Медиа\\окно.jpeg";
+  packing.system.addFile("C:\\Медиа\\Фон.JPG", "full-screen picture");
+  packing.system.addFile("C:\\Медиа.v2\\музыка.mp3", "music");
+  packing.system.addFile("C:\\Медиа\\окно.jpeg", "window picture");
+
+  packing.pack();
+
+  EXPECT_TRUE(packing.ui.questions.empty());
+  EXPECT_TRUE(packing.ui.errors.empty());
+  EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.jpg",
+                                                  "setup.mp3", "setup.pak", "setup_bk.JPG"}));
+  EXPECT_EQ(packing.file("setup_bk.JPG"), "full-screen picture");
+  EXPECT_EQ(packing.file("setup.mp3"), "music");
+  EXPECT_EQ(packing.file("setup.jpg"), "window picture");
+}
+
+TEST(Packing, PackingAgainIntoTheSameFolderAsksBeforeReplacing) {
+  const std::string dataQuestion = "Файл setup.pak уже существует! Перезаписать?";
+  const std::string descriptionQuestion = "Файл setup.info уже существует! Перезаписать?";
+  struct Case {
+    const char* name;
+    bool earlierDataFile;
+    std::deque<bool> answers;
+    Lines questions;
+  };
+  const Case cases[] = {
+      {"both replaced", true, {true, true}, {dataQuestion, descriptionQuestion}},
+      {"data file kept", true, {false}, {dataQuestion}},
+      {"description kept", true, {true, false}, {dataQuestion, descriptionQuestion}},
+      {"only a description there", false, {false}, {descriptionQuestion}},
+  };
+  for (const Case& scenario : cases) {
+    SCOPED_TRACE(scenario.name);
+    Packing packing;
+    example::build(packing.editor, packing.system, kSources, "Нет");
+    packing.pack();
+    if (!scenario.earlierDataFile) packing.system.deleteFile(packing.path("setup.pak"));
+    packing.system.addFile(source("app.exe"), "ABCDEFGHIJ");
+    const std::string machineBefore = packing.system.dumpFiles();
+    const auto dataBefore = packing.file("setup.pak");
+    packing.ui.yesNoAnswers = scenario.answers;
+
+    packing.pack();
+
+    Lines questions;
+    for (const Question& question : packing.ui.questions) questions.push_back(question.text);
+    EXPECT_EQ(questions, scenario.questions);
+    if (scenario.answers.back()) {
+      EXPECT_TRUE(packing.ui.errors.empty());
+      EXPECT_EQ(packing.file("setup.pak"), "ABCDEFGHIJabcde");
+      EXPECT_EQ(packing.setupInfo(), example::setupInfo("Нет"));
+      EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.pak"}));
+    } else {
+      EXPECT_EQ(packing.ui.errors, Lines{kAborted});
+      EXPECT_EQ(packing.system.dumpFiles(), machineBefore);
+      EXPECT_EQ(packing.file("setup.pak"), dataBefore);
+    }
+  }
+}
+
+// --- Files that cannot be packed ---------------------------------------------------------------
+
+TEST(Packing, MissingOrUnreadableFileIsSkippedOrAbortsThePackage) {
+  struct Case {
+    const char* name;
+    bool missing;  // else it cannot be opened
+    bool goOn;
+  };
+  const Case cases[] = {{"missing, skipped", true, true},
+                        {"missing, aborted", true, false},
+                        {"unreadable, skipped", false, true},
+                        {"unreadable, aborted", false, false}};
+  const std::string brokenFile = source("Справка.txt");
+  for (const Case& scenario : cases) {
+    SCOPED_TRACE(scenario.name);
+    Packing packing;
+    example::build(packing.editor, packing.system, kSources, "Нет");
+    packing.addEarlierPackage();
+    if (scenario.missing) {
+      packing.system.deleteFile(brokenFile);
+    } else {
+      packing.system.failOn(Operation::OpenForReading, brokenFile);
+    }
+    packing.ui.yesNoAnswers = {true, true, scenario.goOn};
+
+    packing.pack();
+
+    const std::string question = "Файл " + brokenFile +
+                                 (scenario.missing ? " не найден! Продолжить?"
+                                                   : " недоступен! Продолжить?");
+    ASSERT_EQ(packing.ui.questions.size(), 3u);
+    EXPECT_EQ(packing.ui.questions.back(), (Question{question, kConfirmation}));
+    if (scenario.goOn) {
+      std::string expected = example::setupInfo("Нет");
+      const std::string record = "[Name]=Моя компания\\Мой продукт\\Справка.txt\r\n[Size]=5\r\n";
+      expected.erase(expected.find(record), record.size());
+      expected.replace(expected.find("[summsize]=15"), 13, "[summsize]=10");
+      EXPECT_EQ(packing.setupInfo(), expected);
+      EXPECT_EQ(packing.file("setup.pak"), "0123456789");
+      EXPECT_EQ(packing.ui.titles, example::progressTitles(ScriptedPackUi::kMainWindowTitle));
+      EXPECT_TRUE(packing.ui.errors.empty());
+    } else {
+      EXPECT_EQ(packing.listing(), packing.listingOf({"setup.pak"}));
+      EXPECT_EQ(packing.file("setup.pak"), "old data");
+      EXPECT_EQ(packing.ui.events,
+                (Lines{"create", "show", "error: Прервано пользователем!", "close"}));
+    }
+  }
+}
+
+TEST(Packing, ReadOrWriteFailureWhileCopyingLeavesNoHalfPackage) {
+  struct Case {
+    const char* name;
+    std::function<void(MemorySystem&)> arrange;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a source that fails to read",
+       [](MemorySystem& system) { system.failOn(Operation::ReadBytes, source("Справка.txt")); },
+       "Не удалось прочитать файл «C:\\Исходники\\Справка.txt»"},
+      {"a disk that fills up in the middle of a file",
+       [](MemorySystem& system) { system.setFreeSpace('D', 100 * 1024); },
+       "Не удалось записать файл «D:\\Пакет\\setup.pak.temp»"},
+      {"a description that fails to write",
+       [](MemorySystem& system) { system.failOn(Operation::WriteBytes, "D:\\Пакет\\setup.info"); },
+       "Не удалось записать файл «D:\\Пакет\\setup.info»"},
+  };
+  for (const Case& scenario : cases) {
+    SCOPED_TRACE(scenario.name);
+    Packing packing;
+    packing.system.addDrive('D', std::int64_t{1} << 30);
+    packing.folder = "D:\\Пакет";
+    example::build(packing.editor, packing.system, kSources, "Нет");
+    packing.system.addFile(source("large.bin"), mixedBytes(300 * 1024));
+    addEntry(packing.project().search(2), source("large.bin"));
+    packing.addEarlierPackage();
+    scenario.arrange(packing.system);
+    packing.ui.yesNoAnswers = {true, true};
+
+    packing.pack();
+
+    EXPECT_EQ(packing.ui.errors, Lines{scenario.message});
+    EXPECT_EQ(packing.listing(), packing.listingOf({"setup.pak"}));
+    EXPECT_EQ(packing.file("setup.pak"), "old data");
+    ASSERT_GE(packing.ui.events.size(), 2u);
+    EXPECT_EQ(packing.ui.events.back(), "close");
+    EXPECT_TRUE(packing.ui.packingTexts.empty());
+  }
+}
+
+TEST(Packing, PackageFilesThatCannotBeCreatedAreReported) {
+  struct Case {
+    const char* file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"setup.pak.temp",
+       "Не удается создать файл setup.pak, возможно у вас нет прав на запись в сохраняемый "
+       "каталог"},
+      {"setup.info",
+       "Не удается создать файл setup.info, возможно у вас нет прав на запись в сохраняемый "
+       "каталог"},
+  };
+  for (const Case& scenario : cases) {
+    SCOPED_TRACE(scenario.file);
+    Packing packing;
+    example::build(packing.editor, packing.system, kSources, "Нет");
+    packing.system.addFolder(kPackage);
+    packing.system.failOn(Operation::OpenForWriting, packing.path(scenario.file));
+
+    packing.pack();
+
+    EXPECT_EQ(packing.ui.events, (Lines{"create", "error: " + scenario.message, "close"}));
+    EXPECT_EQ(packing.listing(), std::string(kPackage) + "\\\n");
+  }
+}
+
+TEST(Packing, StoredDataThatCannotTakeItsNameLeavesNoHalfPackage) {
+  Packing packing;
+  example::build(packing.editor, packing.system, kSources, "Нет");
+  packing.addEarlierPackage();
+  packing.system.failOn(Operation::MoveFile, packing.path("setup.pak.temp"));
+  packing.ui.yesNoAnswers = {true, true};
+
+  packing.pack();
+
+  EXPECT_EQ(packing.ui.errors, Lines{"Не удалось переименовать файл «C:\\Пакет\\setup.pak.temp» в "
+                                     "«C:\\Пакет\\setup.pak»"});
+  EXPECT_EQ(packing.listing(), packing.listingOf({"setup.pak"}));
+  EXPECT_EQ(packing.file("setup.pak"), "old data");
+}
+
+TEST(Packing, FailedCompressionIsReportedAndPackingGoesOn) {
+  Packing packing;
+  example::build(packing.editor, packing.system, kSources, "Максимум");
+  packing.system.addFolder(kPackage);
+  packing.system.failOn(Operation::OpenForWriting, packing.path("setup.pak"));
+
+  packing.pack();
+
+  EXPECT_TRUE(packing.ui.errors.empty());
+  EXPECT_EQ(packing.ui.errorsWithoutOwner, Lines{"Ошибка при сохранении сжатого потока в файл"});
+  EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info"}));
+  EXPECT_EQ(packing.setupInfo(), example::setupInfo("Максимум"));
+}
+
+TEST(Packing, SetupProgramThatCannotBeCopiedIsReportedAndPackingGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<void(Packing&)> arrange;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing beside the editor",
+       [](Packing& packing) { packing.system.deleteFile("C:\\Quillmaker\\setup.exe"); },
+       "Файл \"Setup.exe\" не найден в папке программы (C:\\Quillmaker\\), поэтому он не может "
+       "быть скопирован в конечную папку"},
+      {"copy refused",
+       [](Packing& packing) {
+         packing.system.failOn(Operation::CopyFile, packing.path("setup.exe"));
+       },
+       "Файл \"Setup.exe\" невозможно скопировать в конечную папку, попробуйте сделать это "
+       "вручную"},
+  };
+  for (const Case& scenario : cases) {
+    SCOPED_TRACE(scenario.name);
+    Packing packing;
+    example::build(packing.editor, packing.system, kSources, "Нет");
+    scenario.arrange(packing);
+
+    packing.pack();
+
+    EXPECT_EQ(packing.ui.errors, Lines{scenario.message});
+    EXPECT_EQ(packing.listing(), packing.listingOf({"setup.info", "setup.pak"}));
+    EXPECT_EQ(packing.file("setup.pak"), example::kData);
+  }
+}
+
+TEST(Packing, TemporaryFileLeftBehindIsEmptiedAndRemoved) {
+  Packing packing;
+  example::build(packing.editor, packing.system, kSources, "Нет");
+  packing.system.addFile(packing.path("setup.pak.temp"), "left behind", {.hidden = true});
+
+  packing.pack();
+
+  EXPECT_TRUE(packing.ui.errors.empty());
+  EXPECT_EQ(packing.file("setup.pak"), example::kData);
+  EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.pak"}));
+}
+
+}  // namespace
+}  // namespace qm::editor::packager

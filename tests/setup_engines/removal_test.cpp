@@ -1,0 +1,263 @@
+#include "setup/removal.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "tests/platform/printers.h"
+#include "tests/setup_engines/setup_machine.h"
+
+namespace qm::setup::testing {
+namespace {
+
+using platform::FileAttributes;
+using platform::MessageIcon;
+using platform::Operation;
+using platform::RegistryRoot;
+using platform::RegistryValue;
+
+std::string cp1251Lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += text::toCp1251(line) + "\r\n";
+  return bytes;
+}
+
+// The uninstaller's folder with a removal list written by hand, as the current folder.
+class RemovalRun {
+ public:
+  explicit RemovalRun(const std::vector<std::string>& removalList) {
+    machine.addFile("C:\\Uninstall\\Uninstall.exe", "MZ");
+    machine.addFile("C:\\Uninstall\\Uninstall.info", cp1251Lines(removalList));
+    machine.setCurrentFolder("C:\\Uninstall");
+  }
+  bool start() {
+    Startup startup(machine, ui, state);
+    return startup.FormCreate().mode == RunMode::Removal && !startup.FormShow().programEnds;
+  }
+  Removal removal() { return Removal(machine, ui, state); }
+  std::vector<std::string> itemTexts() const {
+    std::vector<std::string> texts;
+    for (const RemovalItem& item : state.removal.items) texts.push_back(item.text);
+    return texts;
+  }
+
+  platform::MemorySystem machine;
+  ScriptedSetupUi ui;
+  SetupState state;
+};
+
+TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
+  RemovalRun run({
+      "C:\\Vendor\\App\\bin\\x\\b.dll",
+      "HKEY_CURRENT_USER\\Software\\Vendor : Новый(0)",
+      "Ошибка:C:\\Vendor\\App\\failed.txt",
+      "C:\\Vendor\\App\\top.txt",
+      "C:\\Vendor\\App\\bin\\a.exe",
+      "HKEY_CURRENT_USER\\Software\\Gone : v",
+      "C:\\Vendor\\App\\missing.txt",
+      "C:\\Vendor\\App\\kept.txt",
+  });
+  platform::MemorySystem& machine = run.machine;
+  for (const char* file : {"C:\\Vendor\\App\\bin\\x\\b.dll", "C:\\Vendor\\App\\top.txt",
+                           "C:\\Vendor\\App\\bin\\a.exe", "C:\\Vendor\\App\\kept.txt"}) {
+    machine.addFile(file, "x");
+  }
+  machine.addFolder("C:\\Vendor\\App\\bin\\x\\empty");  // left by an installation that failed
+  machine.setRegistryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Новый(0)",
+                           RegistryValue::dword(1));
+  machine.setRegistryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Other",
+                           RegistryValue::dword(2));
+  ASSERT_TRUE(run.start());
+
+  // Sorted once by the list's order; the error note is no item.
+  const std::vector<std::string> sorted = {
+      "C:\\Vendor\\App\\bin\\a.exe",
+      "C:\\Vendor\\App\\bin\\x\\b.dll",
+      "C:\\Vendor\\App\\kept.txt",
+      "C:\\Vendor\\App\\missing.txt",
+      "C:\\Vendor\\App\\top.txt",
+      "HKEY_CURRENT_USER\\Software\\Gone : v",
+      "HKEY_CURRENT_USER\\Software\\Vendor : Новый(0)",
+  };
+  EXPECT_EQ(run.itemTexts(), sorted);
+
+  Removal removal = run.removal();
+  removal.cxButton25Click();
+  removal.setSelected(2, false);  // kept.txt
+  run.ui.yesNoAnswers.push_back(true);
+  removal.cxButton22Click();
+  EXPECT_EQ(run.ui.questions, std::vector<std::string>{"Подтверждение: Удалить все выбранные "
+                                                       "файлы и значения реестра из системы?"});
+  EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 6}));
+  EXPECT_EQ(run.ui.pages, std::vector<WizardPage>{WizardPage::removal});
+  removal.Timer3Timer();
+
+  const std::vector<std::string> report = {
+      "Удалено - C:\\Vendor\\App\\bin\\a.exe",
+      "Удалено - C:\\Vendor\\App\\bin\\x\\b.dll",
+      "НЕ удалено - C:\\Vendor\\App\\kept.txt",
+      "Ошибка удаления - C:\\Vendor\\App\\missing.txt",
+      "Удалено - C:\\Vendor\\App\\top.txt",
+      "Удалено - HKEY_CURRENT_USER\\Software\\Gone : v",
+      "Удалено - HKEY_CURRENT_USER\\Software\\Vendor : Новый(0)",
+  };
+  EXPECT_EQ(run.state.removal.report, report);
+  EXPECT_EQ(run.ui.memos[Memo::removalReport], report);
+  EXPECT_EQ(run.ui.removalBar, (ProgressBar{6, 6}));
+  EXPECT_EQ(run.ui.pumps, 7);
+  EXPECT_EQ(run.ui.messages,
+            std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
+  EXPECT_EQ(run.ui.pages.back(), WizardPage::removalFinish);
+
+  // The tree of the deleted files goes with its empty subfolders; a file kept keeps its folder.
+  EXPECT_EQ(machine.dumpFiles("C:\\Vendor"), "C:\\Vendor\\App\\kept.txt\n");
+  // Values go, keys stay; a missing key counts as removed and is not created.
+  EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Новый(0)"),
+            std::nullopt);
+  EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Other"),
+            RegistryValue::dword(2));
+  EXPECT_FALSE(machine.keyExists(RegistryRoot::CurrentUser, "Software\\Gone"));
+  run.ui.expectScriptUsed();
+}
+
+TEST(Removal, NothingSelectedRemovesNothing) {
+  RemovalRun run({"C:\\App\\a.exe", "HKEY_CURRENT_USER\\Software\\Vendor : v"});
+  run.machine.addFile("C:\\App\\a.exe", "x");
+  ASSERT_TRUE(run.start());
+  Removal removal = run.removal();
+  removal.cxButton25Click();
+  removal.cxButton24Click();
+  run.ui.yesNoAnswers.push_back(true);
+  removal.cxButton22Click();
+  removal.Timer3Timer();
+  EXPECT_EQ(run.state.removal.report,
+            (std::vector<std::string>{"НЕ удалено - C:\\App\\a.exe",
+                                      "НЕ удалено - HKEY_CURRENT_USER\\Software\\Vendor : v"}));
+  EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 0}));
+  EXPECT_TRUE(run.ui.messages.empty());
+  EXPECT_TRUE(run.machine.fileExists("C:\\App\\a.exe"));
+}
+
+TEST(Removal, AnsweringNoStaysOnTheSelectionPage) {
+  RemovalRun run({"C:\\App\\a.exe"});
+  ASSERT_TRUE(run.start());
+  run.ui.yesNoAnswers.push_back(false);
+  run.removal().cxButton22Click();
+  EXPECT_TRUE(run.ui.pages.empty());
+}
+
+TEST(Removal, AFileInADriveRootDoesNotWalkTheDrive) {
+  RemovalRun run({"C:\\Прочти.txt"});
+  run.machine.addFile("C:\\Прочти.txt", "x");
+  run.machine.addFolder("C:\\Empty");
+  run.machine.addFile("C:\\Other\\r.txt", "r", FileAttributes{false, true, false});
+  ASSERT_TRUE(run.start());
+  Removal removal = run.removal();
+  removal.cxButton25Click();
+  run.ui.yesNoAnswers.push_back(true);
+  removal.cxButton22Click();
+  removal.Timer3Timer();
+  EXPECT_EQ(run.state.removal.report, std::vector<std::string>{"Удалено - C:\\Прочти.txt"});
+  EXPECT_TRUE(run.machine.folderExists("C:\\Empty"));
+  EXPECT_EQ(run.machine.attributes("C:\\Other\\r.txt"), (FileAttributes{false, true, false}));
+}
+
+TEST(Removal, TheReportIsSavedAsATextFile) {
+  struct Case {
+    std::optional<std::string> chosen;
+    std::string savedAs;
+  };
+  const Case cases[] = {
+      {"C:\\Отчеты\\report", "C:\\Отчеты\\report.txt"},
+      {"C:\\Отчеты\\report.TXT", "C:\\Отчеты\\report.TXT.txt"},
+      {"C:\\Отчеты\\отчет.txt", "C:\\Отчеты\\отчет.txt"},
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.savedAs);
+    RemovalRun run({"C:\\App\\a.exe"});
+    run.machine.addFolder("C:\\Отчеты");
+    ASSERT_TRUE(run.start());
+    run.state.removal.report = {"Удалено - C:\\App\\a.exe", "НЕ удалено - C:\\App\\b.exe"};
+    run.ui.saveAnswers.push_back(c.chosen);
+    run.removal().cxButton28Click();
+    EXPECT_EQ(run.ui.saveFilters, std::vector<std::string>{"Текстовые файлы|*.txt"});
+    if (c.chosen) {
+      EXPECT_EQ(run.machine.fileContent(c.savedAs), cp1251Lines(run.state.removal.report));
+    }
+    EXPECT_EQ(run.machine.dumpFiles("C:\\Отчеты"),
+              c.chosen ? c.savedAs + "\n" : std::string("C:\\Отчеты\\\n"));
+    EXPECT_TRUE(run.ui.messages.empty());
+  }
+}
+
+TEST(Removal, AReportThatCannotBeWrittenIsReported) {
+  RemovalRun run({"C:\\App\\a.exe"});
+  run.machine.addFile("C:\\report.txt", "old", FileAttributes{false, true, false});
+  ASSERT_TRUE(run.start());
+  run.state.removal.report = {"Удалено - C:\\App\\a.exe"};
+  run.ui.saveAnswers.push_back("C:\\report.txt");
+  run.removal().cxButton28Click();
+  EXPECT_EQ(run.machine.fileContent("C:\\report.txt"), "old");
+  ASSERT_EQ(run.ui.messages.size(), 1u);
+  EXPECT_EQ(run.ui.messages[0].title, "Ошибка");
+  EXPECT_NE(run.ui.messages[0].text.find("C:\\report.txt"), std::string::npos);
+  EXPECT_FALSE(run.machine.fileExists("C:\\report.txt.qm-new"));
+}
+
+// Install, leave the finish page, then remove everything from the uninstaller's folder.
+TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
+  SetupMachine install;
+  TestPackage package;
+  package.setting(9) = ".1..3..6.";
+  package.setting(11) = "Uninstall\\";
+  package.setting(12) = "%Start Menu%\\Моя компания\\";
+  package.file("bin\\app.exe", "MZ app")
+      .file("bin\\plugins\\p.dll", "p")
+      .file("readme.txt", "readme")
+      .shortcut("bin\\app.exe", "App.lnk", "%Start Menu%\\Моя компания\\")
+      .key("HKEY_CURRENT_USER\\Software\\Моя компания\\")
+      .value("string", "Путь", "C:\\Program Files\\App")
+      .value("dword", "Число", "5");
+  install.machine.addFile("C:\\Package\\setup_bk.jpg", "background");
+  install.machine.addFile("C:\\Package\\setup.jpg", "picture");
+  install.installPackage(package);
+  install.finish();
+  ASSERT_TRUE(install.ui.messages.empty());
+
+  const std::string uninstallFolder = std::string(kInstallFolder) + "Uninstall";
+  platform::MemorySystem& machine = install.machine;
+  machine.setCurrentFolder(uninstallFolder);
+  // The running uninstaller is open, so the system refuses to delete it.
+  const std::unique_ptr<platform::ByteReader> running =
+      machine.openForReading(uninstallFolder + "\\Uninstall.exe");
+  ScriptedSetupUi ui;
+  SetupState state;
+  Startup startup(machine, ui, state);
+  ASSERT_EQ(startup.FormCreate().mode, RunMode::Removal);
+  EXPECT_EQ(startup.FormShow().backgroundPictures, std::vector<std::string>{"setup_bk.jpg"});
+  Removal removal(machine, ui, state);
+  removal.cxButton25Click();
+  ui.yesNoAnswers.push_back(true);
+  removal.cxButton22Click();
+  removal.Timer3Timer();
+
+  EXPECT_EQ(state.removal.items.size(), 11u);
+  EXPECT_EQ(ui.messages, std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
+  for (const std::string& line : state.removal.report) {
+    const bool isUninstaller = line == "Ошибка удаления - " + uninstallFolder + "\\Uninstall.exe";
+    EXPECT_TRUE(isUninstaller || line.starts_with("Удалено - ")) << line;
+  }
+  EXPECT_EQ(machine.dumpFiles(kInstallFolder), uninstallFolder + "\\Uninstall.exe\n");
+  EXPECT_FALSE(machine.folderExists(std::string(kStartMenu) + "\\Моя компания"));
+  EXPECT_TRUE(machine.folderExists(kStartMenu));
+  EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Моя компания", "Путь"),
+            std::nullopt);
+  EXPECT_TRUE(machine.keyExists(RegistryRoot::CurrentUser, "Software\\Моя компания"));
+}
+
+}  // namespace
+}  // namespace qm::setup::testing

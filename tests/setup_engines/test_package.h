@@ -1,0 +1,153 @@
+#pragma once
+// Package folders for the setup engines' tests, written with the package module's own writer and
+// compressor, onto any machine (the in-memory one natively, the real one under Wine).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/byte_stream.h"
+#include "package/compression.h"
+#include "package/setup_info.h"
+#include "platform/system.h"
+
+namespace qm::setup::testing {
+
+// A writer that appends to a string it does not own.
+class AppendingWriter : public ByteWriter {
+ public:
+  explicit AppendingWriter(std::string& bytes) : bytes_(bytes) {}
+  void write(const char* data, std::size_t size) override { bytes_.append(data, size); }
+  void close() override {}
+
+ private:
+  std::string& bytes_;
+};
+
+class SilentProgress : public package::StreamProgress {
+ public:
+  void showStep(std::string_view) override {}
+  void showProgress(std::uint64_t, std::uint64_t) override {}
+  void processPendingMessages() override {}
+};
+
+// A package: settings, records in order, registry keys with their values.
+class TestPackage {
+ public:
+  TestPackage() {
+    settings[2 - 1] = "Мой продукт";
+    settings[3 - 1] = "1.0";
+    settings[4 - 1] = "%Windows Disk%\\Program Files\\App";
+    settings[8 - 1] = "Нет";
+    settings[9 - 1] = ".1.";
+  }
+
+  std::string& setting(int number) { return settings.at(static_cast<std::size_t>(number - 1)); }
+
+  TestPackage& file(std::string targetPath, std::string content) {
+    records_.push_back({std::move(targetPath), std::move(content), false, std::nullopt});
+    return *this;
+  }
+  // Declares a size other than the content's length (a data file that ends early).
+  TestPackage& fileWithSize(std::string targetPath, std::string content, std::uint64_t size) {
+    records_.push_back({std::move(targetPath), std::move(content), false, size});
+    return *this;
+  }
+  TestPackage& shortcut(const std::string& target, const std::string& name,
+                        const std::string& folder, const std::string& arguments = {},
+                        const std::string& description = {}) {
+    const std::string marker = "?link?";
+    records_.push_back({marker + target + marker + name + marker + folder + marker + arguments +
+                            marker + description + marker,
+                        {},
+                        true,
+                        std::nullopt});
+    return *this;
+  }
+  // keyPath as the editor writes it: "HKEY_CURRENT_USER\Software\Vendor\".
+  TestPackage& key(std::string keyPath) {
+    keys_.push_back({std::move(keyPath), {}});
+    return *this;
+  }
+  TestPackage& value(const std::string& type, const std::string& name, const std::string& data) {
+    if (keys_.empty()) throw std::logic_error("a value needs a key first");
+    keys_.back().values.push_back("?reg?" + type + "?reg?" + name + "?reg?" + data + "?reg?");
+    return *this;
+  }
+
+  std::uint64_t totalSize() const {
+    std::uint64_t total = 0;
+    for (const Record& record : records_) total += record.size();
+    return total;
+  }
+
+  std::string setupInfo() const {
+    StringWriter out;
+    package::SetupInfoWriter writer(out);
+    writer.writeHeader(settings);
+    writer.beginRecords();
+    for (const Record& record : records_) {
+      if (record.isShortcut) {
+        writer.writeShortcutRecord(record.name);
+      } else {
+        writer.writeFileRecord(record.name, record.size());
+      }
+    }
+    writer.writeTotalSize(totalSize());
+    writer.beginRegistry();
+    for (const Key& key : keys_) {
+      writer.writeKey(key.path);
+      for (const std::string& value : key.values) writer.writeValue(value);
+    }
+    return out.bytes();
+  }
+
+  // The concatenated contents, stored or as one zlib stream as setting 8 says.
+  std::string dataFile() const {
+    std::string data;
+    for (const Record& record : records_) data += record.content;
+    const std::string& level = settings[8 - 1];
+    if (level == "Нет") return data;
+    const int levelNumber = level == "Минимум" ? 1 : level == "Среднее" ? 2 : 3;
+    std::string compressed;
+    package::StreamFiles files;
+    files.openInput = [&data] { return std::make_unique<StringReader>(data); };
+    files.inputSize = data.size();
+    files.openOutput = [&compressed] { return std::make_unique<AppendingWriter>(compressed); };
+    SilentProgress progress;
+    if (!package::compressFile(files, levelNumber, progress)) {
+      throw std::runtime_error("the test package could not be compressed");
+    }
+    return compressed;
+  }
+
+  // Writes "setup.info" and "setup.pak" into the folder.
+  void writeTo(platform::System& system, const std::string& folder) const {
+    if (!platform::writeWholeFile(system, platform::joinPath(folder, "setup.info"), setupInfo()) ||
+        !platform::writeWholeFile(system, platform::joinPath(folder, "setup.pak"), dataFile())) {
+      throw std::runtime_error("the test package could not be written to " + folder);
+    }
+  }
+
+  package::InstallationSettings settings;
+
+ private:
+  struct Record {
+    std::string name;
+    std::string content;
+    bool isShortcut = false;
+    std::optional<std::uint64_t> declaredSize;
+    std::uint64_t size() const { return declaredSize.value_or(content.size()); }
+  };
+  struct Key {
+    std::string path;
+    std::vector<std::string> values;
+  };
+  std::vector<Record> records_;
+  std::vector<Key> keys_;
+};
+
+}  // namespace qm::setup::testing

@@ -1,0 +1,24 @@
+#pragma once
+// What the welcome page's "Далее" does before the install page is reached, as far as the engines
+// read it: the folder tokens of settings 4, 10, 11 and 12 resolved, the install bar set to the
+// record count, the site label filled.
+
+#include "platform/system.h"
+#include "setup/folder_tokens.h"
+#include "setup/setup_helpers.h"
+#include "setup/setup_state.h"
+
+namespace qm::setup::testing {
+
+inline void leaveWelcomePage(platform::System& system, SetupState& state) {
+  const SystemFolders folders = systemFoldersOf(system);
+  for (int number : {4, 10, 11, 12}) {
+    std::string& setting = state.setting(number);
+    if (!setting.empty()) setting = convertfolders(setting, folders);
+  }
+  state.installProgress.setMaximum(state.EntryCount);
+  state.installProgress.setPosition(0);
+  if (!state.setting(7).empty()) state.installPages.siteLabel = state.setting(7);
+}
+
+}  // namespace qm::setup::testing

@@ -1,0 +1,323 @@
+// The setup program's engines on the real Windows API: a package is started, installed, finished
+// and removed in a folder of the Wine prefix, and what each step leaves is read back through the
+// Windows API directly (files, ".lnk" files through the shell's own link object, registry values).
+// Run once per Windows version that Wine is set to report; the expected version ("5.1", "5.2",
+// "6.0") is the first argument after the test flags.
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_system.h"
+#include "setup/finish_step.h"
+#include "setup/install_engine.h"
+#include "setup/removal.h"
+#include "setup/startup.h"
+#include "tests/setup_engines/scripted_setup_ui.h"
+#include "tests/setup_engines/test_package.h"
+#include "tests/setup_engines/welcome_step.h"
+
+namespace qm::setup::testing {
+namespace {
+
+using platform::ComApartment;
+using platform::WindowsSystem;
+using win32::narrow;
+using win32::widen;
+
+platform::OsVersion expectedVersion;
+
+// The flag token of the version Wine reports.
+std::string reportedVersionFlag() {
+  if (expectedVersion == platform::OsVersion{5, 1}) return ".1.";
+  if (expectedVersion == platform::OsVersion{5, 2}) return ".2.";
+  return ".4.";
+}
+
+std::wstring uniqueName(const wchar_t* prefix) {
+  return prefix + std::to_wstring(GetCurrentProcessId());
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(widen(path).c_str(), std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string& path) {
+  return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Every file and folder below the folder, as paths relative to it (folders end with "\").
+std::vector<std::string> contentsOf(const std::string& folder, const std::string& below = {}) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(widen(folder + "\\" + below + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string name = narrow(entry.cFileName);
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      found.push_back(below + name + "\\");
+      for (const std::string& inner : contentsOf(folder, below + name + "\\")) {
+        found.push_back(inner);
+      }
+    } else {
+      found.push_back(below + name);
+    }
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::optional<std::wstring> registryString(const std::wstring& key, const std::wstring& name) {
+  wchar_t buffer[1024];
+  DWORD size = sizeof buffer;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(buffer);
+}
+
+std::optional<DWORD> registryDword(const std::wstring& key, const std::wstring& name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The target of a shortcut file, read with the shell's own link object; nothing when the file is
+// no shell link.
+std::optional<std::string> shortcutTarget(const std::string& file) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return std::nullopt;
+  }
+  std::optional<std::string> target;
+  IPersistFile* persist = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Load(widen(file).c_str(), STGM_READ))) {
+    wchar_t buffer[MAX_PATH] = {};
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link->GetIDList(&items)) && items && SHGetPathFromIDListW(items, buffer)) {
+      target = narrow(buffer);
+    }
+    CoTaskMemFree(items);
+  }
+  if (persist) persist->Release();
+  link->Release();
+  return target;
+}
+
+std::string startMenuFolder() {
+  wchar_t buffer[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_STARTMENU, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+    return {};
+  }
+  return narrow(buffer);
+}
+
+void deleteTree(const std::wstring& folder) {
+  SHFILEOPSTRUCTW operation{};
+  const std::wstring doubleNulTerminated = folder + L'\0';
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = doubleNulTerminated.c_str();
+  operation.fFlags = FOF_NO_UI;
+  SHFileOperationW(&operation);
+}
+
+class SetupEnginesOnWindows : public ::testing::Test {
+ protected:
+  SetupEnginesOnWindows() {
+    wchar_t temporary[MAX_PATH];
+    GetTempPathW(MAX_PATH, temporary);
+    root_ = narrow(temporary) + narrow(uniqueName(L"QuillmakerEngines-"));
+    packageFolder_ = root_ + "\\Пакет";
+    CreateDirectoryW(widen(root_).c_str(), nullptr);
+    CreateDirectoryW(widen(packageFolder_).c_str(), nullptr);
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    previousFolder_ = current;
+    enterFolder(packageFolder_);
+  }
+  ~SetupEnginesOnWindows() override {
+    SetCurrentDirectoryW(previousFolder_.c_str());
+    deleteTree(widen(root_));
+    if (!menuFolder_.empty()) deleteTree(widen(menuFolder_));
+    SHDeleteKeyW(HKEY_CURRENT_USER, widen(registryKey_).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillmakerTests");
+  }
+
+  // The package files are looked up in the current folder, as setup.exe does.
+  static void enterFolder(const std::string& folder) {
+    ASSERT_TRUE(SetCurrentDirectoryW(widen(folder).c_str())) << folder;
+  }
+
+  // Start-up in the current folder; true when the wizard would show its first page.
+  bool start(ScriptedSetupUi& ui, SetupState& state) {
+    Startup startup(system_, ui, state);
+    if (startup.FormCreate().mode == RunMode::None) return false;
+    return !startup.FormShow().programEnds;
+  }
+
+  ComApartment apartment_;
+  WindowsSystem system_;
+  std::string root_;
+  std::string packageFolder_;
+  std::string menuFolder_;
+  std::string registryKey_ = "Software\\QuillmakerTests\\" + narrow(uniqueName(L"Engines-"));
+  std::wstring previousFolder_;
+};
+
+TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
+  ASSERT_EQ(system_.osVersion(), expectedVersion);
+  const std::string menuName = narrow(uniqueName(L"Quillmaker test "));
+  menuFolder_ = startMenuFolder() + "\\" + menuName;
+  ASSERT_FALSE(startMenuFolder().empty());
+
+  std::string program(5000, '\0');
+  for (std::size_t index = 0; index < program.size(); ++index) {
+    program[index] = static_cast<char>(index * 7 + index / 256);
+  }
+  TestPackage package;
+  package.setting(4) = root_ + "\\Программы\\App";
+  package.setting(8) = "Среднее";
+  package.setting(9) = reportedVersionFlag() + ".3..6.";
+  package.setting(11) = "Uninstall\\";
+  package.setting(12) = "%Start Menu%\\" + menuName + "\\";
+  package.file("bin\\app.exe", program)
+      .file("Документы\\readme.txt", "прочти меня")
+      .file("empty.dat", "")
+      .shortcut("bin\\app.exe", "App.lnk", "Ярлыки\\")
+      .shortcut("bin\\app.exe", "App.lnk", "%Start Menu%\\" + menuName + "\\")
+      .key("HKEY_CURRENT_USER\\" + registryKey_ + "\\")
+      .value("string", "Путь", "C:\\Программа")
+      .value("dword", "Число", "-2");
+  package.writeTo(system_, packageFolder_);
+
+  // Start-up, welcome page, install page.
+  ScriptedSetupUi ui;
+  SetupState state;
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  state.programFile = narrow(self);
+  ASSERT_TRUE(start(ui, state)) << (ui.messages.empty() ? "" : ui.messages.back().text);
+  EXPECT_EQ(GetFileAttributesW(L"setup.pak.temp") & FILE_ATTRIBUTE_HIDDEN,
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  leaveWelcomePage(system_, state);
+  InstallEngine(system_, ui, state).Timer2Timer();
+  ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+
+  const std::string app = root_ + "\\Программы\\App\\";
+  EXPECT_EQ(fileBytes(app + "bin\\app.exe"), program);
+  EXPECT_EQ(fileBytes(app + "Документы\\readme.txt"), "прочти меня");
+  EXPECT_EQ(fileBytes(app + "empty.dat"), "");
+  EXPECT_EQ(shortcutTarget(app + "Ярлыки\\App.lnk"), app + "bin\\app.exe");
+  EXPECT_FALSE(exists(menuFolder_ + "\\App.lnk"));  // held back for the finish page
+  EXPECT_FALSE(exists(packageFolder_ + "\\setup.pak.temp"));
+  EXPECT_EQ(registryString(widen(registryKey_), L"Путь"), L"C:\\Программа");
+  EXPECT_EQ(registryDword(widen(registryKey_), L"Число"), 0xFFFFFFFEu);
+  EXPECT_EQ(state.installLog.size(), 6u);
+
+  // "Выход" on the finish page.
+  FinishStep(system_, ui, state).cxButton17Click();
+  ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  const std::string uninstallFolder = app + "Uninstall";
+  EXPECT_EQ(shortcutTarget(menuFolder_ + "\\App.lnk"), app + "bin\\app.exe");
+  EXPECT_EQ(shortcutTarget(menuFolder_ + "\\Удалить программу.lnk"),
+            uninstallFolder + "\\Uninstall.exe");
+  EXPECT_EQ(fileBytes(uninstallFolder + "\\Uninstall.exe"), fileBytes(state.programFile));
+  EXPECT_EQ(fileBytes(uninstallFolder + "\\Uninstall.info"),
+            text::toCp1251(app + "bin\\app.exe") + "\r\n" +
+                text::toCp1251(app + "Документы\\readme.txt") + "\r\n" +
+                text::toCp1251(app + "empty.dat") + "\r\n" +
+                text::toCp1251(app + "Ярлыки\\App.lnk") + "\r\n" +
+                text::toCp1251("HKEY_CURRENT_USER\\" + registryKey_ + " : Путь") + "\r\n" +
+                text::toCp1251("HKEY_CURRENT_USER\\" + registryKey_ + " : Число") + "\r\n" +
+                text::toCp1251(menuFolder_ + "\\App.lnk") + "\r\n" +
+                text::toCp1251(uninstallFolder + "\\Uninstall.exe") + "\r\n" +
+                text::toCp1251(menuFolder_ + "\\Удалить программу.lnk") + "\r\n" +
+                text::toCp1251(uninstallFolder + "\\Uninstall.info") + "\r\n");
+
+  // "Uninstall.exe" started in its folder: it is running, so the system keeps it.
+  enterFolder(uninstallFolder);
+  HANDLE running = CreateFileW(widen(uninstallFolder + "\\Uninstall.exe").c_str(), GENERIC_READ,
+                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, INVALID_HANDLE_VALUE);
+  ScriptedSetupUi removalUi;
+  SetupState removalState;
+  ASSERT_TRUE(start(removalUi, removalState));
+  Removal removal(system_, removalUi, removalState);
+  removal.cxButton25Click();
+  removalUi.yesNoAnswers.push_back(true);
+  removal.cxButton22Click();
+  removal.Timer3Timer();
+  CloseHandle(running);
+
+  EXPECT_EQ(removalState.removal.items.size(), 10u);
+  for (const std::string& line : removalState.removal.report) {
+    const bool isUninstaller = line == "Ошибка удаления - " + uninstallFolder + "\\Uninstall.exe";
+    EXPECT_TRUE(isUninstaller || line.starts_with("Удалено - ")) << line;
+  }
+  EXPECT_EQ(removalUi.messages,
+            std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
+  EXPECT_EQ(contentsOf(root_ + "\\Программы\\App"),
+            (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe"}));
+  EXPECT_FALSE(exists(menuFolder_));
+  EXPECT_EQ(registryString(widen(registryKey_), L"Путь"), std::nullopt);
+  EXPECT_EQ(registryDword(widen(registryKey_), L"Число"), std::nullopt);
+}
+
+TEST_F(SetupEnginesOnWindows, TheSystemCheckFollowsTheFlags) {
+  ASSERT_EQ(system_.osVersion(), expectedVersion);
+  const std::string reported = reportedVersionFlag();
+  for (const char* flags :
+       {".1.", ".2.", ".4.", ".1..2.", ".1..4.", ".2..4.", ".1..2..4.", ".3..5."}) {
+    SCOPED_TRACE(flags);
+    TestPackage package;
+    package.setting(9) = flags;
+    package.writeTo(system_, packageFolder_);
+    ScriptedSetupUi ui;
+    SetupState state;
+    const bool accepted = std::string(flags).find(reported) != std::string::npos;
+    EXPECT_EQ(start(ui, state), accepted);
+    if (accepted) {
+      EXPECT_TRUE(ui.messages.empty());
+    } else {
+      EXPECT_EQ(ui.messages,
+                std::vector<ShownMessage>{errorBox("Ваша операционная система не поддерживается "
+                                                   "этой программой, установка прервана!")});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qm::setup::testing
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  qm::platform::OsVersion& version = qm::setup::testing::expectedVersion;
+  if (argc < 2 || std::sscanf(argv[1], "%d.%d", &version.major, &version.minor) != 2) {
+    std::fprintf(stderr, "usage: setup_engines_wine_test [gtest flags] MAJOR.MINOR\n");
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
