@@ -41,9 +41,15 @@
 #include "editor/editor.h"
 #include "editor/packager/pack_command.h"
 #include "editor/shortcut_editor.h"
+#include "bench/bench_harness.h"
 #include "platform/system.h"
 
 namespace {
+
+using qm::bench::fail;
+using qm::bench::label;
+using qm::bench::peakMiBOfChild;
+using qm::bench::secondsOf;
 
 namespace fs = std::filesystem;
 using qm::platform::FileAttributes;
@@ -52,10 +58,6 @@ constexpr double kSpeedLimit = 0.8;
 constexpr double kPeakMemoryLimitMiB = 64;
 constexpr int kRuns = 7;
 constexpr std::size_t kPlainCopyBufferBytes = 256 * 1024;
-
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 // --- A System over POSIX files ------------------------------------------------------------------
 
@@ -353,41 +355,9 @@ void plainCopy(PosixSystem& system, const Corpus& corpus, const fs::path& target
   ::close(output);
 }
 
-double secondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double peakMiBOfChild(const std::vector<std::string>& arguments) {
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) fail("wait4");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("peak-memory child failed");
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-}
-
-// The label padded to a width in characters (printf pads UTF-8 by bytes).
-std::string label(std::string text) {
-  constexpr std::size_t kWidth = 46;
-  const auto characters = static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
-  if (characters < kWidth) text.append(kWidth - characters, ' ');
-  return text;
-}
-
 bool reportPeak(const char* what, double peak) {
   const bool ok = peak <= kPeakMemoryLimitMiB;
-  std::printf("%s %7.1f MiB  ratio %.3f of the limit %.0f MiB %s\n", label(what).c_str(), peak,
+  std::printf("%s %7.1f MiB  ratio %.3f of the limit %.0f MiB %s\n", label(what, 46).c_str(), peak,
               peak / kPeakMemoryLimitMiB, kPeakMemoryLimitMiB, ok ? "ok" : "MISSED");
   return ok;
 }
@@ -432,7 +402,7 @@ int run(const fs::path& work, std::uint64_t corpusBytes) {
   const bool ok = ratio >= kSpeedLimit;
   passed &= ok;
   std::printf("%s ours %7.3f s  plain %7.3f s  ratio %.3f (limit >= %.1f) %s\n",
-              label("packing stored vs. a plain copy into one file").c_str(), ours, plain, ratio, kSpeedLimit,
+              label("packing stored vs. a plain copy into one file", 46).c_str(), ours, plain, ratio, kSpeedLimit,
               ok ? "ok" : "MISSED");
   return passed ? 0 : 1;
 }
@@ -452,29 +422,5 @@ int runChild(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Large blocks always come from and go back to the system, so this process stays as small as
-  // what it holds: its children start as copies of it.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  try {
-    const std::vector<std::string> arguments(argv, argv + argc);
-    if (arguments.size() > 1 && arguments[1] == "--pack") return runChild(arguments);
-    const fs::path base = arguments.size() > 1 ? fs::path(arguments[1]) : fs::temp_directory_path();
-    const std::uint64_t corpusMiB = arguments.size() > 2 ? std::stoull(arguments[2]) : 400;
-    std::string pattern = (base / "pack_bench.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("mkdtemp");
-    const fs::path work = pattern;
-    int status = 1;
-    try {
-      status = run(work, corpusMiB << 20);
-    } catch (...) {
-      fs::remove_all(work);
-      throw;
-    }
-    fs::remove_all(work);
-    return status;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "pack_bench: %s\n", error.what());
-    return 2;
-  }
+  return qm::bench::benchmarkMain(argc, argv, "pack_bench", 400, run, runChild);
 }

@@ -36,10 +36,16 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_harness.h"
 #include "package/compression.h"
 #include "package/data_file.h"
 
 namespace {
+
+using qm::bench::fail;
+using qm::bench::label;
+using qm::bench::peakMiBOfChild;
+using qm::bench::secondsOf;
 
 namespace fs = std::filesystem;
 using qm::package::kStreamBufferBytes;
@@ -50,10 +56,6 @@ constexpr double kPeakMemoryLimitMiB = 64;
 constexpr int kRuns = 3;
 
 // --- Files on disk -------------------------------------------------------------------------------
-
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 class FileReader : public qm::ByteReader {
  public:
@@ -259,12 +261,6 @@ void prepareOutputFolder(const fs::path& folder) {
   for (const char* name : {"bin", "doc", "media"}) fs::create_directories(folder / name);
 }
 
-double secondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The best time of each side over a few runs, taken in turn, so that a burst of other work on
 // the machine weighs on both alike.
 // Each side's prepare runs before each of its runs, off the clock.
@@ -382,41 +378,15 @@ void bareInflateIntoFiles(const fs::path& stream, const Corpus& corpus, const fs
 }
 
 
-// The label padded to a width in characters (printf pads UTF-8 by bytes).
-std::string label(std::string text) {
-  constexpr std::size_t kWidth = 44;
-  const auto characters = static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
-  if (characters < kWidth) text.append(kWidth - characters, ' ');
-  return text;
-}
-
 bool report(const std::string& what, double ours, double bare, double limit) {
   const double ratio = bare / ours;
   const bool passed = ratio >= limit;
-  std::printf("%s ours %7.3f s  bare %7.3f s  ratio %.3f (limit >= %.1f) %s\n", label(what).c_str(), ours, bare,
+  std::printf("%s ours %7.3f s  bare %7.3f s  ratio %.3f (limit >= %.1f) %s\n", label(what, 44).c_str(), ours, bare,
               ratio, limit, passed ? "ok" : "MISSED");
   return passed;
 }
 
 // --- Peak memory, each in a fresh process ----------------------------------------------------------
-
-double peakMiBOfChild(const std::vector<std::string>& arguments) {
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) fail("wait4");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("peak-memory child failed");
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-}
 
 // Runs one side of the peak-memory measurement in this fresh process.
 int runChild(const std::vector<std::string>& arguments) {
@@ -458,7 +428,7 @@ bool measurePeakMemory(const fs::path& work) {
                                    std::pair{"peak memory, decompress + cut-out 1 GiB", decompressPeak}}) {
     const bool ok = peak <= kPeakMemoryLimitMiB;
     passed &= ok;
-    std::printf("%s %7.1f MiB  ratio %.3f of the limit %.0f MiB %s\n", label(what).c_str(), peak, peak / kPeakMemoryLimitMiB,
+    std::printf("%s %7.1f MiB  ratio %.3f of the limit %.0f MiB %s\n", label(what, 44).c_str(), peak, peak / kPeakMemoryLimitMiB,
                 kPeakMemoryLimitMiB, ok ? "ok" : "MISSED");
   }
   std::printf("\n");
@@ -489,7 +459,7 @@ int run(const fs::path& work, std::uint64_t corpusBytes) {
     if (bareSize != fs::file_size(stream)) throw std::runtime_error("streams of different sizes");
     passed &= report("compress, level " + std::to_string(level.levelNumber) + " (" + level.name + ")", ours, bare,
                      kCompressLimit);
-    std::printf("%s %.1f MiB -> %.1f MiB\n", label("").c_str(), corpus.totalBytes / 1048576.0, bareSize / 1048576.0);
+    std::printf("%s %.1f MiB -> %.1f MiB\n", label("", 44).c_str(), corpus.totalBytes / 1048576.0, bareSize / 1048576.0);
   }
 
   // Decompression and cut-out of the default level's stream.
@@ -517,29 +487,5 @@ int run(const fs::path& work, std::uint64_t corpusBytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Large blocks always come from and go back to the system, so this process stays as small as
-  // what it holds: its children start as copies of it.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  try {
-    const std::vector<std::string> arguments(argv, argv + argc);
-    if (arguments.size() > 1 && arguments[1].starts_with("--")) return runChild(arguments);
-    const fs::path base = arguments.size() > 1 ? fs::path(arguments[1]) : fs::temp_directory_path();
-    const std::uint64_t corpusMiB = arguments.size() > 2 ? std::stoull(arguments[2]) : 300;
-    std::string pattern = (base / "package_bench.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("mkdtemp");
-    const fs::path work = pattern;
-    int status = 1;
-    try {
-      status = run(work, corpusMiB << 20);
-    } catch (...) {
-      fs::remove_all(work);
-      throw;
-    }
-    fs::remove_all(work);
-    return status;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "package_bench: %s\n", error.what());
-    return 2;
-  }
+  return qm::bench::benchmarkMain(argc, argv, "package_bench", 300, run, runChild);
 }
