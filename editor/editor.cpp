@@ -89,6 +89,9 @@ void Editor::Init() {
   caption_ = kProgramCaption;
   // The old project's positions mean nothing in the new one.
   emptyFileClipboard();
+  emptyRegistryClipboard();
+  // The key tree starts on its root, whose value list is empty.
+  valueRowSelected_.clear();
   TreeView1Change(project_.folderTree.selected());
 }
 

@@ -35,6 +35,17 @@ struct FileClipboard {
   std::string rows;
 };
 
+// The Registry tab's clipboard for values, shaped like the file clipboard and emptied by the
+// same kind of commands: it too names values by position.
+struct RegistryClipboard {
+  // Absolute index of the key the rows were copied from, in decimal; empty when there is
+  // nothing to paste.
+  std::string sourceKey;
+  // The positions of the copied values in the key's entries, ascending, each followed by ",",
+  // then a final ".".
+  std::string rows;
+};
+
 class Editor {
  public:
   // Builds a new project (the window's creation runs Init).
@@ -139,6 +150,14 @@ class Editor {
   // Forgets the copied rows: a paste then reports that there is nothing to paste.
   void emptyFileClipboard() { fileClipboard_.sourceFolder.clear(); }
 
+  // --- Registry tab: the value list's selection and the registry clipboard -------------------
+  // The commands of registry_commands.h keep the flags in step with the value list, one per row.
+  std::vector<bool>& valueRowSelection() { return valueRowSelected_; }
+  const std::vector<bool>& valueRowSelection() const { return valueRowSelected_; }
+  const RegistryClipboard& registryClipboard() const { return registryClipboard_; }
+  RegistryClipboard& registryClipboard() { return registryClipboard_; }
+  void emptyRegistryClipboard() { registryClipboard_.sourceKey.clear(); }
+
  private:
   void leaveTab(Tab tab);
   void enterTab(Tab tab);
@@ -156,6 +175,8 @@ class Editor {
   // One flag per row of the file list.
   std::vector<bool> rowSelected_;
   std::optional<std::size_t> currentRow_;
+  std::vector<bool> valueRowSelected_;
+  RegistryClipboard registryClipboard_;
 };
 
 }  // namespace qm::editor

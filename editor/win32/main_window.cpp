@@ -9,6 +9,7 @@
 
 #include "editor/file_list_commands.h"
 #include "editor/folder_commands.h"
+#include "editor/recent_projects.h"
 #include "editor/win32/command_ids.h"
 #include "editor/win32/resource_ids.h"
 #include "platform/win32/wide_text.h"
@@ -66,7 +67,9 @@ void reportFailure(HWND owner, const std::exception& failure) {
 
 }  // namespace
 
-MainWindow::MainWindow() : editor_(std::make_unique<Editor>(ui_)) {}
+MainWindow::MainWindow() : editor_(std::make_unique<Editor>(ui_)) {
+  editor_->projectOpened = [this](const std::string& path) { updateRecentProjects(system_, path); };
+}
 
 MainWindow* MainWindow::create(HINSTANCE instance) {
   if (!registerWindowClass(instance)) return nullptr;

@@ -1,0 +1,397 @@
+#include "editor/registry_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "base/text.h"
+
+namespace qm::editor {
+namespace {
+
+constexpr std::string_view kConfirmationTitle = "Подтверждение";
+constexpr std::string_view kChooseKeyMessage = "Выберите ветку реестра";
+constexpr std::string_view kRenameProtectedMessage = "Переименование этого элемента невозможно!";
+constexpr std::string_view kRefusedCharacterMessage = "В названии недопустимый символ ";
+// The system's own text, misspelling included.
+constexpr std::string_view kKeyExistsMessage = "Такой ключ уже сущетсвует";
+constexpr std::string_view kDeleteProtectedMessage = "Удаление этой ветки невозможно!";
+constexpr std::string_view kNoValuesHereMessage = "В этот ключ добавление значений недопустимо!";
+constexpr std::string_view kChooseItemMessage = "Выберите элемент";
+constexpr std::string_view kChooseOneItemMessage = "Выберите один элемент";
+constexpr std::string_view kNotRegistryValueMessage = "Объект не является элементом реестра";
+constexpr std::string_view kDigitsOnlyMessage = "Для ввода разрешены только цифры";
+constexpr std::string_view kChooseFolderMessage = "Выберите папку";
+constexpr std::string_view kNothingToPasteMessage = "Нет файлов для вставки";
+constexpr std::string_view kDeleteSelectedQuestion = "Удалить выбранные элементы?";
+constexpr std::string_view kMarkerRefusedMessage =
+    "Имя и данные значения не могут содержать \"?reg?\": этим сочетанием разделяются поля "
+    "значения в проекте";
+
+constexpr std::string_view kRenameKeyTitle = "Переименование";
+constexpr std::string_view kRenameKeyPrompt = "Введите новое имя ключа";
+constexpr std::string_view kEditDataTitle = "Изменение";
+constexpr std::string_view kEditDataPrompt = "Введите новые данные";
+constexpr std::string_view kRenameValueTitle = "Переименование";
+constexpr std::string_view kRenameValuePrompt = "Введите новое имя";
+
+// Characters Windows refuses in a file name, refused in key names as well.
+constexpr std::string_view kRefusedNameCharacters = "\"*/:<>?\\|";
+
+Tree& keyTree(Editor& editor) { return editor.project().keyTree; }
+
+void showError(Editor& editor, std::string_view text) { editor.ui().showError(std::string(text)); }
+
+// Names and data end up in the project file and in setup.info, which hold only code page 1251.
+bool refuseUnencodable(Editor& editor, const std::string& text) {
+  const auto character = text::firstUnencodable(text);
+  if (!character) return false;
+  editor.ui().showError(text::unencodableMessage(*character) + "\n" + text);
+  return true;
+}
+
+// A name or data holding the entry's own field marker would split into other fields when the
+// entry is read back, and the value would be written with the wrong name or data.
+bool refuseMarker(Editor& editor, const std::string& text) {
+  if (text.find(kRegistryMarker) == std::string::npos) return false;
+  showError(editor, kMarkerRefusedMessage);
+  return true;
+}
+
+// The positions named by the clipboard's rows field, "0,2,." giving 0 and 2.
+std::vector<std::size_t> clipboardPositions(const std::string& rows) {
+  std::vector<std::size_t> positions;
+  std::size_t start = 0;
+  for (std::size_t comma = rows.find(','); comma != std::string::npos;
+       comma = rows.find(',', start)) {
+    positions.push_back(std::stoul(rows.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  return positions;
+}
+
+void rebuildValueList(Editor& editor) {
+  editor.valueRowSelection().assign(valueListRows(editor).size(), false);
+}
+
+// The selected key when values may go into it; nothing (after telling the user) for a protected
+// one, nothing silently when no key is selected.
+Node* keyTakingValues(Editor& editor) {
+  Node* key = keyTree(editor).selected();
+  if (!key) return nullptr;
+  if (isProtectedKey(*key)) {
+    showError(editor, kNoValuesHereMessage);
+    return nullptr;
+  }
+  return key;
+}
+
+// The entry position of the one selected row for edit and rename; nothing (after telling the
+// user) when none or several rows are selected.
+std::optional<std::size_t> singleSelectedPosition(Editor& editor) {
+  const std::vector<std::size_t> selected = selectedValueRows(editor);
+  if (selected.empty()) {
+    showError(editor, kChooseItemMessage);
+    return std::nullopt;
+  }
+  if (selected.size() > 1) {
+    showError(editor, kChooseOneItemMessage);
+    return std::nullopt;
+  }
+  const std::size_t position = valueListRows(editor).at(selected.front()).position;
+  // Rows are made only for registry values; this guards a list out of step with its key.
+  if (!isRegistryValueEntry(currentKey(editor)->items.at(position))) {
+    showError(editor, kNotRegistryValueMessage);
+    return std::nullopt;
+  }
+  return position;
+}
+
+// An edited value is rebuilt and moved to the end of its key's entries; the list is filled
+// again, so the value shows as the last row and no row stays selected.
+void replaceAtEnd(Editor& editor, std::size_t position, const RegistryValueFields& fields) {
+  std::vector<std::string>& items = currentKey(editor)->items;
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
+  items.push_back(makeRegistryValueEntry(fields));
+  rebuildValueList(editor);
+  editor.setModified();
+}
+
+bool holdsValueNamed(const Node& key, const std::string& name) {
+  const std::vector<std::string> names = registryValueNames(key);
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+bool isProtectedKey(const Node& key) {
+  if (!key.parent) return true;
+  return std::find(kRootKeyNames.begin(), kRootKeyNames.end(), key.name) != kRootKeyNames.end();
+}
+
+bool isDwordData(std::string_view data) {
+  bool negative = false;
+  if (!data.empty() && (data.front() == '-' || data.front() == '+')) {
+    negative = data.front() == '-';
+    data.remove_prefix(1);
+  }
+  if (data.empty()) return false;
+  const std::int64_t limit = negative ? std::int64_t{INT32_MAX} + 1 : std::int64_t{INT32_MAX};
+  std::int64_t value = 0;
+  for (const char digit : data) {
+    if (digit < '0' || digit > '9') return false;
+    value = value * 10 + (digit - '0');
+    if (value > limit) return false;
+  }
+  return true;
+}
+
+// --- The value list --------------------------------------------------------------------------
+
+Node* currentKey(Editor& editor) {
+  Node* key = keyTree(editor).selected();
+  return key && key->parent ? key : nullptr;
+}
+
+const Node* currentKey(const Editor& editor) {
+  const Node* key = editor.project().keyTree.selected();
+  return key && key->parent ? key : nullptr;
+}
+
+std::vector<ValueRow> valueListRows(const Editor& editor) {
+  std::vector<ValueRow> rows;
+  const Node* key = currentKey(editor);
+  if (!key) return rows;
+  for (std::size_t position = 0; position < key->items.size(); ++position) {
+    const std::string& entry = key->items[position];
+    if (!isRegistryValueEntry(entry)) continue;
+    RegistryValueFields fields = registryValueFields(entry);
+    rows.push_back({std::move(fields.name), std::move(fields.data), std::move(fields.type),
+                    position});
+  }
+  return rows;
+}
+
+std::vector<std::size_t> selectedValueRows(const Editor& editor) {
+  std::vector<std::size_t> rows;
+  const std::vector<bool>& selection = editor.valueRowSelection();
+  for (std::size_t row = 0; row < selection.size(); ++row) {
+    if (selection[row]) rows.push_back(row);
+  }
+  return rows;
+}
+
+void TreeView2Change(Editor& editor, Node* node) {
+  keyTree(editor).select(node);
+  rebuildValueList(editor);
+}
+
+void setValueRowSelection(Editor& editor, const std::vector<std::size_t>& rows) {
+  std::vector<bool>& selection = editor.valueRowSelection();
+  const std::size_t rowCount = selection.size();
+  const auto outside = [rowCount](std::size_t row) { return row >= rowCount; };
+  if (std::any_of(rows.begin(), rows.end(), outside)) {
+    throw std::out_of_range("the value list has " + std::to_string(rowCount) + " rows");
+  }
+  selection.assign(rowCount, false);
+  for (const std::size_t row : rows) selection[row] = true;
+}
+
+// --- Keys --------------------------------------------------------------------------------------
+
+void MenuItem9Click(Editor& editor) {
+  Node* parent = keyTree(editor).selected();
+  if (!parent) {
+    showError(editor, kChooseKeyMessage);
+    return;
+  }
+  if (!parent->parent) return;  // "Компьютер" holds only the five root keys
+  Node& created = keyTree(editor).addLastChild(*parent, newNumberedName(childNames(*parent)),
+                                               kImageFolder);
+  TreeView2Change(editor, &created);
+  editor.setModified();
+  editor.emptyRegistryClipboard();
+}
+
+void MenuItem10Click(Editor& editor) {
+  Node* key = keyTree(editor).selected();
+  if (!key) return;
+  if (isProtectedKey(*key)) {
+    showError(editor, kRenameProtectedMessage);
+    return;
+  }
+  const std::string answer = editor.ui().inputBox(std::string(kRenameKeyTitle),
+                                                  std::string(kRenameKeyPrompt), key->name);
+  if (answer.empty() || answer == key->name) return;
+  const std::size_t refused = answer.find_first_of(kRefusedNameCharacters);
+  if (refused != std::string::npos) {
+    editor.ui().showError(std::string(kRefusedCharacterMessage) + answer[refused]);
+    return;
+  }
+  if (refuseUnencodable(editor, answer)) return;
+  // The key itself takes part, so a change of letter case alone is refused as well.
+  if (findChildIgnoringCase(*key->parent, answer)) {
+    showError(editor, kKeyExistsMessage);
+    return;
+  }
+  key->name = answer;
+  editor.setModified();
+}
+
+void MenuItem11Click(Editor& editor) {
+  Node* key = keyTree(editor).selected();
+  if (!key) return;
+  if (isProtectedKey(*key)) {
+    showError(editor, kDeleteProtectedMessage);
+    return;
+  }
+  if (!editor.ui().askYesNo("Удалить ветку " + key->name + "?", std::string(kConfirmationTitle))) {
+    return;
+  }
+  Tree& tree = keyTree(editor);
+  tree.remove(*key);
+  TreeView2Change(editor, &tree.root());
+  editor.setModified();
+  editor.emptyRegistryClipboard();
+}
+
+void TreeView2Expanded(Node& key) {
+  key.expanded = true;
+  if (!key.parent) return;
+  key.image = kImageOpenFolder;
+  key.selectedImage = kImageOpenFolder;
+}
+
+void TreeView2Collapsed(Node& key) {
+  key.expanded = false;
+  if (!key.parent) return;
+  key.image = kImageFolder;
+  key.selectedImage = kImageFolder;
+}
+
+// --- Values ------------------------------------------------------------------------------------
+
+void newreg(Editor& editor, std::string_view type, std::string_view initialData) {
+  Node* key = keyTakingValues(editor);
+  if (!key) return;
+  editor.setModified();
+  const std::string name = newNumberedName(registryValueNames(*key));
+  addEntry(*key, makeRegistryValueEntry({std::string(type), name, std::string(initialData)}));
+  editor.valueRowSelection().push_back(false);
+}
+
+void MenuItem5Click(Editor& editor) { newreg(editor, kStringType, ""); }
+
+void DWORD1Click(Editor& editor) { newreg(editor, kDwordType, "0"); }
+
+void MenuItem3Click(Editor& editor) {
+  const auto position = singleSelectedPosition(editor);
+  if (!position) return;
+  RegistryValueFields fields = registryValueFields(currentKey(editor)->items[*position]);
+  const std::string answer = editor.ui().inputBox(std::string(kEditDataTitle),
+                                                  std::string(kEditDataPrompt), fields.data);
+  if (answer.empty() || answer == fields.data) return;
+  if (fields.type == kDwordType && !isDwordData(answer)) {
+    showError(editor, kDigitsOnlyMessage);
+    return;
+  }
+  if (refuseMarker(editor, answer) || refuseUnencodable(editor, answer)) return;
+  // Stored as typed, sign and leading zeros included.
+  fields.data = answer;
+  replaceAtEnd(editor, *position, fields);
+}
+
+void MenuItem6Click(Editor& editor) {
+  const auto position = singleSelectedPosition(editor);
+  if (!position) return;
+  RegistryValueFields fields = registryValueFields(currentKey(editor)->items[*position]);
+  const std::string answer = editor.ui().inputBox(std::string(kRenameValueTitle),
+                                                  std::string(kRenameValuePrompt), fields.name);
+  if (answer.empty() || answer == fields.name) return;
+  if (refuseMarker(editor, answer) || refuseUnencodable(editor, answer)) return;
+  fields.name = answer;
+  replaceAtEnd(editor, *position, fields);
+}
+
+void MenuItem7Click(Editor& editor) {
+  const std::vector<std::size_t> selected = selectedValueRows(editor);
+  if (selected.empty()) {
+    showError(editor, kChooseItemMessage);
+    return;
+  }
+  const std::vector<ValueRow> rows = valueListRows(editor);
+  const std::string question = selected.size() == 1
+                                   ? "Удалить элемент " + rows.at(selected.front()).name + "?"
+                                   : std::string(kDeleteSelectedQuestion);
+  if (!editor.ui().askYesNo(question, std::string(kConfirmationTitle))) return;
+  editor.setModified();
+  // From the last selected row up, so the positions still to go keep their meaning.
+  std::vector<std::string>& items = currentKey(editor)->items;
+  for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(rows.at(*row).position));
+  }
+  rebuildValueList(editor);
+  editor.emptyRegistryClipboard();
+}
+
+void N64Click(Editor& editor) {
+  const std::vector<std::size_t> selected = selectedValueRows(editor);
+  if (selected.empty()) {
+    showError(editor, kChooseItemMessage);
+    return;
+  }
+  const std::vector<ValueRow> rows = valueListRows(editor);
+  RegistryClipboard& clipboard = editor.registryClipboard();
+  clipboard.sourceKey = std::to_string(keyTree(editor).absoluteIndex(*currentKey(editor)));
+  clipboard.rows.clear();
+  for (const std::size_t row : selected) {
+    clipboard.rows += std::to_string(rows.at(row).position) + ",";
+  }
+  clipboard.rows += ".";
+}
+
+void N66Click(Editor& editor) {
+  if (!keyTree(editor).selected()) {
+    showError(editor, kChooseFolderMessage);
+    return;
+  }
+  Node* target = keyTakingValues(editor);
+  if (!target) return;
+  const RegistryClipboard& clipboard = editor.registryClipboard();
+  if (clipboard.sourceKey.empty() || clipboard.rows == ".") {
+    showError(editor, kNothingToPasteMessage);
+    return;
+  }
+  // New and deleted keys empty the clipboard, so the key it names is still there.
+  const Node& source = editor.project().search2(std::stoul(clipboard.sourceKey));
+  editor.setModified();
+  for (const std::size_t position : clipboardPositions(clipboard.rows)) {
+    // An edit moves values to the end without emptying the clipboard, so a remembered position
+    // may since hold something else; one that holds no value is passed over.
+    if (position >= source.items.size() || !isRegistryValueEntry(source.items[position])) {
+      continue;
+    }
+    // A copy: appending to the target may move the source's entries when both are one key.
+    const std::string entry = source.items[position];
+    const std::string name = registryValueFields(entry).name;
+    if (holdsValueNamed(*target, name)) {
+      const std::string question = "Значение \"" + name +
+                                   "\" уже существует в этой папке. Пропустить это значение и "
+                                   "продолжить копирование?";
+      if (editor.ui().askYesNo(question, std::string(kConfirmationTitle))) continue;
+      break;
+    }
+    addEntry(*target, entry);
+  }
+  // Also after the user stopped: the list shows every value the key now holds.
+  rebuildValueList(editor);
+}
+
+void N13Click(Editor& editor) {
+  std::vector<bool>& selection = editor.valueRowSelection();
+  selection.assign(selection.size(), true);
+}
+
+}  // namespace qm::editor

@@ -1,0 +1,463 @@
+#include "setup/wizard_flow.h"
+
+#include "base/text.h"
+#include "package/data_file.h"
+#include "setup/finish_step.h"
+#include "setup/folder_tokens.h"
+#include "setup/install_engine.h"
+#include "setup/removal.h"
+#include "setup/setup_helpers.h"
+
+namespace qm::setup {
+namespace {
+
+// Labels of paths and addresses are one line wide: a longer text is cut at this many characters.
+constexpr std::size_t kDisplayedCharacters = 55;
+
+// The places of the row of buttons, from the right.
+constexpr int kRightPlace = 0;
+constexpr int kMiddlePlace = 1;
+constexpr int kLeftPlace = 2;
+
+// The settings the welcome step passes through the folder tokens: the installation folder, the
+// program to start, the uninstaller's folder and its shortcut's folder.
+constexpr int kTokenSettings[] = {4, 10, 11, 12};
+
+ButtonView shownButton(WizardButton button, std::string_view caption, int place) {
+  return {button, caption, place, true, true};
+}
+
+ButtonView buttonShownIf(WizardButton button, std::string_view caption, int place, bool visible) {
+  return {button, caption, place, visible, true};
+}
+
+}  // namespace
+
+PageTitles pageTitles(WizardPage page) {
+  switch (page) {
+    case WizardPage::installWelcome:
+      return {"Приветствие", "Приветствие"};
+    case WizardPage::licence:
+      return {"Лицензия", "Лицензионное соглашение"};
+    case WizardPage::description:
+      return {"Описание", "Описание программы"};
+    case WizardPage::folderChoice:
+      return {"Выбор папки", "Выберите папку для установки"};
+    case WizardPage::ready:
+      return {"Все готово", "Все готово для установки"};
+    case WizardPage::install:
+      return {"Установка", "Установка программы"};
+    case WizardPage::installFinish:
+      return {"Завершение", "Установка завершена"};
+    case WizardPage::removalWelcome:
+      return {"Приветствие", "Приветствие"};
+    case WizardPage::removalSelection:
+      return {"Выбор файлов", "Выбор файлов для удаления"};
+    case WizardPage::removal:
+      return {"Удаление", "Удаление"};
+    case WizardPage::removalFinish:
+      return {"Завершение", "Завершение"};
+  }
+  return {};
+}
+
+bool isInstallPage(WizardPage page) {
+  switch (page) {
+    case WizardPage::installWelcome:
+    case WizardPage::licence:
+    case WizardPage::description:
+    case WizardPage::folderChoice:
+    case WizardPage::ready:
+    case WizardPage::install:
+    case WizardPage::installFinish:
+      return true;
+    case WizardPage::removalWelcome:
+    case WizardPage::removalSelection:
+    case WizardPage::removal:
+    case WizardPage::removalFinish:
+      break;
+  }
+  return false;
+}
+
+std::string displayForm(std::string_view pathOrAddress) {
+  std::string shown;
+  if (text::characterCount(pathOrAddress) <= kDisplayedCharacters) {
+    shown = pathOrAddress;
+  } else {
+    shown = text::firstCharacters(pathOrAddress, kDisplayedCharacters);
+    shown += "...";
+  }
+  // Only the Latin capitals: the bytes of every other character in UTF-8 lie outside A..Z.
+  for (char& byte : shown) {
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+  }
+  return shown;
+}
+
+WizardFlow::WizardFlow(platform::System& system, SetupUi& ui, SetupState& state)
+    : system_(system), ui_(ui), state_(state), engineUi_(*this, ui) {}
+
+// --- The start ----------------------------------------------------------------------------------
+
+WizardCreation WizardFlow::FormCreate() { return Startup(system_, engineUi_, state_).FormCreate(); }
+
+WizardStart WizardFlow::FormShow() {
+  WizardStart start = Startup(system_, engineUi_, state_).FormShow();
+  if (start.programEnds || state_.RunMode == RunMode::None) return start;
+  std::unique_ptr<platform::MediaPlayer> player;
+  if (start.musicFile) player = startMusic(system_, *start.musicFile);
+  begin(start, std::move(player));
+  return start;
+}
+
+void WizardFlow::begin(const WizardStart& start,
+                       std::unique_ptr<platform::MediaPlayer> musicPlayer) {
+  if (state_.RunMode == RunMode::Removal) {
+    enterPage(WizardPage::removalWelcome);
+    return;
+  }
+  welcomeText_ = start.welcomeText;
+  welcomeTextVisible_ = true;
+  licenceTabVisible_ = start.licencePageShown;
+  descriptionTabVisible_ = start.descriptionPageShown;
+  musicPlayer_ = std::move(musicPlayer);
+  musicAvailable_ = musicPlayer_ != nullptr;
+  musicOn_ = musicAvailable_;
+  musicLoopTimer_ = musicAvailable_;
+  enterPage(WizardPage::installWelcome);
+}
+
+// --- Pages --------------------------------------------------------------------------------------
+
+void WizardFlow::enterPage(WizardPage page) {
+  if (currentPage_) leavePage(*currentPage_);
+  currentPage_ = page;
+  showPageEvent(page);
+  ui_.showPage(page);
+}
+
+void WizardFlow::leavePage(WizardPage page) {
+  if (page == WizardPage::removalSelection) removalListTimer_ = false;
+  // The install step runs only on its page: a cancel confirmed before the timer's first tick
+  // turns to the finish page, and the step must not start behind it.
+  if (page == WizardPage::install) installStepTimer_ = false;
+}
+
+void WizardFlow::showPageEvent(WizardPage page) {
+  if (isInstallPage(page)) setMusicIconsFromState();
+  switch (page) {
+    case WizardPage::installWelcome:
+      state_.InstallStarted = false;
+      break;
+    case WizardPage::install:
+      installStepTimer_ = true;
+      break;
+    case WizardPage::removalSelection:
+      removalListTimer_ = true;
+      break;
+    case WizardPage::removal:
+      removalStepTimer_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool WizardFlow::hasLicence() const { return !state_.setting(5).empty(); }
+bool WizardFlow::hasDescription() const { return !state_.setting(6).empty(); }
+
+bool WizardFlow::tabVisible(WizardPage page) const {
+  if (page == WizardPage::licence) return licenceTabVisible_;
+  if (page == WizardPage::description) return descriptionTabVisible_;
+  return true;
+}
+
+// --- Buttons ------------------------------------------------------------------------------------
+
+std::vector<ButtonView> WizardFlow::buttons(WizardPage page) const {
+  return isInstallPage(page) ? installButtons(page) : removalButtons(page);
+}
+
+std::vector<ButtonView> WizardFlow::installButtons(WizardPage page) const {
+  const InstallPageControls& controls = state_.installPages;
+  const ButtonView exit = shownButton(WizardButton::exit, kExitCaption, kRightPlace);
+  const ButtonView next = shownButton(WizardButton::next, kNextCaption, kMiddlePlace);
+  switch (page) {
+    case WizardPage::installWelcome:
+      return {exit, next};
+    case WizardPage::licence:
+      return {exit,
+              {WizardButton::next, kNextCaption, kMiddlePlace, true,
+               licenceChoice_ == LicenceChoice::accepted}};
+    case WizardPage::description:
+      return {exit, next,
+              buttonShownIf(WizardButton::back, kBackCaption, kLeftPlace, descriptionBackVisible_)};
+    case WizardPage::folderChoice:
+      return {exit, next,
+              buttonShownIf(WizardButton::back, kBackCaption, kLeftPlace, folderBackVisible_)};
+    case WizardPage::ready:
+      return {exit, next, shownButton(WizardButton::back, kBackCaption, kLeftPlace)};
+    case WizardPage::install:
+      return {
+          buttonShownIf(WizardButton::cancel, kCancelCaption, kRightPlace,
+                        controls.cancelButtonVisible),
+          buttonShownIf(WizardButton::next, kNextCaption, kRightPlace, controls.nextButtonVisible),
+          buttonShownIf(WizardButton::details, kDetailsCaption, kMiddlePlace,
+                        controls.detailsButtonVisible)};
+    case WizardPage::installFinish:
+      return {exit, buttonShownIf(WizardButton::back, kBackCaption, kLeftPlace,
+                                  controls.backButtonVisible)};
+    default:
+      return {};
+  }
+}
+
+std::vector<ButtonView> WizardFlow::removalButtons(WizardPage page) const {
+  const ButtonView exit = shownButton(WizardButton::exit, kExitCaption, kRightPlace);
+  switch (page) {
+    case WizardPage::removalWelcome:
+    case WizardPage::removalSelection:
+      return {exit, shownButton(WizardButton::next, kNextCaption, kMiddlePlace)};
+    case WizardPage::removalFinish:
+      return {exit, shownButton(WizardButton::saveReport, kSaveReportCaption, kMiddlePlace)};
+    default:
+      return {};
+  }
+}
+
+void WizardFlow::press(WizardButton pressed) {
+  if (!currentPage_) return;
+  const WizardPage page = *currentPage_;
+  bool usable = false;
+  for (const ButtonView& view : buttons(page)) {
+    if (view.button == pressed && view.visible && view.enabled) usable = true;
+  }
+  if (!usable) return;
+  if (isInstallPage(page)) {
+    pressOnInstallPage(page, pressed);
+  } else {
+    pressOnRemovalPage(page, pressed);
+  }
+}
+
+void WizardFlow::pressOnInstallPage(WizardPage page, WizardButton button) {
+  if (button == WizardButton::exit && page != WizardPage::installFinish) {
+    requestClose();
+    return;
+  }
+  switch (page) {
+    case WizardPage::installWelcome:
+      Button1Click();
+      break;
+    case WizardPage::licence:
+      enterPage(hasDescription() ? WizardPage::description : WizardPage::folderChoice);
+      break;
+    case WizardPage::description:
+      enterPage(button == WizardButton::next ? WizardPage::folderChoice : WizardPage::licence);
+      break;
+    case WizardPage::folderChoice:
+      if (button == WizardButton::back) {
+        cxButton10Click();
+      } else {
+        readyPage_.path = pathLabel_;
+        enterPage(WizardPage::ready);
+      }
+      break;
+    case WizardPage::ready:
+      if (button == WizardButton::back) {
+        enterPage(WizardPage::folderChoice);
+      } else {
+        cxButton13Click();
+      }
+      break;
+    case WizardPage::install:
+      if (button == WizardButton::cancel) {
+        InstallEngine(system_, engineUi_, state_).cxButton15Click();
+      } else if (button == WizardButton::details) {
+        cxButton16Click();
+      } else {
+        enterPage(WizardPage::installFinish);
+      }
+      break;
+    case WizardPage::installFinish:
+      if (button == WizardButton::back) {
+        enterPage(WizardPage::install);
+      } else {
+        FinishStep(system_, engineUi_, state_).cxButton17Click();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WizardFlow::pressOnRemovalPage(WizardPage page, WizardButton button) {
+  if (button == WizardButton::exit) {
+    requestClose();
+  } else if (button == WizardButton::saveReport) {
+    Removal(system_, engineUi_, state_).cxButton28Click();
+  } else if (page == WizardPage::removalWelcome) {
+    enterPage(WizardPage::removalSelection);
+  } else if (page == WizardPage::removalSelection) {
+    Removal(system_, engineUi_, state_).cxButton22Click();
+  }
+}
+
+void WizardFlow::Button1Click() {
+  const SystemFolders folders = systemFoldersOf(system_);
+  for (const int number : kTokenSettings) {
+    std::string& setting = state_.setting(number);
+    if (!setting.empty()) setting = convertfolders(setting, folders);
+  }
+  if (!state_.setting(4).empty()) pathLabel_ = displayForm(state_.setting(4));
+
+  readyPage_.program = state_.setting(2) + " " + state_.setting(3);
+  readyPage_.vendor = state_.setting(1);
+  readyPage_.size = state_.SizeText + " " + state_.SizeUnit;
+
+  state_.installProgress.setMaximum(state_.EntryCount);
+  state_.installProgress.setPosition(0);
+  ui_.showProgress(ProgressBarId::install, state_.installProgress);
+
+  if (!state_.setting(7).empty()) {
+    state_.installPages.siteLabel = displayForm(state_.setting(7));
+    ui_.installControlsChanged();
+  }
+
+  if (hasLicence()) {
+    enterPage(WizardPage::licence);
+  } else if (hasDescription()) {
+    descriptionBackVisible_ = false;
+    enterPage(WizardPage::description);
+  } else {
+    folderBackVisible_ = false;
+    enterPage(WizardPage::folderChoice);
+  }
+}
+
+void WizardFlow::cxButton10Click() {
+  if (hasDescription()) {
+    enterPage(WizardPage::description);
+  } else if (hasLicence()) {
+    enterPage(WizardPage::licence);
+  } else {
+    folderBackVisible_ = false;
+  }
+}
+
+void WizardFlow::cxButton13Click() {
+  state_.installLog.clear();
+  ui_.setMemoLines(Memo::installLog, state_.installLog);
+  enterPage(WizardPage::install);
+}
+
+void WizardFlow::cxButton16Click() {
+  bool& logVisible = state_.installPages.installLogVisible;
+  logVisible = !logVisible;
+  ui_.installControlsChanged();
+}
+
+// --- Other events -------------------------------------------------------------------------------
+
+void WizardFlow::acceptLicence() { licenceChoice_ = LicenceChoice::accepted; }
+
+void WizardFlow::refuseLicence() {
+  licenceChoice_ = LicenceChoice::refused;
+  requestClose();
+}
+
+void WizardFlow::folderChosen(const std::optional<std::string>& folder) {
+  if (!folder || folder->empty()) return;
+  pathLabel_ = displayForm(*folder);
+  state_.setting(4) = *folder;
+}
+
+void WizardFlow::installProgressBarClicked() {
+  // Only while "Отмена" can be pressed: after the install step the button is hidden, and a click
+  // on the bar, back from the finish page, must not roll back a completed installation.
+  press(WizardButton::cancel);
+}
+
+void WizardFlow::Label14Click() { system_.shellOpen(state_.setting(7), state_.wizardWindow); }
+
+void WizardFlow::setMusicIconsFromState() {
+  musicIcons_.onVisible = musicAvailable_;
+  musicIcons_.offVisible = musicAvailable_ && !musicOn_;
+}
+
+// The player's failure leaves the music as it was; the icon follows the click all the same, as
+// the user sees the switch answer.
+void WizardFlow::turnMusicOff() {
+  if (musicPlayer_ && musicPlayer_->pause()) {
+    musicOn_ = false;
+    musicLoopTimer_ = false;
+  }
+  musicIcons_.offVisible = true;
+}
+
+void WizardFlow::turnMusicOn() {
+  if (musicPlayer_ && musicPlayer_->play()) {
+    musicOn_ = true;
+    musicLoopTimer_ = true;
+  }
+  musicIcons_.offVisible = false;
+}
+
+void WizardFlow::selectRemovalItem(std::size_t index, bool selected) {
+  Removal(system_, engineUi_, state_).setSelected(index, selected);
+}
+
+void WizardFlow::clearRemovalSelection() { Removal(system_, engineUi_, state_).cxButton24Click(); }
+
+void WizardFlow::selectAllRemovalItems() { Removal(system_, engineUi_, state_).cxButton25Click(); }
+
+bool WizardFlow::timerRunning(WizardTimer timer) const {
+  switch (timer) {
+    case WizardTimer::installStep:
+      return installStepTimer_;
+    case WizardTimer::removalStep:
+      return removalStepTimer_;
+    case WizardTimer::removalList:
+      return removalListTimer_;
+    case WizardTimer::musicLoop:
+      return musicLoopTimer_;
+  }
+  return false;
+}
+
+void WizardFlow::timerFired(WizardTimer timer) {
+  switch (timer) {
+    case WizardTimer::installStep:
+      if (!installStepTimer_) return;
+      installStepTimer_ = false;
+      InstallEngine(system_, engineUi_, state_).Timer2Timer();
+      break;
+    case WizardTimer::removalStep:
+      if (!removalStepTimer_) return;
+      removalStepTimer_ = false;
+      Removal(system_, engineUi_, state_).Timer3Timer();
+      break;
+    case WizardTimer::removalList:
+      if (removalListTimer_) ui_.removalListChanged();
+      break;
+    case WizardTimer::musicLoop: {
+      if (!musicLoopTimer_ || !musicPlayer_) return;
+      // Position and length are -1 when the player cannot tell: no end has been reached then.
+      const std::int64_t length = musicPlayer_->length();
+      const std::int64_t position = musicPlayer_->position();
+      if (length >= 0 && position >= length) musicPlayer_->playFromStart();
+      break;
+    }
+  }
+}
+
+bool WizardFlow::requestClose() {
+  if (!ui_.askYesNo(std::string(kCloseQuestion), std::string(kCloseQuestionTitle))) return false;
+  const std::string temporaryDataFile(package::kTemporaryDataFileName);
+  if (system_.fileExists(temporaryDataFile)) system_.deleteFile(temporaryDataFile);
+  ui_.endProgram();
+  return true;
+}
+
+}  // namespace qm::setup
