@@ -10,6 +10,22 @@
 #include "editor/project_file.h"
 
 namespace qm::editor {
+
+std::string clipboardRows(const std::vector<std::size_t>& positions) {
+  std::string rows;
+  for (const std::size_t position : positions) rows += std::to_string(position) + ",";
+  return rows + ".";
+}
+
+std::vector<std::size_t> clipboardPositions(const std::string& rows) {
+  std::vector<std::size_t> positions;
+  std::size_t start = 0;
+  for (std::size_t comma = rows.find(','); comma != std::string::npos; comma = rows.find(',', start)) {
+    positions.push_back(std::stoul(rows.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  return positions;
+}
 namespace {
 
 bool endsWithProjectExtension(const std::string& path) {

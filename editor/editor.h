@@ -46,6 +46,11 @@ struct RegistryClipboard {
   std::string rows;
 };
 
+// Both clipboards' rows field: the positions in ascending order, each followed by ",", then a
+// final "."; and the positions read back from it.
+std::string clipboardRows(const std::vector<std::size_t>& positions);
+std::vector<std::size_t> clipboardPositions(const std::string& rows);
+
 class Editor {
  public:
   // Builds a new project (the window's creation runs Init).

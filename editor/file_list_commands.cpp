@@ -58,18 +58,6 @@ bool contains(const std::vector<std::string>& entries, const std::string& entry)
   return false;
 }
 
-// The positions named by the clipboard's rows field, "0,2,." giving 0 and 2.
-std::vector<std::size_t> clipboardPositions(const std::string& rows) {
-  std::vector<std::size_t> positions;
-  std::size_t start = 0;
-  for (std::size_t comma = rows.find(','); comma != std::string::npos;
-       comma = rows.find(',', start)) {
-    positions.push_back(std::stoul(rows.substr(start, comma - start)));
-    start = comma + 1;
-  }
-  return positions;
-}
-
 // The entry as it goes into destination: a shortcut is placed in that folder.
 std::string pastedEntry(const std::string& entry, const Node& destination) {
   if (!isShortcutEntry(entry)) return entry;
@@ -151,11 +139,9 @@ void N6Click(Editor& editor) {
 void N60Click(Editor& editor) {
   if (!listboxcheck(editor)) return;
   FileClipboard& clipboard = editor.fileClipboard();
-  clipboard.rows.clear();
   clipboard.sourceFolder =
       std::to_string(editor.project().folderTree.absoluteIndex(*editor.selectedFolder()));
-  for (const std::size_t row : editor.selectedRows()) clipboard.rows += std::to_string(row) + ",";
-  clipboard.rows += ".";
+  clipboard.rows = clipboardRows(editor.selectedRows());
 }
 
 void N62Click(Editor& editor) {

@@ -60,18 +60,6 @@ bool refuseMarker(Editor& editor, const std::string& text) {
   return true;
 }
 
-// The positions named by the clipboard's rows field, "0,2,." giving 0 and 2.
-std::vector<std::size_t> clipboardPositions(const std::string& rows) {
-  std::vector<std::size_t> positions;
-  std::size_t start = 0;
-  for (std::size_t comma = rows.find(','); comma != std::string::npos;
-       comma = rows.find(',', start)) {
-    positions.push_back(std::stoul(rows.substr(start, comma - start)));
-    start = comma + 1;
-  }
-  return positions;
-}
-
 void rebuildValueList(Editor& editor) {
   editor.valueRowSelection().assign(valueListRows(editor).size(), false);
 }
@@ -345,11 +333,9 @@ void N64Click(Editor& editor) {
   const std::vector<ValueRow> rows = valueListRows(editor);
   RegistryClipboard& clipboard = editor.registryClipboard();
   clipboard.sourceKey = std::to_string(keyTree(editor).absoluteIndex(*currentKey(editor)));
-  clipboard.rows.clear();
-  for (const std::size_t row : selected) {
-    clipboard.rows += std::to_string(rows.at(row).position) + ",";
-  }
-  clipboard.rows += ".";
+  std::vector<std::size_t> positions;
+  for (const std::size_t row : selected) positions.push_back(rows.at(row).position);
+  clipboard.rows = clipboardRows(positions);
 }
 
 void N66Click(Editor& editor) {
