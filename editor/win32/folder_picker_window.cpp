@@ -1,9 +1,11 @@
 #include "editor/win32/folder_picker_window.h"
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "editor/win32/resource_ids.h"
+#include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
 
 namespace qm::editor::win32 {
@@ -22,25 +24,13 @@ constexpr COLORREF kImageMask = RGB(255, 0, 255);
 constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME;
 
-bool registerWindowClass(HINSTANCE instance) {
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  if (RegisterClassExW(&windowClass)) return true;
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 }  // namespace
 
 FolderPickerWindow* FolderPickerWindow::show(HWND opener, HWND centreOn, HFONT font,
                                              std::unique_ptr<FolderPicker> picker,
                                              std::function<void(const FolderChoice&)> picked) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!registerWindowClass(instance)) return nullptr;
+  if (!registerWindowClass(instance, kWindowClass)) return nullptr;
   RECT frame = {0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
   const int width = frame.right - frame.left;
@@ -76,7 +66,7 @@ void FolderPickerWindow::createControls(HFONT font) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   auto create = [&](const wchar_t* className, const wchar_t* text, DWORD style, int x, int y,
                     int width, int height, int id) {
-    HWND control = CreateWindowExW(className == WC_TREEVIEWW ? WS_EX_CLIENTEDGE : 0, className, text,
+    HWND control = CreateWindowExW(std::wcscmp(className, WC_TREEVIEWW) == 0 ? WS_EX_CLIENTEDGE : 0, className, text,
                                    WS_CHILD | WS_VISIBLE | style, x, y, width, height, window_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -156,14 +146,7 @@ void FolderPickerWindow::close() {
 
 LRESULT CALLBACK FolderPickerWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
                                                      LPARAM lParam) {
-  auto* pickerWindow = reinterpret_cast<FolderPickerWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!pickerWindow) return DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return pickerWindow->handleMessage(message, wParam, lParam);
-  } catch (const std::exception& failure) {
-    MessageBoxW(window, widen(failure.what()).c_str(), L"Quillmaker", MB_OK | MB_ICONERROR);
-    return 0;
-  }
+  return dispatchToWindow(window, message, wParam, lParam, &FolderPickerWindow::handleMessage);
 }
 
 LRESULT FolderPickerWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

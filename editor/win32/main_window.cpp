@@ -12,6 +12,7 @@
 #include "editor/recent_projects.h"
 #include "editor/win32/command_ids.h"
 #include "editor/win32/resource_ids.h"
+#include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
 
 namespace qm::editor::win32 {
@@ -47,24 +48,6 @@ HFONT createWindowFont() {
                      DEFAULT_PITCH | FF_ROMAN, L"Times New Roman");
 }
 
-bool registerWindowClass(HINSTANCE instance) {
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  if (RegisterClassExW(&windowClass)) return true;
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-// Shows what escaped a command: a failed read or write of a project file, or an internal error.
-void reportFailure(HWND owner, const std::exception& failure) {
-  MessageBoxW(owner, widen(failure.what()).c_str(), L"Quillmaker", MB_OK | MB_ICONERROR);
-}
-
 }  // namespace
 
 MainWindow::MainWindow() : editor_(std::make_unique<Editor>(ui_)) {
@@ -72,7 +55,8 @@ MainWindow::MainWindow() : editor_(std::make_unique<Editor>(ui_)) {
 }
 
 MainWindow* MainWindow::create(HINSTANCE instance) {
-  if (!registerWindowClass(instance)) return nullptr;
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
+  if (!registerWindowClass(instance, kWindowClass, icon)) return nullptr;
 
   RECT frame = {0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kWindowStyle, TRUE, 0);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "editor/win32/folder_picker_window.h"
+#include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
 
 namespace qm::editor::win32 {
@@ -22,18 +23,6 @@ constexpr int kPickFolderId = 103;  // "Изменить"
 constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME;
 
-bool registerWindowClass(HINSTANCE instance) {
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  if (RegisterClassExW(&windowClass)) return true;
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 std::wstring controlText(HWND control) {
   const int length = GetWindowTextLengthW(control);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -48,7 +37,7 @@ ShortcutEditorWindow* ShortcutEditorWindow::show(HWND owner, HFONT font,
                                                  std::unique_ptr<ShortcutEditor> state,
                                                  std::function<void()> closed) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!registerWindowClass(instance)) return nullptr;
+  if (!registerWindowClass(instance, kWindowClass)) return nullptr;
   RECT frame = {0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
   const int width = frame.right - frame.left;
@@ -145,14 +134,7 @@ void ShortcutEditorWindow::close() {
 
 LRESULT CALLBACK ShortcutEditorWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
                                                        LPARAM lParam) {
-  auto* editorWindow = reinterpret_cast<ShortcutEditorWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!editorWindow) return DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return editorWindow->handleMessage(message, wParam, lParam);
-  } catch (const std::exception& failure) {
-    MessageBoxW(window, widen(failure.what()).c_str(), L"Quillmaker", MB_OK | MB_ICONERROR);
-    return 0;
-  }
+  return dispatchToWindow(window, message, wParam, lParam, &ShortcutEditorWindow::handleMessage);
 }
 
 LRESULT ShortcutEditorWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
