@@ -86,6 +86,7 @@ MainWindow* MainWindow::create(HINSTANCE instance) {
                SWP_NOMOVE | SWP_NOZORDER);
   mainWindow->createControls();
   mainWindow->createContextMenus();
+  mainWindow->createTabPages();
   mainWindow->ui_.setOwner(window, mainWindow->font_, [mainWindow] { mainWindow->refreshFromModel(); });
   mainWindow->refreshFromModel();
   SetTimer(window, kSaveTimer, 1000, nullptr);
@@ -162,12 +163,11 @@ void MainWindow::createContextMenus() {
 
 HWND MainWindow::createControl(const wchar_t* className, const wchar_t* text, DWORD style, int x,
                                int y, int width, int height, int id, DWORD extendedStyle) {
-  HWND control = CreateWindowExW(extendedStyle, className, text, WS_CHILD | style, x, y, width,
-                                 height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE)),
-                                 nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  return control;
+  PageHost host;
+  host.window = window_;
+  host.instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE));
+  host.font = font_;
+  return host.createControl(className, text, style, x, y, width, height, id, extendedStyle);
 }
 
 void MainWindow::createControls() {
@@ -231,16 +231,36 @@ void MainWindow::createControls() {
   showPage(Tab::Files);
 }
 
+void MainWindow::createTabPages() {
+  pageHost_.window = window_;
+  pageHost_.instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE));
+  pageHost_.font = font_;
+  pageHost_.editor = editor_.get();
+  pageHost_.ui = &ui_;
+  pageHost_.system = &system_;
+  pageHost_.refreshAll = [this] { refreshFromModel(); };
+  // One line per tab page, in tab order.
+  for (const auto& page : tabPages_) {
+    for (HWND control : page->controls()) ShowWindow(control, SW_HIDE);
+  }
+}
+
 void MainWindow::showPage(Tab tab) {
   for (int index = 0; index < 4; ++index) {
     const bool visible = kTabs[index] == tab;
     for (HWND control : pages_[index]) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+  }
+  for (const auto& page : tabPages_) {
+    const bool visible = page->tab() == tab;
+    if (visible) page->refreshFromModel();
+    for (HWND control : page->controls()) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
   }
   TabCtrl_SetCurSel(tabs_, tabIndex(tab));
 }
 
 void MainWindow::refreshFromModel() {
   SetWindowTextW(window_, widen(editor_->caption()).c_str());
+  for (const auto& page : tabPages_) page->refreshFromModel();
   showPage(editor_->activeTab());
   fillFolderTree();
   fillFileList();
@@ -385,6 +405,10 @@ void MainWindow::onKeyUp(HWND control, WPARAM virtualKey) {
 }
 
 LRESULT MainWindow::onNotify(NMHDR* header) {
+  for (const auto& page : tabPages_) {
+    LRESULT result = 0;
+    if (page->handleNotify(header, result)) return result;
+  }
   if (header->hwndFrom == tabs_) {
     if (header->code == TCN_SELCHANGE) {
       editor_->showTab(kTabs[TabCtrl_GetCurSel(tabs_)]);
@@ -460,9 +484,17 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
+      for (const auto& page : tabPages_) {
+        if (page->handleCommand(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam))) return 0;
+      }
       runCommand(LOWORD(wParam));
       return 0;
     case WM_CONTEXTMENU:
+      for (const auto& page : tabPages_) {
+        if (page->handleContextMenu(reinterpret_cast<HWND>(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+          return 0;
+        }
+      }
       if (reinterpret_cast<HWND>(wParam) == fileList_) {
         TrackPopupMenu(fileListMenu_, TPM_RIGHTBUTTON, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 0,
                        window_, nullptr);
@@ -474,6 +506,11 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: {
       // Labels stand on the tab's page, which is drawn in the window colour.
       HDC context = reinterpret_cast<HDC>(wParam);
+      for (const auto& page : tabPages_) {
+        if (HBRUSH brush = page->labelColours(reinterpret_cast<HWND>(lParam), context)) {
+          return reinterpret_cast<LRESULT>(brush);
+        }
+      }
       SetBkColor(context, GetSysColor(COLOR_WINDOW));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }

@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "editor/files_tab_commands.h"
 #include "platform/win32/windows_system.h"
+#include "editor/win32/tab_page.h"
 #include "editor/win32/windows_editor_ui.h"
 
 namespace qm::editor::win32 {
@@ -46,6 +47,7 @@ class MainWindow {
   void createMenu();
   void createContextMenus();
   void createControls();
+  void createTabPages();
   HWND createControl(const wchar_t* className, const wchar_t* text, DWORD style, int x, int y,
                      int width, int height, int id = 0, DWORD extendedStyle = 0);
   void showPage(Tab tab);
@@ -74,8 +76,11 @@ class MainWindow {
   HFONT font_ = nullptr;
   HIMAGELIST folderImages_ = nullptr;
   HIMAGELIST tabImages_ = nullptr;
-  // The controls of each tab, shown only while their tab is.
+  // The Files tab's controls, shown only while their tab is.
   std::vector<HWND> pages_[4];
+  // The other tabs, each with its own controls and handlers.
+  PageHost pageHost_;
+  std::vector<std::unique_ptr<TabPage>> tabPages_;
   // True while the tree view is rebuilt, so its notifications do not run commands.
   bool filling_ = false;
 
