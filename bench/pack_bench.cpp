@@ -246,6 +246,11 @@ class SilentEditorUi final : public qm::editor::EditorUi {
   std::optional<std::string> browseForFolder(const std::string&, const std::string&) override {
     return std::nullopt;
   }
+  std::optional<std::string> openFileDialog(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return std::nullopt;
+  }
+  void showHelp(const std::string& text) override { showError(text); }
   void showShortcutEditor(std::unique_ptr<qm::editor::ShortcutEditor>) override {}
 };
 

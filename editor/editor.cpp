@@ -83,6 +83,8 @@ void Editor::TabSheet3Hide() {
 }
 
 void Editor::TabSheet4Show() {
+  pictureDialogFileName_.clear();
+  musicDialogFileName_.clear();
   // A box whose tick changes runs its click handler, which marks the project modified.
   if (loadPropertiesTab(project_.settings, propertiesFields_)) setModified();
 }

@@ -71,6 +71,12 @@ class Editor {
   DescriptionFields& descriptionFields() { return descriptionFields_; }
   PropertiesFields& propertiesFields() { return propertiesFields_; }
 
+  // The file names that the Properties tab's open dialogs start on: the last choice of the
+  // picture dialog (shared by both picture fields) and of the music dialog. Showing the tab
+  // forgets both, so a dialog never opens on a file chosen before.
+  std::string& pictureDialogFileName() { return pictureDialogFileName_; }
+  std::string& musicDialogFileName() { return musicDialogFileName_; }
+
   Tab activeTab() const { return activeTab_; }
   // Leaves the active tab (running its hide handler) and shows tab (running its show handler).
   // Showing the tab that is already active does nothing.
@@ -176,6 +182,8 @@ class Editor {
   Tab activeTab_ = Tab::Files;
   DescriptionFields descriptionFields_;
   PropertiesFields propertiesFields_;
+  std::string pictureDialogFileName_;
+  std::string musicDialogFileName_;
   FileClipboard fileClipboard_;
   // One flag per row of the file list.
   std::vector<bool> rowSelected_;

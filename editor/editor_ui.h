@@ -40,6 +40,14 @@ class EditorUi {
   // folder's full path; nothing when the user cancels.
   virtual std::optional<std::string> browseForFolder(const std::string& title,
                                                      const std::string& label) = 0;
+  // The open dialog for one existing file, under its own title and filter; it starts on
+  // fileName (the dialog's remembered choice) unless that is empty. Nothing when the user
+  // cancels.
+  virtual std::optional<std::string> openFileDialog(const std::string& title,
+                                                    const std::string& filter,
+                                                    const std::string& fileName) = 0;
+  // A help or advice box: titled "Справка", the question icon and an OK button.
+  virtual void showHelp(const std::string& text) = 0;
   // Shows the shortcut editor window "Ярлык" for this state and returns at once: the window
   // takes the state, disables the main window while it is open, calls the state's Button1Click /
   // Button2Click for "Сохранить" / "Закрыть", closes when they answer true and then enables the

@@ -11,6 +11,8 @@
 #include "editor/folder_commands.h"
 #include "editor/recent_projects.h"
 #include "editor/win32/command_ids.h"
+#include "editor/win32/description_page.h"
+#include "editor/win32/properties_page.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
@@ -240,6 +242,8 @@ void MainWindow::createTabPages() {
   pageHost_.system = &system_;
   pageHost_.refreshAll = [this] { refreshFromModel(); };
   // One line per tab page, in tab order.
+  tabPages_.push_back(createDescriptionPage(pageHost_));
+  tabPages_.push_back(createPropertiesPage(pageHost_));
   for (const auto& page : tabPages_) {
     for (HWND control : page->controls()) ShowWindow(control, SW_HIDE);
   }

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "editor/shortcut_editor.h"
@@ -30,12 +31,17 @@ std::vector<wchar_t> dialogFilter(const std::string& filter) {
 constexpr std::size_t kFileNameBuffer = 65536;
 
 std::optional<std::vector<wchar_t>> runFileDialog(HWND owner, const std::string& filter, DWORD flags,
-                                                  bool save) {
+                                                  bool save, const std::string& title = {},
+                                                  const std::string& initialFileName = {}) {
   std::vector<wchar_t> fileName(kFileNameBuffer, L'\0');
+  const std::wstring initial = widen(initialFileName);
+  if (initial.size() < fileName.size()) std::copy(initial.begin(), initial.end(), fileName.begin());
   const std::vector<wchar_t> filterText = dialogFilter(filter);
+  const std::wstring caption = widen(title);
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
+  dialog.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
   dialog.lpstrFilter = filter.empty() ? nullptr : filterText.data();
   dialog.lpstrFile = fileName.data();
   dialog.nMaxFile = static_cast<DWORD>(fileName.size());
@@ -79,6 +85,19 @@ std::optional<std::string> WindowsEditorUi::openDialog(const std::string& filter
   const auto fileName = runFileDialog(owner_, filter, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, false);
   if (!fileName) return std::nullopt;
   return narrow(fileName->data());
+}
+
+std::optional<std::string> WindowsEditorUi::openFileDialog(const std::string& title,
+                                                          const std::string& filter,
+                                                          const std::string& fileName) {
+  const auto chosen =
+      runFileDialog(owner_, filter, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, false, title, fileName);
+  if (!chosen) return std::nullopt;
+  return narrow(chosen->data());
+}
+
+void WindowsEditorUi::showHelp(const std::string& text) {
+  MessageBoxW(owner_, widen(text).c_str(), L"Справка", MB_OK | MB_ICONQUESTION);
 }
 
 std::vector<std::string> WindowsEditorUi::openFilesDialog() {

@@ -25,6 +25,9 @@ class WindowsEditorUi : public EditorUi {
                        const std::string& defaultText) override;
   std::optional<std::string> browseForFolder(const std::string& title,
                                              const std::string& label) override;
+  std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
+                                            const std::string& fileName) override;
+  void showHelp(const std::string& text) override;
   void showShortcutEditor(std::unique_ptr<ShortcutEditor> shortcutEditor) override;
 
  private:

@@ -43,6 +43,9 @@ class ScriptedUi : public EditorUi {
   std::vector<ShownText> folderBrowsers;  // title and label
   std::vector<std::string> saveFilters;
   std::vector<std::string> openFilters;
+  // Title, filter and the file name each titled open dialog started on.
+  std::vector<std::vector<std::string>> titledOpenDialogs;
+  std::vector<std::string> helpTexts;
   int openFilesDialogs = 0;
   // The shortcut editors the commands opened, last one last.
   std::vector<std::unique_ptr<ShortcutEditor>> shortcutEditors;
@@ -101,6 +104,12 @@ class ScriptedUi : public EditorUi {
     folderBrowsers.push_back({title, label});
     return next(folderAnswers, std::optional<std::string>(), "folder browser");
   }
+  std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
+                                            const std::string& fileName) override {
+    titledOpenDialogs.push_back({title, filter, fileName});
+    return next(openAnswers, std::optional<std::string>(), "open dialog: " + title);
+  }
+  void showHelp(const std::string& text) override { helpTexts.push_back(text); }
   void showShortcutEditor(std::unique_ptr<ShortcutEditor> shortcutEditor) override {
     shortcutEditors.push_back(std::move(shortcutEditor));
   }

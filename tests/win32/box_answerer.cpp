@@ -54,14 +54,28 @@ std::wstring staticTexts(HWND box) {
   return text;
 }
 
+BOOL CALLBACK matchEdit(HWND window, LPARAM data) {
+  if (_wcsicmp(className(window).c_str(), L"Edit") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
+// The first edit control anywhere below parent.
+HWND editBelow(HWND parent) {
+  HWND edit = nullptr;
+  EnumChildWindows(parent, &matchEdit, reinterpret_cast<LPARAM>(&edit));
+  return edit;
+}
+
 // The edit fields that take a typed answer: a box's own edit control, or the file name field
-// of the common file dialogs, which sits inside the combo box cmb13 of the explorer style and
-// is the edit control edt1 of the older style; both are filled, whichever the dialog reads.
+// of the common file dialogs, which sits inside the combo box cmb13 of the explorer style (a
+// ComboBoxEx holding a combo box under Wine) and is the edit control edt1 of the older style;
+// both are filled, whichever the dialog reads.
 std::vector<HWND> answerFields(HWND box) {
   std::vector<HWND> fields;
   constexpr int kFileNameCombo = 0x47c;  // cmb13
   if (HWND combo = GetDlgItem(box, kFileNameCombo)) {
-    if (HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr)) fields.push_back(edit);
+    if (HWND edit = editBelow(combo)) fields.push_back(edit);
   }
   if (HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr)) fields.push_back(edit);
   return fields;

@@ -1,0 +1,47 @@
+#pragma once
+// The commands of the Description tab ("Описание") apart from its window: the folder browser for
+// the default installation folder, the two memos' "Из файла" and "Удалить пустые строки". Each
+// works on the editor's copy of the tab's fields (Editor::descriptionFields), which the window
+// keeps in step with its controls.
+
+#include <string>
+#include <string_view>
+
+#include "editor/editor.h"
+
+namespace qm::editor {
+
+inline constexpr std::string_view kDefaultFolderBrowserTitle = "Выберите папку";
+inline constexpr std::string_view kDefaultFolderBrowserLabel = "Текущая папка";
+inline constexpr std::string_view kTextFileFilter = "Text Files|*.txt";
+
+// The two memos, each with its "Из файла" and "Удалить пустые строки" below it.
+enum class DescriptionMemo {
+  Licence,      // "Лицензионное соглашение", setting 5
+  Description,  // "Описание программы", setting 6
+};
+
+std::string& memoField(DescriptionFields& fields, DescriptionMemo memo);
+
+// A memo's text (each line followed by CR LF) without its empty lines; a line of blanks is not
+// empty and stays. Lines end at CR LF, a lone CR or a lone LF, as the memo splits them.
+std::string withoutEmptyLines(std::string_view memo);
+
+// A text file's bytes (code page 1251) as the memo shows them: its lines, each followed by
+// CR LF. A memo cannot hold a NUL character, so the text ends before the first one.
+std::string memoTextFromFile(std::string_view bytes);
+
+// "Выбрать" beside "Папка для установки по-умолчанию" (Button1Click): the folder browser; on OK
+// the field takes the chosen folder's full path and the project is marked modified.
+void chooseDefaultInstallFolder(Editor& editor);
+
+// "Из файла" (Button4Click for the licence, Button5Click for the description): the text-file
+// open dialog; on OK the memo's whole text is replaced by the file's lines and the project is
+// marked modified. A file that cannot be read is reported and leaves the memo as it was.
+void loadMemoFromFile(Editor& editor, DescriptionMemo memo);
+
+// "Удалить пустые строки" (cxButton8Click for the licence, cxButton9Click for the description):
+// removes the memo's empty lines; the project is marked modified when a line went.
+void removeEmptyMemoLines(Editor& editor, DescriptionMemo memo);
+
+}  // namespace qm::editor

@@ -1,0 +1,98 @@
+#include "editor/properties_tab.h"
+
+namespace qm::editor {
+namespace {
+
+// The picture or music dialog: starts on what it remembers, and on OK remembers the choice and
+// puts it into the field.
+void chooseFile(Editor& editor, std::string_view title, std::string_view filter,
+                std::string& rememberedFileName, std::string& field) {
+  const auto path =
+      editor.ui().openFileDialog(std::string(title), std::string(filter), rememberedFileName);
+  if (!path) return;
+  rememberedFileName = *path;
+  field = *path;
+  editor.setModified();
+}
+
+}  // namespace
+
+bool dependentsEnabled(const PropertiesFields& fields, int flagNumber) {
+  return fields.box(flagNumber);
+}
+
+void checkBoxClick(Editor& editor, int flagNumber, bool ticked) {
+  PropertiesFields& fields = editor.propertiesFields();
+  fields.box(flagNumber) = ticked;
+  if (flagNumber == flag::kRunProgram && !ticked) fields.box(flag::kConfirmRunProgram) = false;
+  editor.setModified();
+}
+
+void ComboBox1Change(Editor& editor, int item) {
+  editor.propertiesFields().compressionIndex = item;
+  editor.setModified();
+}
+
+void cxButton1Click(Editor& editor) {
+  chooseFile(editor, kPictureDialogTitle, kPictureDialogFilter, editor.pictureDialogFileName(),
+             editor.propertiesFields().fullScreenPicture);
+}
+
+void cxButton2Click(Editor& editor) {
+  chooseFile(editor, kPictureDialogTitle, kPictureDialogFilter, editor.pictureDialogFileName(),
+             editor.propertiesFields().setupWindowPicture);
+}
+
+void cxButton7Click(Editor& editor) {
+  chooseFile(editor, kMusicDialogTitle, kMusicDialogFilter, editor.musicDialogFileName(),
+             editor.propertiesFields().music);
+}
+
+void cxButton5Click(Editor& editor) { editor.ui().showHelp(std::string(kUninstallFolderHelp)); }
+
+void cxButton6Click(Editor& editor) {
+  editor.ui().showHelp(std::string(kUninstallShortcutFolderHelp));
+}
+
+void cxButton10Click(Editor& editor) { editor.ui().showHelp(std::string(kCompressionAdvice)); }
+
+std::unique_ptr<ProgramPicker> Button2Click(Editor& editor) {
+  return std::make_unique<ProgramPicker>(editor.project().folderTree);
+}
+
+void programPicked(Editor& editor, const std::string& program) {
+  editor.propertiesFields().programToStart = program;
+  editor.setModified();
+}
+
+namespace {
+
+std::unique_ptr<FolderPicker> folderPickerIn(Editor& editor, FolderPickerMode mode) {
+  auto picker = std::make_unique<FolderPicker>(editor.project().folderTree);
+  picker->setMode(mode);
+  return picker;
+}
+
+}  // namespace
+
+std::unique_ptr<FolderPicker> cxButton3Click(Editor& editor) {
+  return folderPickerIn(editor, FolderPickerMode::UninstallFolder);
+}
+
+std::unique_ptr<FolderPicker> cxButton4Click(Editor& editor) {
+  return folderPickerIn(editor, FolderPickerMode::UninstallShortcutFolder);
+}
+
+void uninstallFolderPicked(Editor& editor, FolderPickerMode mode, const FolderChoice& choice) {
+  PropertiesFields& fields = editor.propertiesFields();
+  if (mode == FolderPickerMode::UninstallFolder) {
+    fields.uninstallFolder = choice.projectPath;
+  } else if (mode == FolderPickerMode::UninstallShortcutFolder) {
+    fields.uninstallShortcutFolder = choice.projectPath;
+  } else {
+    return;
+  }
+  editor.setModified();
+}
+
+}  // namespace qm::editor

@@ -1,0 +1,226 @@
+#include "editor/win32/program_picker_window.h"
+
+#include <windowsx.h>
+
+#include <vector>
+
+#include "editor/win32/resource_ids.h"
+#include "editor/win32/window_plumbing.h"
+#include "platform/win32/wide_text.h"
+
+namespace qm::editor::win32 {
+namespace {
+
+using qm::win32::widen;
+
+constexpr wchar_t kWindowClass[] = L"QuillmakerProgramPicker";
+constexpr int kClientWidth = 480;
+constexpr int kClientHeight = 330;
+constexpr int kTreeId = 100;
+constexpr int kListId = 101;
+constexpr int kOkId = 102;      // "OK"
+constexpr int kCancelId = 103;  // "Отмена"
+constexpr int kChooseId = 104;  // the list's pop-up item "Выбрать"
+constexpr COLORREF kImageMask = RGB(255, 0, 255);
+// A fixed dialog border with the close button alone.
+constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExtendedStyle = WS_EX_DLGMODALFRAME;
+
+}  // namespace
+
+ProgramPickerWindow* ProgramPickerWindow::show(HWND owner, HFONT font,
+                                               std::unique_ptr<ProgramPicker> picker,
+                                               std::function<void(const std::string&)> picked) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!registerWindowClass(instance, kWindowClass)) return nullptr;
+  RECT frame = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT ownerFrame;
+  GetWindowRect(owner, &ownerFrame);
+  const int left = ownerFrame.left + (ownerFrame.right - ownerFrame.left - width) / 2;
+  const int top = ownerFrame.top + (ownerFrame.bottom - ownerFrame.top - height) / 2;
+
+  auto* pickerWindow = new ProgramPickerWindow();
+  pickerWindow->owner_ = owner;
+  pickerWindow->picker_ = std::move(picker);
+  pickerWindow->picked_ = std::move(picked);
+  HWND window = CreateWindowExW(kWindowExtendedStyle, kWindowClass, widen(kProgramPickerTitle).c_str(),
+                                kWindowStyle, left, top, width, height, owner, nullptr, instance,
+                                nullptr);
+  if (!window) {
+    delete pickerWindow;
+    return nullptr;
+  }
+  pickerWindow->window_ = window;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pickerWindow));
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgramPickerWindow::windowProcedure));
+  pickerWindow->createControls(font);
+  pickerWindow->fillTree();
+  EnableWindow(owner, FALSE);
+  ShowWindow(window, SW_SHOW);
+  SetFocus(pickerWindow->tree_);
+  return pickerWindow;
+}
+
+void ProgramPickerWindow::createControls(HFONT font) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  auto create = [&](const wchar_t* className, const wchar_t* text, DWORD style, DWORD extendedStyle,
+                    int x, int y, int width, int height, int id) {
+    HWND control = CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y,
+                                   width, height, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+  };
+  const int columnWidth = (kClientWidth - 24) / 2;
+  const int columnHeight = kClientHeight - 52;
+  // Read-only (no label editing), no lines, the item under the mouse highlighted, and the
+  // selection still shown while the list has the focus.
+  tree_ = create(WC_TREEVIEWW, L"", WS_TABSTOP | TVS_HASBUTTONS | TVS_TRACKSELECT | TVS_SHOWSELALWAYS,
+                 WS_EX_CLIENTEDGE, 8, 8, columnWidth, columnHeight, kTreeId);
+  images_ = ImageList_LoadImageW(instance, MAKEINTRESOURCEW(IDB_FOLDER_IMAGES), 16, 0, kImageMask,
+                                 IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  TreeView_SetImageList(tree_, images_, TVSIL_NORMAL);
+  list_ = create(WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                 WS_EX_CLIENTEDGE, 16 + columnWidth, 8, columnWidth, columnHeight, kListId);
+  create(WC_BUTTONW, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, kClientWidth - 176, kClientHeight - 34, 80, 24,
+         kOkId);
+  create(WC_BUTTONW, L"Отмена", WS_TABSTOP, 0, kClientWidth - 88, kClientHeight - 34, 80, 24, kCancelId);
+
+  listMenu_ = CreatePopupMenu();
+  AppendMenuW(listMenu_, MF_STRING, kChooseId, widen(kProgramPickerChooseItem).c_str());
+}
+
+void ProgramPickerWindow::fillTree() {
+  // The copy comes in absolute-index order with depths; the last item seen at each depth is the
+  // parent of the next node one level deeper. The index rides along as the item's data.
+  std::vector<HTREEITEM> lastAtDepth;
+  const std::vector<FolderCopyNode>& nodes = picker_->nodes();
+  for (std::size_t index = 0; index < nodes.size(); ++index) {
+    const std::wstring name = widen(nodes[index].name);
+    const std::size_t depth = nodes[index].depth;
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = depth == 0 ? TVI_ROOT : lastAtDepth[depth - 1];
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.pszText = const_cast<wchar_t*>(name.c_str());
+    insert.item.iImage = picker_->imageOf(index);
+    insert.item.iSelectedImage = insert.item.iImage;
+    insert.item.lParam = static_cast<LPARAM>(index);
+    HTREEITEM item = TreeView_InsertItem(tree_, &insert);
+    lastAtDepth.resize(depth + 1);
+    lastAtDepth[depth] = item;
+  }
+  // Like the folder picker, the root opens on its folders.
+  if (!lastAtDepth.empty()) TreeView_Expand(tree_, TreeView_GetRoot(tree_), TVE_EXPAND);
+}
+
+std::optional<std::size_t> ProgramPickerWindow::selectedFolder() const {
+  HTREEITEM item = TreeView_GetSelection(tree_);
+  if (!item) return std::nullopt;
+  TVITEMW data = {};
+  data.mask = TVIF_PARAM;
+  data.hItem = item;
+  if (!TreeView_GetItem(tree_, &data)) return std::nullopt;
+  return static_cast<std::size_t>(data.lParam);
+}
+
+void ProgramPickerWindow::TreeView1Click() {
+  // The list follows every change of the tree's selection, by mouse or keyboard, so its rows
+  // always belong to the folder selected.
+  picker_->TreeView1Click(selectedFolder());
+  SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+  for (const std::string& row : picker_->rows()) {
+    SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(row).c_str()));
+  }
+}
+
+void ProgramPickerWindow::Button2Click() {
+  const LRESULT row = SendMessageW(list_, LB_GETCURSEL, 0, 0);
+  std::optional<std::size_t> selectedRow;
+  if (row != LB_ERR) selectedRow = static_cast<std::size_t>(row);
+  const ProgramPickerAnswer answer = picker_->Button2Click(selectedFolder(), selectedRow);
+  if (!answer.program) {
+    MessageBoxW(window_, widen(answer.refusal).c_str(), L"Ошибка", MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (picked_) picked_(*answer.program);
+  close();
+}
+
+void ProgramPickerWindow::showListMenu(POINT where) {
+  // From the keyboard the menu comes with (-1, -1): put it at the list's corner.
+  if (where.x == -1 && where.y == -1) {
+    where = {0, 0};
+    ClientToScreen(list_, &where);
+  }
+  TrackPopupMenu(listMenu_, TPM_RIGHTBUTTON, where.x, where.y, 0, window_, nullptr);
+}
+
+void ProgramPickerWindow::onItemExpanded(const NMTREEVIEWW& change) {
+  if (!(change.action & (TVE_EXPAND | TVE_COLLAPSE))) return;
+  const auto index = static_cast<std::size_t>(change.itemNew.lParam);
+  TVITEMW item = {};
+  item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  item.hItem = change.itemNew.hItem;
+  item.iImage = picker_->imageAfterToggle(index, (change.action & TVE_EXPAND) != 0);
+  item.iSelectedImage = item.iImage;
+  TreeView_SetItem(tree_, &item);
+}
+
+void ProgramPickerWindow::close() {
+  // The owner is enabled before the picker goes, so the activation passes back to it.
+  EnableWindow(owner_, TRUE);
+  SetForegroundWindow(owner_);
+  DestroyWindow(window_);
+}
+
+LRESULT CALLBACK ProgramPickerWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                                      LPARAM lParam) {
+  return dispatchToWindow(window, message, wParam, lParam, &ProgramPickerWindow::handleMessage);
+}
+
+LRESULT ProgramPickerWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kOkId:
+        case kChooseId:  // N1Click runs "OK"
+        case IDOK:
+          Button2Click();
+          break;
+        case kCancelId:
+        case IDCANCEL:
+          close();
+          break;
+      }
+      return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->hwndFrom != tree_) return 0;
+      if (header->code == TVN_SELCHANGEDW) TreeView1Click();
+      if (header->code == TVN_ITEMEXPANDEDW) onItemExpanded(*reinterpret_cast<const NMTREEVIEWW*>(lParam));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) == list_) {
+        showListMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      close();
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      if (images_) ImageList_Destroy(images_);
+      if (listMenu_) DestroyMenu(listMenu_);
+      delete this;
+      return 0;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace qm::editor::win32

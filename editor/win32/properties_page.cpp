@@ -1,0 +1,276 @@
+#include "editor/win32/properties_page.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "editor/properties_tab.h"
+#include "editor/win32/folder_picker_window.h"
+#include "editor/win32/program_picker_window.h"
+#include "platform/win32/wide_text.h"
+
+namespace qm::editor::win32 {
+namespace {
+
+using qm::win32::narrow;
+using qm::win32::widen;
+
+// Control identifiers within the page's range. A check box's id is kFirstCheckBoxId plus its
+// flag number.
+enum : unsigned {
+  kCompressionId = kPropertiesPageFirstId,  // ComboBox1Change
+  kCompressionAdviceId,                     // "!"  cxButton10Click
+  kUninstallFolderHelpId,                   // "?"  cxButton5Click
+  kUninstallShortcutFolderHelpId,           // "?"  cxButton6Click
+  kChooseProgramId,                         // "Выбрать" Button2Click
+  kChooseUninstallFolderId,                 // "Выбрать" cxButton3Click
+  kChooseUninstallShortcutFolderId,         // "Выбрать" cxButton4Click
+  kChooseFullScreenPictureId,               // "Выбрать" cxButton1Click
+  kChooseSetupWindowPictureId,              // "Выбрать" cxButton2Click
+  kChooseMusicId,                           // "Выбрать" cxButton7Click
+  kFirstCheckBoxId = kPropertiesPageFirstId + 20,
+  kFirstPathFieldId = kPropertiesPageFirstId + 40,  // plus the setting number
+  kLastId = kPropertiesPageFirstId + 199,
+};
+
+constexpr const wchar_t* kCheckBoxCaptions[flag::kCount + 1] = {
+    nullptr,
+    L"Windows XP",
+    L"Windows Server 2003",
+    L"Удалять программу",
+    L"Windows Vista",
+    L"Подтверждение создания ярлыков на рабочем столе",
+    L"Подтверждение создания ярлыков в главном меню",
+    L"Запуск программы",
+    L"Подтверждение запуска программы после установки",
+    L"Задний полноэкранный фон",
+    L"Фоновая музыка",
+    L"Фон программы установки",
+};
+
+// The path fields: which setting each shows, the field of the editor's copy, and the option
+// whose box enables it.
+struct PathField {
+  int setting;
+  std::string PropertiesFields::*field;
+  int option;
+};
+constexpr std::array<PathField, 6> kPathFields = {{
+    {setting::kProgramToStart, &PropertiesFields::programToStart, flag::kRunProgram},
+    {setting::kUninstallFolder, &PropertiesFields::uninstallFolder, flag::kUninstall},
+    {setting::kUninstallShortcutFolder, &PropertiesFields::uninstallShortcutFolder, flag::kUninstall},
+    {setting::kFullScreenPicture, &PropertiesFields::fullScreenPicture, flag::kFullScreenPicture},
+    {setting::kMusic, &PropertiesFields::music, flag::kMusic},
+    {setting::kSetupWindowPicture, &PropertiesFields::setupWindowPicture, flag::kSetupWindowPicture},
+}};
+
+std::string controlText(HWND control) {
+  const int length = GetWindowTextLengthW(control);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(control, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  return narrow(text);
+}
+
+HFONT boldVersionOf(HFONT font) {
+  LOGFONTW description = {};
+  GetObjectW(font, sizeof description, &description);
+  description.lfWeight = FW_BOLD;
+  return CreateFontIndirectW(&description);
+}
+
+class PropertiesPage : public TabPage {
+ public:
+  explicit PropertiesPage(const PageHost& host) : host_(host), headingFont_(boldVersionOf(host.font)) {
+    createControls();
+  }
+  ~PropertiesPage() override {
+    if (headingFont_) DeleteObject(headingFont_);
+  }
+  PropertiesPage(const PropertiesPage&) = delete;
+  PropertiesPage& operator=(const PropertiesPage&) = delete;
+
+  Tab tab() const override { return Tab::Properties; }
+  const std::vector<HWND>& controls() const override { return controls_; }
+
+  void refreshFromModel() override {
+    // Setting the fields' texts sends EN_CHANGE; none of this is a change by the user.
+    refreshing_ = true;
+    const PropertiesFields& fields = host_.editor->propertiesFields();
+    SendMessageW(compression_, CB_SETCURSEL, static_cast<WPARAM>(fields.compressionIndex), 0);
+    for (int number = 1; number <= flag::kCount; ++number) {
+      SendMessageW(checkBoxes_[number], BM_SETCHECK, fields.box(number) ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    for (const PathField& path : kPathFields) {
+      HWND control = pathControls_[path.setting];
+      const std::string& value = fields.*path.field;
+      if (controlText(control) != value) SetWindowTextW(control, widen(value).c_str());
+    }
+    applyEnablingRule(fields);
+    refreshing_ = false;
+  }
+
+  bool handleCommand(HWND, unsigned id, unsigned notification) override {
+    if (id < kPropertiesPageFirstId || id > kLastId) return false;
+    if (refreshing_) return true;
+    Editor& editor = *host_.editor;
+    if (id == kCompressionId) {
+      if (notification == CBN_SELCHANGE) {
+        ComboBox1Change(editor, static_cast<int>(SendMessageW(compression_, CB_GETCURSEL, 0, 0)));
+      }
+      return true;
+    }
+    if (notification != BN_CLICKED) return true;
+    if (id > kFirstCheckBoxId && id <= kFirstCheckBoxId + flag::kCount) {
+      const int number = static_cast<int>(id - kFirstCheckBoxId);
+      checkBoxClick(editor, number, SendMessageW(checkBoxes_[number], BM_GETCHECK, 0, 0) == BST_CHECKED);
+      refreshFromModel();
+      return true;
+    }
+    switch (id) {
+      case kCompressionAdviceId: cxButton10Click(editor); return true;
+      case kUninstallFolderHelpId: cxButton5Click(editor); return true;
+      case kUninstallShortcutFolderHelpId: cxButton6Click(editor); return true;
+      case kChooseFullScreenPictureId: cxButton1Click(editor); break;
+      case kChooseSetupWindowPictureId: cxButton2Click(editor); break;
+      case kChooseMusicId: cxButton7Click(editor); break;
+      case kChooseProgramId: openProgramPicker(); return true;
+      case kChooseUninstallFolderId: openFolderPicker(cxButton3Click(editor)); return true;
+      case kChooseUninstallShortcutFolderId: openFolderPicker(cxButton4Click(editor)); return true;
+      default: return true;
+    }
+    refreshFromModel();
+    return true;
+  }
+
+ private:
+  // A dependent control is enabled exactly while its box is ticked; the launch confirmation box
+  // depends on "Запуск программы".
+  void applyEnablingRule(const PropertiesFields& fields) {
+    for (const PathField& path : kPathFields) {
+      const BOOL enabled = dependentsEnabled(fields, path.option) ? TRUE : FALSE;
+      EnableWindow(pathControls_[path.setting], enabled);
+      EnableWindow(chooseButtons_[path.setting], enabled);
+    }
+    EnableWindow(checkBoxes_[flag::kConfirmRunProgram],
+                 dependentsEnabled(fields, flag::kRunProgram) ? TRUE : FALSE);
+  }
+
+  void openProgramPicker() {
+    ProgramPickerWindow::show(host_.window, host_.font, Button2Click(*host_.editor),
+                              [this](const std::string& program) {
+                                programPicked(*host_.editor, program);
+                                refreshFromModel();
+                              });
+  }
+
+  // The folder picker in mode 2 or 3, over the main window, which it disables while open.
+  void openFolderPicker(std::unique_ptr<FolderPicker> picker) {
+    const FolderPickerMode mode = picker->mode();
+    FolderPickerWindow::show(host_.window, host_.window, host_.font, std::move(picker),
+                             [this, mode](const FolderChoice& choice) {
+                               uninstallFolderPicked(*host_.editor, mode, choice);
+                               refreshFromModel();
+                             });
+  }
+
+  void createControls() {
+    constexpr int kLeft = 12;
+    constexpr int kRight = 325;
+    constexpr int kIndent = 17;
+    constexpr int kButtonWidth = 66;
+
+    // Left column.
+    heading(L"Сжатие", kLeft, 34);
+    compression_ = add(host_.createControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                           kLeft, 52, 180, 120, kCompressionId));
+    for (std::string_view name : kCompressionLevelNames) {
+      SendMessageW(compression_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
+    }
+    add(host_.createControl(WC_BUTTONW, L"!", WS_TABSTOP, kLeft + 186, 51, 24, 24, kCompressionAdviceId));
+
+    heading(L"Поддерживаемые операционные системы", kLeft, 88);
+    checkBox(flag::kWindowsXp, kLeft, 106, 280);
+    checkBox(flag::kWindowsServer2003, kLeft, 126, 280);
+    checkBox(flag::kWindowsVista, kLeft, 146, 280);
+
+    heading(L"Во время установки", kLeft, 176);
+    checkBox(flag::kFullScreenPicture, kLeft, 194, 280);
+    pathRow(setting::kFullScreenPicture, kChooseFullScreenPictureId, kLeft + kIndent, 214, 216);
+    checkBox(flag::kSetupWindowPicture, kLeft, 244, 280);
+    pathRow(setting::kSetupWindowPicture, kChooseSetupWindowPictureId, kLeft + kIndent, 264, 216);
+    checkBox(flag::kMusic, kLeft, 294, 280);
+    pathRow(setting::kMusic, kChooseMusicId, kLeft + kIndent, 314, 216);
+
+    heading(L"После установки", kLeft, 348);
+    checkBox(flag::kConfirmDesktopShortcuts, kLeft, 366, 300);
+    checkBox(flag::kConfirmStartMenuShortcuts, kLeft, 386, 300);
+
+    // Right column.
+    checkBox(flag::kRunProgram, kRight, 34, 280);
+    pathRow(setting::kProgramToStart, kChooseProgramId, kRight + kIndent, 54, 210);
+    checkBox(flag::kConfirmRunProgram, kRight + kIndent, 82, 283);
+
+    heading(L"Удаление", kRight, 120);
+    checkBox(flag::kUninstall, kRight, 138, 280);
+    add(host_.createControl(WC_STATICW, L"Папка для программы удаления", 0, kRight + kIndent, 162, 260, 16));
+    pathRow(setting::kUninstallFolder, kChooseUninstallFolderId, kRight + kIndent, 180, 180);
+    add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 179,
+                            24, 24, kUninstallFolderHelpId));
+    add(host_.createControl(WC_STATICW, L"Ярлык для программы удаления", 0, kRight + kIndent, 212, 260, 16));
+    pathRow(setting::kUninstallShortcutFolder, kChooseUninstallShortcutFolderId, kRight + kIndent, 230, 180);
+    add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 229,
+                            24, 24, kUninstallShortcutFolderHelpId));
+
+    // Settings have no length limit.
+    for (HWND field : pathControls_) {
+      if (field) SendMessageW(field, EM_SETLIMITTEXT, 0, 0);
+    }
+    // As the window opens, before any project is shown: every dependent control disabled.
+    applyEnablingRule(host_.editor->propertiesFields());
+  }
+
+  void heading(const wchar_t* text, int x, int y) {
+    HWND label = add(host_.createControl(WC_STATICW, text, 0, x, y, 290, 16));
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
+  }
+
+  void checkBox(int number, int x, int y, int width) {
+    checkBoxes_[number] = add(host_.createControl(WC_BUTTONW, kCheckBoxCaptions[number],
+                                                  WS_TABSTOP | BS_AUTOCHECKBOX, x, y, width, 18,
+                                                  kFirstCheckBoxId + number));
+  }
+
+  // A read-only path field and its "Выбрать" to the right of it.
+  void pathRow(int settingNumber, unsigned buttonId, int x, int y, int fieldWidth) {
+    pathControls_[settingNumber] =
+        add(host_.createControl(WC_EDITW, L"", ES_READONLY | ES_AUTOHSCROLL, x, y + 1, fieldWidth, 22,
+                                kFirstPathFieldId + settingNumber, WS_EX_CLIENTEDGE));
+    chooseButtons_[settingNumber] =
+        add(host_.createControl(WC_BUTTONW, L"Выбрать", WS_TABSTOP, x + fieldWidth + 6, y, 66, 24, buttonId));
+  }
+
+  HWND add(HWND control) {
+    controls_.push_back(control);
+    return control;
+  }
+
+  PageHost host_;
+  HFONT headingFont_ = nullptr;
+  std::vector<HWND> controls_;
+  HWND compression_ = nullptr;
+  // By flag number 1 to 11; index 0 unused.
+  std::array<HWND, flag::kCount + 1> checkBoxes_ = {};
+  // The path fields and their "Выбрать" buttons by setting number 10 to 15; the rest unused.
+  std::array<HWND, kSettingCount + 1> pathControls_ = {};
+  std::array<HWND, kSettingCount + 1> chooseButtons_ = {};
+  bool refreshing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TabPage> createPropertiesPage(const PageHost& host) {
+  return std::make_unique<PropertiesPage>(host);
+}
+
+}  // namespace qm::editor::win32

@@ -1,0 +1,95 @@
+#include "editor/properties_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/files_tab_fixture.h"
+
+namespace qm::editor {
+namespace {
+
+class PropertiesTabTest : public FilesTabTest {
+ protected:
+  void SetUp() override { editor.showTab(Tab::Properties); }
+  PropertiesFields& fields() { return editor.propertiesFields(); }
+};
+
+TEST_F(PropertiesTabTest, UntickingRunProgramUnticksItsConfirmationAndEveryClickMarksModified) {
+  checkBoxClick(editor, flag::kRunProgram, true);
+  EXPECT_TRUE(editor.modified());
+  checkBoxClick(editor, flag::kConfirmRunProgram, true);
+  EXPECT_TRUE(dependentsEnabled(fields(), flag::kRunProgram));
+
+  checkBoxClick(editor, flag::kRunProgram, false);
+  EXPECT_FALSE(fields().box(flag::kConfirmRunProgram));
+  EXPECT_FALSE(dependentsEnabled(fields(), flag::kRunProgram));
+
+  // Unticking another option keeps its path, which is then not stored.
+  checkBoxClick(editor, flag::kMusic, true);
+  fields().music = "C:\\music.mp3";
+  checkBoxClick(editor, flag::kMusic, false);
+  EXPECT_EQ(fields().music, "C:\\music.mp3");
+  editor.showTab(Tab::Files);
+  EXPECT_EQ(project().settings[setting::kMusic], "");
+  EXPECT_EQ(project().settings[setting::kFlags], "");
+}
+
+TEST_F(PropertiesTabTest, PictureDialogIsSharedMusicHasItsOwnAndShowingTheTabForgetsBoth) {
+  ui.openAnswers = {"C:\\bk.jpg", "C:\\setup.bmp", std::nullopt, "C:\\music.wav"};
+  cxButton1Click(editor);
+  cxButton2Click(editor);
+  cxButton2Click(editor);  // cancelled: the field keeps the earlier choice
+  cxButton7Click(editor);
+  const std::string picture = "bmp,jpg|*.bmp;*.jpg;*.jpeg";
+  const std::string music = "wav,mp3,wma|*.wav;*.mp3;*.wma";
+  EXPECT_EQ(ui.titledOpenDialogs, (std::vector<std::vector<std::string>>{
+                                      {"Выберите картинку", picture, ""},
+                                      {"Выберите картинку", picture, "C:\\bk.jpg"},
+                                      {"Выберите картинку", picture, "C:\\setup.bmp"},
+                                      {"Выберите музыкальный файл", music, ""}}));
+  EXPECT_EQ(fields().fullScreenPicture, "C:\\bk.jpg");
+  EXPECT_EQ(fields().setupWindowPicture, "C:\\setup.bmp");
+  EXPECT_EQ(fields().music, "C:\\music.wav");
+
+  editor.showTab(Tab::Description);
+  editor.showTab(Tab::Properties);
+  ui.openAnswers = {std::nullopt, std::nullopt};
+  cxButton1Click(editor);
+  cxButton7Click(editor);
+  EXPECT_EQ(ui.titledOpenDialogs[4][2], "");
+  EXPECT_EQ(ui.titledOpenDialogs[5][2], "");
+}
+
+TEST_F(PropertiesTabTest, FolderPickersOfModesTwoAndThreeFillTheUninstallFieldsThatAreStored) {
+  project().folderTree.addLastChild(root(), "%Start Menu%");
+  auto folderPicker = cxButton3Click(editor);
+  EXPECT_EQ(folderPicker->mode(), FolderPickerMode::UninstallFolder);
+  uninstallFolderPicked(editor, folderPicker->mode(), *folderPicker->Button1Click(2).choice);
+  auto shortcutPicker = cxButton4Click(editor);
+  EXPECT_EQ(shortcutPicker->mode(), FolderPickerMode::UninstallShortcutFolder);
+  uninstallFolderPicked(editor, shortcutPicker->mode(), *shortcutPicker->Button1Click(3).choice);
+  EXPECT_EQ(fields().uninstallFolder, "Моя компания\\Мой продукт\\");
+  EXPECT_EQ(fields().uninstallShortcutFolder, "%Start Menu%\\");
+  EXPECT_TRUE(editor.modified());
+  // The shortcut editor's mode writes nothing into the Properties tab.
+  uninstallFolderPicked(editor, FolderPickerMode::ShortcutFolder, {1, "Моя компания\\"});
+  EXPECT_EQ(fields().uninstallFolder, "Моя компания\\Мой продукт\\");
+
+  checkBoxClick(editor, flag::kUninstall, true);
+  editor.showTab(Tab::Files);
+  EXPECT_EQ(project().settings[setting::kFlags], ".3.");
+  EXPECT_EQ(project().settings[setting::kUninstallFolder], "Моя компания\\Мой продукт\\");
+  EXPECT_EQ(project().settings[setting::kUninstallShortcutFolder], "%Start Menu%\\");
+}
+
+TEST_F(PropertiesTabTest, CompressionChoiceReachesSettingEight) {
+  ComboBox1Change(editor, 2);
+  EXPECT_TRUE(editor.modified());
+  editor.showTab(Tab::Files);
+  EXPECT_EQ(project().settings[setting::kCompression], "Среднее");
+}
+
+}  // namespace
+}  // namespace qm::editor
