@@ -247,6 +247,10 @@ void MainWindow::createTabPages() {
   for (const auto& page : tabPages_) {
     for (HWND control : page->controls()) ShowWindow(control, SW_HIDE);
   }
+  // Child windows come below the ones created before them, so the tab control, created first,
+  // would lie over every control of its pages and paint its pane over their borders and scroll
+  // bars. It goes under all of them.
+  SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void MainWindow::showPage(Tab tab) {

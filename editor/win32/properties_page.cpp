@@ -110,6 +110,18 @@ class PropertiesPage : public TabPage {
     refreshing_ = false;
   }
 
+  HBRUSH labelColours(HWND control, HDC context) override {
+    // A path field shows the page's colour while its option is off, so an unused path reads as
+    // one; read-only, it would otherwise look the same either way.
+    for (HWND field : pathControls_) {
+      if (!field || field != control) continue;
+      const int colour = IsWindowEnabled(field) ? COLOR_WINDOW : COLOR_BTNFACE;
+      SetBkColor(context, GetSysColor(colour));
+      return GetSysColorBrush(colour);
+    }
+    return nullptr;
+  }
+
   bool handleCommand(HWND, unsigned id, unsigned notification) override {
     if (id < kPropertiesPageFirstId || id > kLastId) return false;
     if (refreshing_) return true;
@@ -202,24 +214,25 @@ class PropertiesPage : public TabPage {
     checkBox(flag::kMusic, kLeft, 294, 280);
     pathRow(setting::kMusic, kChooseMusicId, kLeft + kIndent, 314, 216);
 
+    // The long captions take two lines.
     heading(L"После установки", kLeft, 348);
-    checkBox(flag::kConfirmDesktopShortcuts, kLeft, 366, 300);
-    checkBox(flag::kConfirmStartMenuShortcuts, kLeft, 386, 300);
+    checkBox(flag::kConfirmDesktopShortcuts, kLeft, 366, 290, 30);
+    checkBox(flag::kConfirmStartMenuShortcuts, kLeft, 398, 290, 30);
 
     // Right column.
     checkBox(flag::kRunProgram, kRight, 34, 280);
     pathRow(setting::kProgramToStart, kChooseProgramId, kRight + kIndent, 54, 210);
-    checkBox(flag::kConfirmRunProgram, kRight + kIndent, 82, 283);
+    checkBox(flag::kConfirmRunProgram, kRight + kIndent, 82, 270, 30);
 
-    heading(L"Удаление", kRight, 120);
-    checkBox(flag::kUninstall, kRight, 138, 280);
-    add(host_.createControl(WC_STATICW, L"Папка для программы удаления", 0, kRight + kIndent, 162, 260, 16));
-    pathRow(setting::kUninstallFolder, kChooseUninstallFolderId, kRight + kIndent, 180, 180);
-    add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 179,
+    heading(L"Удаление", kRight, 128);
+    checkBox(flag::kUninstall, kRight, 146, 280);
+    add(host_.createControl(WC_STATICW, L"Папка для программы удаления", 0, kRight + kIndent, 170, 260, 16));
+    pathRow(setting::kUninstallFolder, kChooseUninstallFolderId, kRight + kIndent, 188, 180);
+    add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 188,
                             24, 24, kUninstallFolderHelpId));
-    add(host_.createControl(WC_STATICW, L"Ярлык для программы удаления", 0, kRight + kIndent, 212, 260, 16));
-    pathRow(setting::kUninstallShortcutFolder, kChooseUninstallShortcutFolderId, kRight + kIndent, 230, 180);
-    add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 229,
+    add(host_.createControl(WC_STATICW, L"Ярлык для программы удаления", 0, kRight + kIndent, 220, 260, 16));
+    pathRow(setting::kUninstallShortcutFolder, kChooseUninstallShortcutFolderId, kRight + kIndent, 238, 180);
+    add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 238,
                             24, 24, kUninstallShortcutFolderHelpId));
 
     // Settings have no length limit.
@@ -235,10 +248,10 @@ class PropertiesPage : public TabPage {
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
   }
 
-  void checkBox(int number, int x, int y, int width) {
+  void checkBox(int number, int x, int y, int width, int height = 18) {
     checkBoxes_[number] = add(host_.createControl(WC_BUTTONW, kCheckBoxCaptions[number],
-                                                  WS_TABSTOP | BS_AUTOCHECKBOX, x, y, width, 18,
-                                                  kFirstCheckBoxId + number));
+                                                  WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, x, y,
+                                                  width, height, kFirstCheckBoxId + number));
   }
 
   // A read-only path field and its "Выбрать" to the right of it.
