@@ -9,10 +9,15 @@
 
 #include "editor/file_list_commands.h"
 #include "editor/folder_commands.h"
+#include "editor/help_command.h"
+#include "editor/packager/pack_command.h"
 #include "editor/recent_projects.h"
 #include "editor/win32/command_ids.h"
 #include "editor/win32/description_page.h"
 #include "editor/win32/properties_page.h"
+#include "editor/win32/program_folder.h"
+#include "editor/win32/recent_projects_window.h"
+#include "editor/win32/windows_pack_ui.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
@@ -114,11 +119,6 @@ void MainWindow::createMenu() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(project), L"Проект");
   AppendMenuW(menu_, MF_STRING, kCommandExit, L"Выход");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"Помощь");
-  // The windows behind these items come later; until then they are greyed out rather than
-  // doing nothing when chosen.
-  for (unsigned notYetAvailable : {kCommandRecentProjects, kCommandPack, kCommandHelp, kCommandAbout}) {
-    EnableMenuItem(menu_, notYetAvailable, MF_BYCOMMAND | MF_GRAYED);
-  }
   SetMenu(window_, menu_);
 }
 
@@ -366,8 +366,20 @@ void MainWindow::runCommand(unsigned id) {
     case kCommandSaveAs:
       editor_->N9Click();
       break;
+    case kCommandRecentProjects:  // N59Click
+      RecentProjectsWindow::show(window_, font_, *editor_, system_, [this] { refreshFromModel(); });
+      return;
+    case kCommandPack:
+      runPackCommand();
+      break;
     case kCommandExit:
       PostMessageW(window_, WM_CLOSE, 0, 0);
+      return;
+    case kCommandHelp:
+      N14Click(system_, ui_, runningProgramFolder());
+      return;
+    case kCommandAbout:
+      about_.N12Click(window_, font_);
       return;
     case kCommandFont:
       chooseFileListFont();
@@ -386,6 +398,20 @@ void MainWindow::runCommand(unsigned id) {
       return;
   }
   refreshFromModel();
+}
+
+// N57Click: packs the project into a folder that the author chooses, with the setup program
+// found beside this one.
+void MainWindow::runPackCommand() {
+  WindowsPackUi packUi(window_, font_, ui_, [this](Tab tab) { showPage(tab); });
+  packing_ = true;
+  try {
+    packager::N57Click(*editor_, packUi, system_, runningProgramFolder());
+  } catch (...) {
+    packing_ = false;
+    throw;
+  }
+  packing_ = false;
 }
 
 void MainWindow::runFilesCommand(FilesTabCommand command) {
@@ -524,8 +550,10 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
       if (wParam == kSaveTimer) updateSaveCommand();
+      else about_.onTimer(wParam);
       return 0;
     case WM_CLOSE:
+      if (packing_) return 0;
       if (onCloseQuery()) DestroyWindow(window_);
       return 0;
     case WM_DESTROY:

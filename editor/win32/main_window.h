@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "editor/files_tab_commands.h"
 #include "platform/win32/windows_system.h"
+#include "editor/win32/about_sequence.h"
 #include "editor/win32/tab_page.h"
 #include "editor/win32/windows_editor_ui.h"
 
@@ -60,6 +61,7 @@ class MainWindow {
   LRESULT onNotify(NMHDR* header);
   bool onCloseQuery();
   void updateSaveCommand();
+  void runPackCommand();
 
   void fillFolderTree();
   void fillFileList();
@@ -87,6 +89,10 @@ class MainWindow {
   qm::platform::WindowsSystem system_;
   WindowsEditorUi ui_;
   std::unique_ptr<Editor> editor_;
+  // "О программе": the splash window, its fade timers and the about box.
+  AboutSequence about_{system_};
+  // True while "Упаковать" runs: it processes window messages, and the window must outlive it.
+  bool packing_ = false;
 };
 
 }  // namespace qm::editor::win32

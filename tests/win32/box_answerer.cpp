@@ -126,6 +126,7 @@ void BoxAnswerer::run() {
       std::this_thread::sleep_for(kPollInterval);
     }
     answered_.push_back({true, windowText(box), staticTexts(box)});
+    if (answer.onShown) answer.onShown(box);
     if (answer.typed) {
       for (HWND field : answerFields(box)) {
         SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.typed->c_str()));

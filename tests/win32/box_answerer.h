@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +17,11 @@
 namespace qm::tests {
 
 struct BoxAnswer {
+  BoxAnswer(std::wstring title, std::optional<std::wstring> typed = std::nullopt,
+            int button = IDOK, std::function<void(HWND box)> onShown = {})
+      : title(std::move(title)), typed(std::move(typed)), button(button),
+        onShown(std::move(onShown)) {}
+
   // The box's caption; empty matches any dialog box (class "#32770") of this process, for the
   // common dialogs whose caption comes from the system's language.
   std::wstring title;
@@ -23,6 +29,9 @@ struct BoxAnswer {
   std::optional<std::wstring> typed;
   // The control id of the button to press: IDYES, IDNO, IDOK, IDCANCEL.
   int button = IDOK;
+  // Runs on the answering thread once the box is there, before anything is typed or pressed:
+  // to look at the program while the box holds it, or to work a dialog that takes no typing.
+  std::function<void(HWND box)> onShown;
 };
 
 struct AnsweredBox {

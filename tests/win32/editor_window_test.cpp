@@ -287,11 +287,11 @@ class EditorWindowTest : public ::testing::Test {
   HWND list = nullptr;
 };
 
-TEST_F(EditorWindowTest, MenuItemsWithoutTheirWindowsYetAreGreyedAndTheOthersAreNot) {
-  for (unsigned id : {ids::kCommandRecentProjects, ids::kCommandPack, ids::kCommandHelp, ids::kCommandAbout}) {
-    EXPECT_TRUE(GetMenuState(mainWindow->menu(), id, MF_BYCOMMAND) & MF_GRAYED) << id;
-  }
-  for (unsigned id : {ids::kCommandNewProject, ids::kCommandOpenProject, ids::kCommandSaveAs, ids::kCommandExit}) {
+TEST_F(EditorWindowTest, EveryMainMenuItemButSaveIsEnabledForANewProject) {
+  EXPECT_TRUE(GetMenuState(mainWindow->menu(), ids::kCommandSave, MF_BYCOMMAND) & MF_GRAYED);
+  for (unsigned id : {ids::kCommandNewProject, ids::kCommandOpenProject, ids::kCommandRecentProjects,
+                      ids::kCommandSaveAs, ids::kCommandPack, ids::kCommandExit, ids::kCommandHelp,
+                      ids::kCommandAbout}) {
     EXPECT_FALSE(GetMenuState(mainWindow->menu(), id, MF_BYCOMMAND) & MF_GRAYED) << id;
   }
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The recent projects window "Последние открытые проекты": the paths of the project files
+// loaded last, each with a green tick when its file is there and a red cross when it has gone,
+// and the buttons "Открыть" and "Отмена". Modeless; the main window is disabled while it is open
+// and enabled again when it closes, which also destroys it.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+#include "editor/editor.h"
+#include "editor/recent_projects.h"
+#include "platform/system.h"
+
+namespace qm::editor::win32 {
+
+class RecentProjectsWindow {
+ public:
+  static constexpr int kClientWidth = 450;
+  static constexpr int kClientHeight = 300;
+  // The icons of the rows: positions in the window's image list.
+  static constexpr int kFileThereImage = 1;  // a green tick
+  static constexpr int kFileGoneImage = 2;   // a red cross
+  static constexpr int kOpenId = 101;        // "Открыть"
+  static constexpr int kCancelId = 102;      // "Отмена"
+
+  // N59Click: creates the window centred on mainWindow, fills it from the registry (FormShow,
+  // which disables mainWindow) and shows it. projectOpened runs after "Открыть" has loaded a
+  // project and the window has closed, so that the main window redraws.
+  static RecentProjectsWindow* show(HWND mainWindow, HFONT font, Editor& editor,
+                                    platform::System& system, std::function<void()> projectOpened);
+
+  HWND handle() const { return window_; }
+  HWND list() const { return list_; }
+
+ private:
+  RecentProjectsWindow(HWND mainWindow, Editor& editor, platform::System& system,
+                       std::function<void()> projectOpened);
+  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void createControls(HFONT font);
+  void FormShow();
+  void Button2Click();
+  void Button1Click();
+  void close();
+
+  HWND window_ = nullptr;
+  HWND mainWindow_ = nullptr;
+  HWND list_ = nullptr;
+  HIMAGELIST images_ = nullptr;
+  Editor& editor_;
+  platform::System& system_;
+  std::function<void()> projectOpened_;
+  std::vector<RecentProjectRow> rows_;
+};
+
+}  // namespace qm::editor::win32

@@ -1,0 +1,37 @@
+#pragma once
+// The splash window of "О программе": a borderless 500 x 500 window centred on the desktop,
+// filled by one picture, with layered transparency so that the main window's timers can fade it
+// in and out. A click on the picture skips the fades.
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace qm::editor::win32 {
+
+class AboutSequence;
+
+class SplashWindow {
+ public:
+  static constexpr int kSize = 500;
+  static constexpr wchar_t kClassName[] = L"QuillmakerSplash";
+
+  // Creates the window fully transparent and shows it, owned by mainWindow, which it disables.
+  // The sequence is told of a click and of the window's end. nullptr when creation fails.
+  static SplashWindow* show(HWND mainWindow, AboutSequence& sequence);
+
+  HWND handle() const { return window_; }
+  // 0 transparent ... 255 opaque.
+  void setOpacity(std::uint8_t opacity);
+
+ private:
+  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void paint();
+
+  HWND window_ = nullptr;
+  HBITMAP picture_ = nullptr;
+  AboutSequence* sequence_ = nullptr;
+};
+
+}  // namespace qm::editor::win32
