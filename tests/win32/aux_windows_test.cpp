@@ -104,6 +104,21 @@ RECT frameOf(HWND window) {
   return frame;
 }
 
+// The setup program looks for its package in the current folder; this enters a folder for as
+// long as it lives.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
 class AuxWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -474,6 +489,8 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
         browserSelected = itemText(tree, TreeView_GetSelection(tree)) == L"Пакет";
         if (!browserSelected) Sleep(100);
       }
+      // Nothing else may be packed into: the command then stops and the test reports it.
+      if (!browserSelected) SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     };
     BoxAnswer missing{L"Подтверждение", std::nullopt, IDYES};
     missing.onShown = [&](HWND) {
@@ -526,10 +543,8 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
   EXPECT_EQ(fileBytes(package / L"setup.exe"), fileBytes(fs::path(programFolder()) / L"setup.exe"));
 
   // The setup engines install it: start-up in the package folder, welcome page, install step.
-  wchar_t previous[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, previous);
-  ASSERT_TRUE(SetCurrentDirectoryW(packagePath.c_str()));
   {
+    const CurrentFolder packageFolder(package);
     qm::platform::WindowsSystem system;
     qm::setup::testing::ScriptedSetupUi setupUi;
     qm::setup::SetupState state;
@@ -541,7 +556,6 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
     qm::setup::InstallEngine(system, setupUi, state).Timer2Timer();
     EXPECT_TRUE(setupUi.messages.empty()) << setupUi.messages.front().text;
   }
-  SetCurrentDirectoryW(previous);
   const fs::path installed = installFolder / L"Моя компания" / L"Мой продукт";
   EXPECT_EQ(fileBytes(installed / L"app.exe"), std::string(70000, 'A') + "end");
   EXPECT_EQ(fileBytes(installed / L"Справка.txt"), "прочти меня");
