@@ -448,6 +448,10 @@ struct PackingMoment {
   std::wstring mainTitle;
   int barPosition = -1;
   int barMaximum = -1;
+  RECT packingClient = {};
+  RECT packingFrame = {};
+  LONG_PTR packingStyle = 0;
+  LONG_PTR packingExtendedStyle = 0;
 };
 
 TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstall) {
@@ -498,6 +502,10 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
       moment.packingWindowShown = packing != nullptr;
       if (!packing) return;
       moment.packingWindowEnabled = IsWindowEnabled(packing);
+      GetClientRect(packing, &moment.packingClient);
+      GetWindowRect(packing, &moment.packingFrame);
+      moment.packingStyle = GetWindowLongPtrW(packing, GWL_STYLE);
+      moment.packingExtendedStyle = GetWindowLongPtrW(packing, GWL_EXSTYLE);
       moment.mainWindowEnabled = IsWindowEnabled(window);
       moment.packingText = windowText(GetDlgItem(packing, ids::PackingWindow::kTextId));
       moment.mainTitle = windowText(window);
@@ -524,6 +532,14 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
   EXPECT_EQ(moment.mainTitle, L"1 файлов из 3 - 33%");
   EXPECT_EQ(moment.barPosition, 1);
   EXPECT_EQ(moment.barMaximum, 3);
+  // A tool window without system buttons, 320 x 140, centred on the main window.
+  EXPECT_EQ(moment.packingClient.right, 320);
+  EXPECT_EQ(moment.packingClient.bottom, 140);
+  EXPECT_FALSE(moment.packingStyle & WS_SYSMENU);
+  EXPECT_TRUE(moment.packingExtendedStyle & WS_EX_TOOLWINDOW);
+  const RECT mainFrame = frameOf(window);
+  EXPECT_NEAR(moment.packingFrame.left - mainFrame.left, mainFrame.right - moment.packingFrame.right, 1);
+  EXPECT_NEAR(moment.packingFrame.top - mainFrame.top, mainFrame.bottom - moment.packingFrame.bottom, 1);
 
   // Afterwards: the packing window gone, the main window enabled with its title back.
   EXPECT_EQ(waitForWindow(L"Упаковка файлов", kAtOnce), nullptr);
