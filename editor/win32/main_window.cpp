@@ -17,9 +17,9 @@
 #include "editor/win32/properties_page.h"
 #include "editor/win32/program_folder.h"
 #include "editor/win32/recent_projects_window.h"
-#include "editor/win32/windows_pack_ui.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/window_plumbing.h"
+#include "editor/win32/windows_pack_ui.h"
 #include "platform/win32/wide_text.h"
 
 namespace qm::editor::win32 {
@@ -403,15 +403,13 @@ void MainWindow::runCommand(unsigned id) {
 // N57Click: packs the project into a folder that the author chooses, with the setup program
 // found beside this one.
 void MainWindow::runPackCommand() {
+  struct PackingFlag {
+    bool& flag;
+    explicit PackingFlag(bool& packing) : flag(packing) { flag = true; }
+    ~PackingFlag() { flag = false; }
+  } packing(packing_);
   WindowsPackUi packUi(window_, font_, ui_, [this](Tab tab) { showPage(tab); });
-  packing_ = true;
-  try {
-    packager::N57Click(*editor_, packUi, system_, runningProgramFolder());
-  } catch (...) {
-    packing_ = false;
-    throw;
-  }
-  packing_ = false;
+  packager::N57Click(*editor_, packUi, system_, runningProgramFolder());
 }
 
 void MainWindow::runFilesCommand(FilesTabCommand command) {

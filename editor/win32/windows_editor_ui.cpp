@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/shortcut_editor.h"
+#include "editor/win32/hidden_folders_filter.h"
 #include "editor/win32/input_box.h"
 #include "editor/win32/shortcut_editor_window.h"
 #include "platform/win32/wide_text.h"
@@ -51,9 +52,16 @@ std::optional<std::vector<wchar_t>> runFileDialog(HWND owner, const std::string&
   return fileName;
 }
 
+struct BrowseSettings {
+  std::wstring caption;
+  HiddenFoldersFilter filter;
+};
+
 // https://learn.microsoft.com/windows/win32/api/shlobj_core/nc-shlobj_core-bffcallback
-int CALLBACK setBrowseCaption(HWND dialog, UINT message, LPARAM, LPARAM caption) {
-  if (message == BFFM_INITIALIZED) SetWindowTextW(dialog, reinterpret_cast<const wchar_t*>(caption));
+int CALLBACK setUpBrowseDialog(HWND dialog, UINT message, LPARAM argument, LPARAM data) {
+  auto& settings = *reinterpret_cast<BrowseSettings*>(data);
+  if (message == BFFM_INITIALIZED) SetWindowTextW(dialog, settings.caption.c_str());
+  if (message == BFFM_IUNKNOWN) settings.filter.installOn(reinterpret_cast<IUnknown*>(argument));
   return 0;
 }
 
@@ -126,15 +134,17 @@ std::string WindowsEditorUi::inputBox(const std::string& title, const std::strin
 
 std::optional<std::string> WindowsEditorUi::browseForFolder(const std::string& title,
                                                             const std::string& label) {
-  // The shell's dialog shows the label above its tree; the caption is set once it exists.
-  const std::wstring caption = widen(title);
+  // The shell's dialog shows the label above its tree; the caption is set once it exists, and
+  // the filter that lists hidden folders too once the dialog offers its site.
+  BrowseSettings settings;
+  settings.caption = widen(title);
   const std::wstring text = widen(label);
   BROWSEINFOW browse = {};
   browse.hwndOwner = owner_;
   browse.lpszTitle = text.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  browse.lpfn = &setBrowseCaption;
-  browse.lParam = reinterpret_cast<LPARAM>(caption.c_str());
+  browse.lpfn = &setUpBrowseDialog;
+  browse.lParam = reinterpret_cast<LPARAM>(&settings);
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
   if (!chosen) return std::nullopt;
   wchar_t path[MAX_PATH] = {};

@@ -104,6 +104,21 @@ RECT frameOf(HWND window) {
   return frame;
 }
 
+// The setup program looks for its package in the current folder; this enters a folder for as
+// long as it lives.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
 class AuxWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -433,6 +448,10 @@ struct PackingMoment {
   std::wstring mainTitle;
   int barPosition = -1;
   int barMaximum = -1;
+  RECT packingClient = {};
+  RECT packingFrame = {};
+  LONG_PTR packingStyle = 0;
+  LONG_PTR packingExtendedStyle = 0;
 };
 
 TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstall) {
@@ -474,6 +493,8 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
         browserSelected = itemText(tree, TreeView_GetSelection(tree)) == L"Пакет";
         if (!browserSelected) Sleep(100);
       }
+      // Nothing else may be packed into: the command then stops and the test reports it.
+      if (!browserSelected) SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     };
     BoxAnswer missing{L"Подтверждение", std::nullopt, IDYES};
     missing.onShown = [&](HWND) {
@@ -481,6 +502,10 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
       moment.packingWindowShown = packing != nullptr;
       if (!packing) return;
       moment.packingWindowEnabled = IsWindowEnabled(packing);
+      GetClientRect(packing, &moment.packingClient);
+      GetWindowRect(packing, &moment.packingFrame);
+      moment.packingStyle = GetWindowLongPtrW(packing, GWL_STYLE);
+      moment.packingExtendedStyle = GetWindowLongPtrW(packing, GWL_EXSTYLE);
       moment.mainWindowEnabled = IsWindowEnabled(window);
       moment.packingText = windowText(GetDlgItem(packing, ids::PackingWindow::kTextId));
       moment.mainTitle = windowText(window);
@@ -507,6 +532,14 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
   EXPECT_EQ(moment.mainTitle, L"1 файлов из 3 - 33%");
   EXPECT_EQ(moment.barPosition, 1);
   EXPECT_EQ(moment.barMaximum, 3);
+  // A tool window without system buttons, 320 x 140, centred on the main window.
+  EXPECT_EQ(moment.packingClient.right, 320);
+  EXPECT_EQ(moment.packingClient.bottom, 140);
+  EXPECT_FALSE(moment.packingStyle & WS_SYSMENU);
+  EXPECT_TRUE(moment.packingExtendedStyle & WS_EX_TOOLWINDOW);
+  const RECT mainFrame = frameOf(window);
+  EXPECT_NEAR(moment.packingFrame.left - mainFrame.left, mainFrame.right - moment.packingFrame.right, 1);
+  EXPECT_NEAR(moment.packingFrame.top - mainFrame.top, mainFrame.bottom - moment.packingFrame.bottom, 1);
 
   // Afterwards: the packing window gone, the main window enabled with its title back.
   EXPECT_EQ(waitForWindow(L"Упаковка файлов", kAtOnce), nullptr);
@@ -526,10 +559,8 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
   EXPECT_EQ(fileBytes(package / L"setup.exe"), fileBytes(fs::path(programFolder()) / L"setup.exe"));
 
   // The setup engines install it: start-up in the package folder, welcome page, install step.
-  wchar_t previous[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, previous);
-  ASSERT_TRUE(SetCurrentDirectoryW(packagePath.c_str()));
   {
+    const CurrentFolder packageFolder(package);
     qm::platform::WindowsSystem system;
     qm::setup::testing::ScriptedSetupUi setupUi;
     qm::setup::SetupState state;
@@ -541,7 +572,6 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
     qm::setup::InstallEngine(system, setupUi, state).Timer2Timer();
     EXPECT_TRUE(setupUi.messages.empty()) << setupUi.messages.front().text;
   }
-  SetCurrentDirectoryW(previous);
   const fs::path installed = installFolder / L"Моя компания" / L"Мой продукт";
   EXPECT_EQ(fileBytes(installed / L"app.exe"), std::string(70000, 'A') + "end");
   EXPECT_EQ(fileBytes(installed / L"Справка.txt"), "прочти меня");
