@@ -11,6 +11,7 @@
 #include "editor/folder_commands.h"
 #include "editor/recent_projects.h"
 #include "editor/win32/command_ids.h"
+#include "editor/win32/registry_page.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
@@ -240,9 +241,13 @@ void MainWindow::createTabPages() {
   pageHost_.system = &system_;
   pageHost_.refreshAll = [this] { refreshFromModel(); };
   // One line per tab page, in tab order.
+  tabPages_.push_back(createRegistryPage(pageHost_));
   for (const auto& page : tabPages_) {
     for (HWND control : page->controls()) ShowWindow(control, SW_HIDE);
   }
+  // Every page's controls stand above the tab control, which clips them out of the page it
+  // paints; below them it would paint over their borders.
+  SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void MainWindow::showPage(Tab tab) {
