@@ -43,8 +43,8 @@ enum class FilesTabCommand {
 
 enum class FilesTabFocus { FolderTree, FileList, Elsewhere };
 
-// The keys the Files tab acts upon; every other key is Other.
-enum class Key { Insert, Delete, A, C, L, R, V, Other };
+// The keys the Files and Registry tabs act upon; every other key is Other.
+enum class Key { Insert, Delete, A, C, D, L, R, S, V, Other };
 
 struct KeyRelease {
   Key key = Key::Other;

@@ -107,6 +107,18 @@ void replaceAtEnd(Editor& editor, std::size_t position, const RegistryValueField
   editor.setModified();
 }
 
+// The clipboard's source key as an absolute index; one that is no index of any tree (not
+// written by a copy) reads as past every node.
+std::size_t clipboardSourceIndex(const std::string& sourceKey) {
+  std::size_t index = 0;
+  for (const char digit : sourceKey) {
+    if (digit < '0' || digit > '9') return SIZE_MAX;
+    if (index > (SIZE_MAX - 9) / 10) return SIZE_MAX;
+    index = index * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return index;
+}
+
 bool holdsValueNamed(const Node& key, const std::string& name) {
   const std::vector<std::string> names = registryValueNames(key);
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -350,8 +362,14 @@ void N66Click(Editor& editor) {
     showError(editor, kNothingToPasteMessage);
     return;
   }
-  // New and deleted keys empty the clipboard, so the key it names is still there.
-  const Node& source = editor.project().search2(std::stoul(clipboard.sourceKey));
+  // New and deleted keys empty the clipboard, so the key it names is still there; should it be
+  // gone all the same, there is nothing left to paste rather than a failure.
+  const Node* sourceNode = keyTree(editor).nodeAt(clipboardSourceIndex(clipboard.sourceKey));
+  if (!sourceNode) {
+    showError(editor, kNothingToPasteMessage);
+    return;
+  }
+  const Node& source = *sourceNode;
   editor.setModified();
   for (const std::size_t position : clipboardPositions(clipboard.rows)) {
     // An edit moves values to the end without emptying the clipboard, so a remembered position

@@ -13,6 +13,7 @@
 #include "editor/packager/pack_command.h"
 #include "editor/recent_projects.h"
 #include "editor/win32/command_ids.h"
+#include "editor/win32/registry_page.h"
 #include "editor/win32/description_page.h"
 #include "editor/win32/properties_page.h"
 #include "editor/win32/program_folder.h"
@@ -242,6 +243,7 @@ void MainWindow::createTabPages() {
   pageHost_.system = &system_;
   pageHost_.refreshAll = [this] { refreshFromModel(); };
   // One line per tab page, in tab order.
+  tabPages_.push_back(createRegistryPage(pageHost_));
   tabPages_.push_back(createDescriptionPage(pageHost_));
   tabPages_.push_back(createPropertiesPage(pageHost_));
   for (const auto& page : tabPages_) {

@@ -1,0 +1,570 @@
+#include "editor/win32/registry_page.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "editor/registry_commands.h"
+#include "editor/win32/resource_ids.h"
+#include "editor/win32/window_plumbing.h"
+#include "platform/win32/wide_text.h"
+
+namespace qm::editor::win32 {
+namespace {
+
+using qm::win32::widen;
+
+constexpr COLORREF kImageMask = RGB(255, 0, 255);
+constexpr UINT_PTR kKeyReleaseSubclass = 1;
+
+// Places on the main window's client area, below the row of tabs; when one line holds them, the
+// buttons stand in the same row as those of the Files tab.
+constexpr int kPageLeft = 12;
+constexpr int kPageRight = 625;
+constexpr int kViewTop = 34;
+constexpr int kViewHeight = 358;
+constexpr int kViewGap = 8;
+constexpr int kButtonTop = 400;
+constexpr int kButtonHeight = 24;
+constexpr int kButtonGap = 4;
+constexpr int kButtonLineHeight = kButtonHeight + kButtonGap;
+// Room around a button's caption, and the narrowest the two views get.
+constexpr int kCaptionPadding = 16;
+constexpr int kNarrowestTree = 180;
+constexpr int kNarrowestList = 380;
+constexpr int kTypeColumnWidth = 60;
+
+struct ButtonCaption {
+  const wchar_t* caption;
+  unsigned id;
+};
+
+constexpr ButtonCaption kTreeButtons[] = {
+    {L"Создать", kRegistryNewKey},
+    {L"Переименовать", kRegistryRenameKey},
+    {L"Удалить", kRegistryDeleteKey},
+};
+constexpr ButtonCaption kListButtons[] = {
+    {L"Новое строковое", kRegistryNewStringValue},
+    {L"Новое DWORD", kRegistryNewDwordValue},
+    {L"Изменить", kRegistryEditData},
+    {L"Переименовать", kRegistryRenameValue},
+    {L"Удалить", kRegistryDeleteValues},
+};
+
+int captionWidth(HFONT font, const wchar_t* caption) {
+  HDC context = GetDC(nullptr);
+  HGDIOBJ previous =
+      SelectObject(context, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size = {};
+  GetTextExtentPoint32W(context, caption, static_cast<int>(wcslen(caption)), &size);
+  SelectObject(context, previous);
+  ReleaseDC(nullptr, context);
+  return size.cx + kCaptionPadding;
+}
+
+// The width a row of buttons needs when every caption has its room.
+int neededRowWidth(HFONT font, std::span<const ButtonCaption> buttons) {
+  int width = kButtonGap * static_cast<int>(buttons.size() - 1);
+  for (const ButtonCaption& button : buttons) width += captionWidth(font, button.caption);
+  return width;
+}
+
+struct PlacedButton {
+  const ButtonCaption* button;
+  int line;  // 0 for the line right under the view
+  int left;
+  int width;
+};
+
+// The buttons under a view of this width: as many on a line as have room for their captions,
+// every line then stretched to the view's width. The system's fonts differ in width, so a row
+// that fits with one font takes two lines with a wider one rather than cutting its captions.
+std::vector<PlacedButton> placeButtons(HFONT font, std::span<const ButtonCaption> buttons, int left,
+                                       int width) {
+  std::vector<PlacedButton> placed;
+  std::vector<std::size_t> lineStarts;
+  int used = 0;
+  for (const ButtonCaption& button : buttons) {
+    const int needed = captionWidth(font, button.caption);
+    const bool lineFull = !lineStarts.empty() && used + kButtonGap + needed > width;
+    if (lineStarts.empty() || lineFull) {
+      lineStarts.push_back(placed.size());
+      used = needed;
+    } else {
+      used += kButtonGap + needed;
+    }
+    placed.push_back({&button, static_cast<int>(lineStarts.size() - 1), 0, needed});
+  }
+  lineStarts.push_back(placed.size());
+  for (std::size_t line = 0; line + 1 < lineStarts.size(); ++line) {
+    const auto first = placed.begin() + static_cast<std::ptrdiff_t>(lineStarts[line]);
+    const auto last = placed.begin() + static_cast<std::ptrdiff_t>(lineStarts[line + 1]);
+    const int count = static_cast<int>(last - first);
+    int needed = kButtonGap * (count - 1);
+    for (auto button = first; button != last; ++button) needed += button->width;
+    // What is left over is shared out; a caption wider than the view shrinks to it.
+    const int spare = width - needed;
+    int next = left;
+    for (auto button = first; button != last; ++button) {
+      button->width = std::max(1, button->width + spare / count);
+      button->left = next;
+      next += button->width + kButtonGap;
+    }
+    (last - 1)->width =
+        std::max(1, left + width - (last - 1)->left);  // the line ends with its view
+  }
+  return placed;
+}
+
+// Where the page's controls go.
+struct PageLayout {
+  int treeWidth = 0;
+  int listLeft = 0;
+  int listWidth = 0;
+  int viewHeight = kViewHeight;
+  int firstButtonTop = kButtonTop;
+  std::vector<PlacedButton> buttons;
+};
+
+// The views share the page's width so that each row of buttons below them holds its captions;
+// the list takes what the tree does not need. When the two rows cannot stand side by side on one
+// line, the buttons take a second line below the first, and the views give up room only for more.
+PageLayout layOutPage(HFONT font) {
+  PageLayout layout;
+  const int pageWidth = kPageRight - kPageLeft;
+  const int treeRow = neededRowWidth(font, kTreeButtons);
+  const int listRow = neededRowWidth(font, kListButtons);
+  layout.treeWidth = treeRow + kViewGap + listRow <= pageWidth
+                         ? std::max({treeRow, kNarrowestTree,
+                                     pageWidth - kViewGap - std::max(listRow, kNarrowestList)})
+                         : std::min(std::max(treeRow, kNarrowestTree), pageWidth / 2);
+  layout.listWidth = pageWidth - kViewGap - layout.treeWidth;
+  layout.listLeft = kPageLeft + layout.treeWidth + kViewGap;
+  layout.buttons = placeButtons(font, kTreeButtons, kPageLeft, layout.treeWidth);
+  const std::vector<PlacedButton> listButtons =
+      placeButtons(font, kListButtons, layout.listLeft, layout.listWidth);
+  layout.buttons.insert(layout.buttons.end(), listButtons.begin(), listButtons.end());
+  int lines = 1;
+  for (const PlacedButton& button : layout.buttons) lines = std::max(lines, button.line + 1);
+  layout.viewHeight = kViewHeight - std::max(0, lines - 2) * kButtonLineHeight;
+  layout.firstButtonTop = kButtonTop - (kViewHeight - layout.viewHeight);
+  return layout;
+}
+
+constexpr std::pair<unsigned, RegistryTabCommand> kCommandIds[] = {
+    {kRegistryNewKey, RegistryTabCommand::NewKey},
+    {kRegistryRenameKey, RegistryTabCommand::RenameKey},
+    {kRegistryDeleteKey, RegistryTabCommand::DeleteKey},
+    {kRegistryNewStringValue, RegistryTabCommand::NewStringValue},
+    {kRegistryNewDwordValue, RegistryTabCommand::NewDwordValue},
+    {kRegistryEditData, RegistryTabCommand::EditData},
+    {kRegistryRenameValue, RegistryTabCommand::RenameValue},
+    {kRegistryDeleteValues, RegistryTabCommand::DeleteValues},
+    {kRegistryCopyValues, RegistryTabCommand::CopyValues},
+    {kRegistryPasteValues, RegistryTabCommand::PasteValues},
+    {kRegistrySelectAllValues, RegistryTabCommand::SelectAllValues},
+};
+
+std::optional<RegistryTabCommand> commandForId(unsigned id) {
+  for (const auto& [commandId, command] : kCommandIds) {
+    if (commandId == id) return command;
+  }
+  return std::nullopt;
+}
+
+Key keyFor(WPARAM virtualKey) {
+  switch (virtualKey) {
+    case VK_INSERT: return Key::Insert;
+    case VK_DELETE: return Key::Delete;
+    case 'A': return Key::A;
+    case 'C': return Key::C;
+    case 'D': return Key::D;
+    case 'R': return Key::R;
+    case 'S': return Key::S;
+    case 'V': return Key::V;
+    default: return Key::Other;
+  }
+}
+
+class RegistryPage final : public TabPage {
+ public:
+  explicit RegistryPage(const PageHost& host);
+  ~RegistryPage() override;
+  RegistryPage(const RegistryPage&) = delete;
+  RegistryPage& operator=(const RegistryPage&) = delete;
+
+  Tab tab() const override { return Tab::Registry; }
+  const std::vector<HWND>& controls() const override { return controls_; }
+  void refreshFromModel() override;
+  bool handleCommand(HWND control, unsigned id, unsigned notification) override;
+  bool handleNotify(NMHDR* header, LRESULT& result) override;
+  bool handleContextMenu(HWND control, POINT where) override;
+
+ private:
+  static LRESULT CALLBACK keyReleaseProcedure(HWND control, UINT message, WPARAM wParam,
+                                              LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  void createControls();
+  void addValueListColumns();
+  void createMenus();
+
+  Editor& editor() { return *host_.editor; }
+  void run(RegistryTabCommand command);
+  void onKeyRelease(HWND control, WPARAM virtualKey);
+  bool onKeyTreeNotify(NMHDR* header, LRESULT& result);
+  bool onValueListNotify(NMHDR* header, LRESULT& result);
+  void onValueSelectionChange();
+  void selectItemUnderCursor();
+  POINT menuPlaceForKeyboard(HWND control) const;
+
+  void fillKeyTree();
+  void fillValueList();
+  void showNodeImages(HTREEITEM item, const Node& node);
+
+  PageHost host_;
+  HWND keyTree_ = nullptr;    // TreeView2
+  HWND valueList_ = nullptr;  // ListView1
+  HMENU keyTreeMenu_ = nullptr;
+  HMENU valueListMenu_ = nullptr;
+  HIMAGELIST images_ = nullptr;
+  std::vector<HWND> controls_;
+  // True while the views are filled from the model, so their notifications run no command.
+  bool filling_ = false;
+};
+
+RegistryPage::RegistryPage(const PageHost& host) : host_(host) {
+  createControls();
+  createMenus();
+  refreshFromModel();
+}
+
+RegistryPage::~RegistryPage() {
+  DestroyMenu(keyTreeMenu_);
+  DestroyMenu(valueListMenu_);
+  if (images_) ImageList_Destroy(images_);
+}
+
+void RegistryPage::createControls() {
+  // The same pictures as the folder tree: closed and open key, and the computer for the root.
+  images_ = ImageList_LoadImageW(host_.instance, MAKEINTRESOURCEW(IDB_FOLDER_IMAGES), 16, 0,
+                                 kImageMask, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+
+  const PageLayout layout = layOutPage(host_.font);
+
+  // Read-only, no lines, tracks the mouse, keeps its selection visible without the focus.
+  keyTree_ = host_.createControl(
+      WC_TREEVIEWW, L"", WS_TABSTOP | TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_TRACKSELECT,
+      kPageLeft, kViewTop, layout.treeWidth, layout.viewHeight, kRegistryKeyTree, WS_EX_CLIENTEDGE);
+  if (images_) TreeView_SetImageList(keyTree_, images_, TVSIL_NORMAL);
+  controls_.push_back(keyTree_);
+
+  // Report view, several rows selectable, whole rows, no sorting by the column headers.
+  valueList_ = host_.createControl(WC_LISTVIEWW, L"",
+                                   WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                                   layout.listLeft, kViewTop, layout.listWidth, layout.viewHeight,
+                                   kRegistryValueList, WS_EX_CLIENTEDGE);
+  ListView_SetExtendedListViewStyle(valueList_, LVS_EX_FULLROWSELECT);
+  addValueListColumns();
+  controls_.push_back(valueList_);
+
+  for (const PlacedButton& placed : layout.buttons) {
+    controls_.push_back(host_.createControl(WC_BUTTONW, placed.button->caption, WS_TABSTOP,
+                                            placed.left,
+                                            layout.firstButtonTop + placed.line * kButtonLineHeight,
+                                            placed.width, kButtonHeight, placed.button->id));
+  }
+
+  // The keys act when released, and only in the view that has the focus.
+  SetWindowSubclass(keyTree_, &RegistryPage::keyReleaseProcedure, kKeyReleaseSubclass,
+                    reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(valueList_, &RegistryPage::keyReleaseProcedure, kKeyReleaseSubclass,
+                    reinterpret_cast<DWORD_PTR>(this));
+}
+
+void RegistryPage::addValueListColumns() {
+  // "Имя" and "Данные" share what "Тип" and a vertical scroll bar leave; "Тип" takes the rest of
+  // the width, with or without the scroll bar, each time the list is filled.
+  RECT client;
+  GetClientRect(valueList_, &client);
+  const int shared = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - kTypeColumnWidth;
+  const int widths[] = {shared / 2, shared - shared / 2, kTypeColumnWidth};
+  for (int column = 0; column < static_cast<int>(kValueListColumns.size()); ++column) {
+    const std::wstring caption = widen(kValueListColumns[column]);
+    LVCOLUMNW header = {};
+    header.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    header.pszText = const_cast<wchar_t*>(caption.c_str());
+    header.cx = widths[column];
+    header.iSubItem = column;
+    SendMessageW(valueList_, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&header));
+  }
+}
+
+void RegistryPage::createMenus() {
+  // The key names in the captions are plain text: the keys work through the key releases.
+  keyTreeMenu_ = CreatePopupMenu();
+  AppendMenuW(keyTreeMenu_, MF_STRING, kRegistryNewKey, L"Создать (Ins)");
+  AppendMenuW(keyTreeMenu_, MF_STRING, kRegistryRenameKey, L"Переименовать (Ctrl+R)");
+  AppendMenuW(keyTreeMenu_, MF_STRING, kRegistryDeleteKey, L"Удалить (Del)");
+  SetMenuDefaultItem(keyTreeMenu_, kRegistryRenameKey, FALSE);
+
+  HMENU newValue = CreatePopupMenu();
+  AppendMenuW(newValue, MF_STRING, kRegistryNewStringValue, L"Строковое (Ctrl+S)");
+  AppendMenuW(newValue, MF_STRING, kRegistryNewDwordValue, L"DWORD (Ctrl+D)");
+  valueListMenu_ = CreatePopupMenu();
+  AppendMenuW(valueListMenu_, MF_STRING, kRegistryEditData, L"Изменить");
+  AppendMenuW(valueListMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(newValue), L"Добавить значение");
+  AppendMenuW(valueListMenu_, MF_STRING, kRegistryRenameValue, L"Переименовать (Ctrl+R)");
+  AppendMenuW(valueListMenu_, MF_STRING, kRegistryDeleteValues, L"Удалить (Del)");
+  AppendMenuW(valueListMenu_, MF_STRING, kRegistryCopyValues, L"Копировать (Ctrl+C)");
+  AppendMenuW(valueListMenu_, MF_STRING, kRegistryPasteValues, L"Вставить (Ctrl+V)");
+  AppendMenuW(valueListMenu_, MF_STRING, kRegistrySelectAllValues, L"Выделить все (Ctrl+A)");
+  SetMenuDefaultItem(valueListMenu_, kRegistryEditData, FALSE);
+}
+
+void RegistryPage::refreshFromModel() {
+  fillKeyTree();
+  fillValueList();
+}
+
+void RegistryPage::run(RegistryTabCommand command) {
+  runRegistryTabCommand(editor(), command);
+  if (changesKeyTree(command)) fillKeyTree();
+  fillValueList();
+}
+
+bool RegistryPage::handleCommand(HWND control, unsigned id, unsigned notification) {
+  // Menu items come without a control; buttons are this page's own, and only a click runs them.
+  const auto command = commandForId(id);
+  if (!command) return false;
+  if (control) {
+    if (std::find(controls_.begin(), controls_.end(), control) == controls_.end()) return false;
+    if (notification != BN_CLICKED) return true;
+  }
+  run(*command);
+  return true;
+}
+
+bool RegistryPage::handleNotify(NMHDR* header, LRESULT& result) {
+  if (header->hwndFrom == keyTree_) return onKeyTreeNotify(header, result);
+  if (header->hwndFrom == valueList_) return onValueListNotify(header, result);
+  return false;
+}
+
+bool RegistryPage::onKeyTreeNotify(NMHDR* header, LRESULT& result) {
+  switch (header->code) {
+    case TVN_SELCHANGEDW: {
+      if (filling_) return true;
+      const auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
+      TreeView2Change(editor(), reinterpret_cast<Node*>(change->itemNew.lParam));
+      fillValueList();
+      return true;
+    }
+    case TVN_ITEMEXPANDEDW: {
+      // Also while filling: the model keeps which keys are open, and their pictures.
+      const auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
+      Node& key = *reinterpret_cast<Node*>(change->itemNew.lParam);
+      if (change->action & TVE_EXPAND)
+        TreeView2Expanded(key);
+      else if (change->action & TVE_COLLAPSE)
+        TreeView2Collapsed(key);
+      showNodeImages(change->itemNew.hItem, key);
+      return true;
+    }
+    case NM_DBLCLK:
+      run(RegistryTabCommand::RenameKey);
+      result = 1;  // the double click renames; it does not open or close the key as well
+      return true;
+    case NM_RCLICK:
+      // The menu acts on the key that was clicked; returning 0 lets the tree send
+      // WM_CONTEXTMENU, which shows the menu.
+      selectItemUnderCursor();
+      result = 0;
+      return true;
+    default: return false;
+  }
+}
+
+bool RegistryPage::onValueListNotify(NMHDR* header, LRESULT& result) {
+  switch (header->code) {
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      const bool selectionChanged = (change->uChanged & LVIF_STATE) &&
+                                    ((change->uOldState ^ change->uNewState) & LVIS_SELECTED);
+      if (selectionChanged && !filling_) onValueSelectionChange();
+      return true;
+    }
+    case NM_DBLCLK:
+      onValueSelectionChange();
+      run(RegistryTabCommand::EditData);
+      result = 0;
+      return true;
+    default: return false;
+  }
+}
+
+void RegistryPage::onValueSelectionChange() {
+  std::vector<std::size_t> rows;
+  for (int row = ListView_GetNextItem(valueList_, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(valueList_, row, LVNI_SELECTED)) {
+    rows.push_back(static_cast<std::size_t>(row));
+  }
+  setValueRowSelection(editor(), rows);
+}
+
+void RegistryPage::selectItemUnderCursor() {
+  TVHITTESTINFO hit = {};
+  const DWORD position = GetMessagePos();
+  hit.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+  ScreenToClient(keyTree_, &hit.pt);
+  HTREEITEM item = TreeView_HitTest(keyTree_, &hit);
+  if (item && (hit.flags & TVHT_ONITEM)) TreeView_SelectItem(keyTree_, item);
+}
+
+bool RegistryPage::handleContextMenu(HWND control, POINT where) {
+  HMENU menu = control == keyTree_     ? keyTreeMenu_
+               : control == valueList_ ? valueListMenu_
+                                       : nullptr;
+  if (!menu) return false;
+  // Shift+F10 and the menu key give no position: the menu opens at the selection.
+  if (where.x == -1 && where.y == -1) where = menuPlaceForKeyboard(control);
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON, where.x, where.y, 0, host_.window, nullptr);
+  return true;
+}
+
+POINT RegistryPage::menuPlaceForKeyboard(HWND control) const {
+  RECT place = {};
+  bool found = false;
+  if (control == keyTree_) {
+    if (HTREEITEM item = TreeView_GetSelection(keyTree_))
+      found = TreeView_GetItemRect(keyTree_, item, &place, TRUE);
+  } else {
+    const int row = ListView_GetNextItem(valueList_, -1, LVNI_SELECTED);
+    if (row >= 0) found = ListView_GetItemRect(valueList_, row, &place, LVIR_LABEL);
+  }
+  POINT where = found ? POINT{place.left, place.bottom} : POINT{0, 0};
+  ClientToScreen(control, &where);
+  return where;
+}
+
+void RegistryPage::onKeyRelease(HWND control, WPARAM virtualKey) {
+  KeyRelease key;
+  key.key = keyFor(virtualKey);
+  if (key.key == Key::Other) return;
+  key.ctrl = GetKeyState(VK_CONTROL) < 0;
+  key.alt = GetKeyState(VK_MENU) < 0;
+  key.shift = GetKeyState(VK_SHIFT) < 0;
+  const RegistryTabFocus focus =
+      control == keyTree_ ? RegistryTabFocus::KeyTree : RegistryTabFocus::ValueList;
+  if (const auto command = registryCommandForKey(focus, key)) run(*command);
+}
+
+LRESULT CALLBACK RegistryPage::keyReleaseProcedure(HWND control, UINT message, WPARAM wParam,
+                                                   LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+  if (message == WM_NCDESTROY)
+    RemoveWindowSubclass(control, &RegistryPage::keyReleaseProcedure, id);
+  if (message == WM_KEYUP) {
+    auto* page = reinterpret_cast<RegistryPage*>(data);
+    // The control's own procedure is no place for a failure to escape to: it is shown, and the
+    // views show the model as the failed command left it.
+    try {
+      page->onKeyRelease(control, wParam);
+    } catch (const std::exception& failure) {
+      reportFailure(page->host_.window, failure);
+      page->refreshFromModel();
+    }
+  }
+  return DefSubclassProc(control, message, wParam, lParam);
+}
+
+void RegistryPage::showNodeImages(HTREEITEM item, const Node& node) {
+  TVITEMW shown = {};
+  shown.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  shown.hItem = item;
+  shown.iImage = node.image;
+  shown.iSelectedImage = node.selectedImage;
+  TreeView_SetItem(keyTree_, &shown);
+}
+
+void RegistryPage::fillKeyTree() {
+  Tree& tree = editor().project().keyTree;
+  // Selecting a key shows it, which opens every key above it.
+  if (Node* selected = tree.selected()) {
+    for (Node* above = selected->parent; above; above = above->parent) {
+      if (!above->expanded) TreeView2Expanded(*above);
+    }
+  }
+  filling_ = true;
+  SendMessageW(keyTree_, WM_SETREDRAW, FALSE, 0);
+  TreeView_DeleteAllItems(keyTree_);
+  HTREEITEM selectedItem = nullptr;
+  std::vector<HTREEITEM> openItems;
+  // Depth-first with a stack of (node, parent item), so a deep tree cannot exhaust the stack.
+  std::vector<std::pair<Node*, HTREEITEM>> pending = {{&tree.root(), TVI_ROOT}};
+  while (!pending.empty()) {
+    auto [node, parentItem] = pending.back();
+    pending.pop_back();
+    const std::wstring name = widen(node->name);
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = parentItem;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.pszText = const_cast<wchar_t*>(name.c_str());
+    insert.item.iImage = node->image;
+    insert.item.iSelectedImage = node->selectedImage;
+    insert.item.lParam = reinterpret_cast<LPARAM>(node);
+    HTREEITEM item = TreeView_InsertItem(keyTree_, &insert);
+    if (node == tree.selected()) selectedItem = item;
+    // The root always shows the five root keys.
+    if (node->expanded || node == &tree.root()) openItems.push_back(item);
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+      pending.emplace_back(&*child, item);
+    }
+  }
+  for (HTREEITEM item : openItems) TreeView_Expand(keyTree_, item, TVE_EXPAND);
+  if (selectedItem) TreeView_SelectItem(keyTree_, selectedItem);
+  SendMessageW(keyTree_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(keyTree_, nullptr, TRUE);
+  filling_ = false;
+}
+
+void RegistryPage::fillValueList() {
+  filling_ = true;
+  SendMessageW(valueList_, WM_SETREDRAW, FALSE, 0);
+  ListView_DeleteAllItems(valueList_);
+  const std::vector<ValueRow> rows = valueListRows(editor());
+  const std::vector<bool>& selection = editor().valueRowSelection();
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const ValueRow& row = rows[index];
+    const int position = static_cast<int>(index);
+    const std::wstring name = widen(row.name);
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT | LVIF_STATE;
+    item.iItem = position;
+    item.pszText = const_cast<wchar_t*>(name.c_str());
+    item.stateMask = LVIS_SELECTED;
+    item.state = index < selection.size() && selection[index] ? LVIS_SELECTED : 0;
+    SendMessageW(valueList_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    const std::wstring data = widen(row.data);
+    const std::wstring type = widen(row.type);
+    ListView_SetItemText(valueList_, position, 1, const_cast<wchar_t*>(data.c_str()));
+    ListView_SetItemText(valueList_, position, 2, const_cast<wchar_t*>(type.c_str()));
+  }
+  // "Тип", the last column, ends at the list's right edge, before the scroll bar when there is one.
+  ListView_SetColumnWidth(valueList_, 2, LVSCW_AUTOSIZE_USEHEADER);
+  SendMessageW(valueList_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(valueList_, nullptr, TRUE);
+  filling_ = false;
+}
+
+}  // namespace
+
+std::unique_ptr<TabPage> createRegistryPage(const PageHost& host) {
+  return std::make_unique<RegistryPage>(host);
+}
+
+}  // namespace qm::editor::win32
