@@ -117,6 +117,7 @@ void BoxAnswerer::run() {
         SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answer.typed->c_str()));
       }
     }
+    if (answer.prepare) answer.prepare(box);
     if (button) SendMessageW(button, BM_CLICK, 0, 0);
     while (IsWindow(box) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(kPollInterval);

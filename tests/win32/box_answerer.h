@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +24,9 @@ struct BoxAnswer {
   std::optional<std::wstring> typed;
   // The control id of the button to press: IDYES, IDNO, IDOK, IDCANCEL.
   int button = IDOK;
+  // Runs on the answering thread before the button is pressed, with the box: to choose a folder
+  // in a folder browser, say.
+  std::function<void(HWND)> prepare{};
 };
 
 struct AnsweredBox {

@@ -1,0 +1,635 @@
+// The setup program's wizard window, created in this process on package folders that the packing
+// engine writes, and driven through the messages a user's clicks send. What the pages show is
+// read from their controls; what the installation and the removal leave is read back through the
+// Windows API directly. Wine reports Windows XP for this test (the packages allow only XP).
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/text.h"
+#include "editor/editor.h"
+#include "editor/packager/pack_command.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_system.h"
+#include "setup/win32/resource_ids.h"
+#include "setup/win32/wizard_controls.h"
+#include "setup/win32/wizard_window.h"
+#include "tests/packager/scripted_pack_ui.h"
+#include "tests/unit/scripted_editor_ui.h"
+#include "tests/win32/box_answerer.h"
+
+namespace qm::setup::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+using qm::tests::AnsweredBox;
+using qm::tests::BoxAnswer;
+using qm::tests::BoxAnswerer;
+using qm::win32::narrow;
+using qm::win32::widen;
+using Lines = std::vector<std::wstring>;
+
+// --- Reading and driving the window -------------------------------------------------------------
+
+std::wstring textOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+Lines linesOf(HWND memo) {
+  Lines lines;
+  const std::wstring text = textOf(memo);
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(L"\r\n", start);
+    lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+    if (end == std::wstring::npos) return lines;
+    start = end + 2;
+  }
+}
+
+// A control's own visibility mark (its page may be hidden).
+bool marked(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool enabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
+bool checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
+
+// A click on a static control: what the mouse sends.
+void clickStatic(HWND control) {
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessageW(control, WM_LBUTTONUP, 0, 0);
+}
+
+std::vector<std::wstring> tabCaptions(HWND tabs) {
+  std::vector<std::wstring> captions;
+  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) {
+    wchar_t text[64] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+    captions.emplace_back(text);
+  }
+  return captions;
+}
+
+std::vector<std::wstring> listTexts(HWND list) {
+  std::vector<std::wstring> texts;
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) {
+    wchar_t text[1024] = {};
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+int selectedCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)); }
+
+// Lets this thread's window messages through (the wizard's timers among them) until the
+// condition holds; false when it did not within the time.
+bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;  // the wizard ending the program
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The memo's lines without the empty ones at its end.
+Lines textLinesOf(HWND memo) {
+  Lines lines = linesOf(memo);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// The text of the folder browser's selected folder.
+std::wstring selectedFolderName(HWND browser) {
+  HWND tree = nullptr;
+  for (HWND child = GetWindow(browser, GW_CHILD); child && !tree; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[64] = {};
+    GetClassNameW(child, className, 64);
+    if (wcscmp(className, WC_TREEVIEWW) == 0) tree = child;
+  }
+  if (!tree) return {};
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+// --- The machine --------------------------------------------------------------------------------
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(widen(path).c_str(), std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string& path) {
+  return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(widen(path).c_str(), std::ios::binary);
+  out << bytes;
+}
+
+std::optional<std::wstring> registryString(const std::wstring& key, const std::wstring& name) {
+  wchar_t buffer[1024];
+  DWORD size = sizeof buffer;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(buffer);
+}
+
+std::optional<DWORD> registryDword(const std::wstring& key, const std::wstring& name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The target of a shortcut file, read with the shell's own link object.
+std::optional<std::string> shortcutTarget(const std::string& file) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return std::nullopt;
+  }
+  std::optional<std::string> target;
+  IPersistFile* persist = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Load(widen(file).c_str(), STGM_READ))) {
+    // Through the item list: Wine keeps the path string in the ANSI code page.
+    wchar_t buffer[MAX_PATH] = {};
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link->GetIDList(&items)) && items && SHGetPathFromIDListW(items, buffer)) {
+      target = narrow(buffer);
+    }
+    CoTaskMemFree(items);
+  }
+  if (persist) persist->Release();
+  link->Release();
+  return target;
+}
+
+std::string shellFolder(int csidl) {
+  wchar_t buffer[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+  return narrow(buffer);
+}
+
+void deleteTree(const std::string& folder) {
+  SHFILEOPSTRUCTW operation{};
+  const std::wstring doubleNulTerminated = widen(folder) + L'\0';
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = doubleNulTerminated.c_str();
+  operation.fFlags = FOF_NO_UI;
+  SHFileOperationW(&operation);
+}
+
+// A 24-bit BMP of one colour.
+std::string solidBitmap(int width, int height, COLORREF colour) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  const DWORD pixelBytes = static_cast<DWORD>(rowBytes * height);
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + pixelBytes;
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  std::string row(static_cast<std::size_t>(rowBytes), '\0');
+  for (int x = 0; x < width; ++x) {
+    row[x * 3] = static_cast<char>(GetBValue(colour));
+    row[x * 3 + 1] = static_cast<char>(GetGValue(colour));
+    row[x * 3 + 2] = static_cast<char>(GetRValue(colour));
+  }
+  for (int y = 0; y < height; ++y) bytes += row;
+  return bytes;
+}
+
+// The built-in JPEG picture of this program, as a file's bytes.
+std::string builtInJpeg() {
+  HMODULE self = GetModuleHandleW(nullptr);
+  HRSRC resource = FindResourceW(self, MAKEINTRESOURCEW(IDR_WIZARD_PICTURE), RT_RCDATA);
+  const void* bytes = LockResource(LoadResource(self, resource));
+  return std::string(static_cast<const char*>(bytes), SizeofResource(self, resource));
+}
+
+// --- The fixture --------------------------------------------------------------------------------
+
+constexpr const char* kProgram = "MZ\x90\x00 the installed program";
+
+class SetupWizard : public ::testing::Test {
+ protected:
+  SetupWizard() {
+    INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                     ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    wchar_t temporary[MAX_PATH];
+    GetTempPathW(MAX_PATH, temporary);
+    root_ = narrow(temporary) + "QuillmakerWizard-" + std::to_string(GetCurrentProcessId());
+    deleteTree(root_);
+    CreateDirectoryW(widen(root_).c_str(), nullptr);
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    previousFolder_ = current;
+    desktopShortcut_ = shellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + desktopShortcutName();
+  }
+  ~SetupWizard() override {
+    wizard_.reset();
+    // The end of the program posts a quit message to this thread; take it away.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    SetCurrentDirectoryW(previousFolder_.c_str());
+    deleteTree(root_);
+    DeleteFileW(widen(desktopShortcut_).c_str());
+    SHDeleteKeyW(HKEY_CURRENT_USER, widen(registryKey_).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillmakerTests");
+  }
+
+  static std::string desktopShortcutName() {
+    return "Quillmaker wizard " + std::to_string(GetCurrentProcessId()) + ".lnk";
+  }
+
+  std::string packageFolder() const { return root_ + "\\Пакет"; }
+  std::string sources() const { return root_ + "\\Исходники\\"; }
+  // The folder the user chooses on the folder page.
+  std::string chosenFolder() const { return root_ + "\\Программы\\Chosen App"; }
+
+  // A project with a licence, a description, a site, two files, a shortcut made during the step,
+  // a desktop shortcut held back for the finish page and two registry values, packed by the
+  // packing engine into the package folder.
+  void packProject(const std::string& compression, int extraFiles = 0) {
+    using namespace qm::editor;
+    editor::ScriptedUi editorUi;
+    Editor editor(editorUi);
+    Project& project = editor.project();
+    project.settings[setting::kVendor] = "Моя компания";
+    project.settings[setting::kProgramName] = "Мой продукт";
+    project.settings[setting::kVersion] = "1.0";
+    project.settings[setting::kDefaultInstallFolder] = root_ + "\\Программы\\Default";
+    project.settings[setting::kLicence] = "Условия лицензии\r\nвторая строка";
+    project.settings[setting::kDescription] = "Описание программы";
+    project.settings[setting::kWebSite] = "http://www.Example.COM/Quillmaker";
+    project.settings[setting::kCompression] = compression;
+    project.settings[setting::kFlags] = ".1..3..5..7..8.";
+    project.settings[setting::kProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
+    project.settings[setting::kUninstallFolder] = "Uninstall\\";
+
+    Node& product = project.search(2);
+    Node& documents = project.folderTree.addLastChild(product, "Документы");
+    CreateDirectoryW(widen(sources()).c_str(), nullptr);
+    writeBytes(sources() + "app.exe", kProgram);
+    writeBytes(sources() + "readme.txt", "прочти меня");
+    addEntry(product, sources() + "app.exe");
+    addEntry(documents, sources() + "readme.txt");
+    for (int index = 0; index < extraFiles; ++index) {
+      const std::string name = "file" + std::to_string(index) + ".dat";
+      writeBytes(sources() + name, std::string(100, static_cast<char>('a' + index % 26)));
+      addEntry(documents, sources() + name);
+    }
+    addEntry(product, makeShortcutEntry({"Моя компания\\Мой продукт\\app.exe", "Приложение.lnk",
+                                         "Моя компания\\Мой продукт\\", "", ""}));
+    addEntry(product, makeShortcutEntry({"Моя компания\\Мой продукт\\app.exe",
+                                         desktopShortcutName(), "%Desktop%\\", "", ""}));
+    Node& software = project.keyTree.addLastChild(project.search2(2), "Software");
+    Node& tests = project.keyTree.addLastChild(software, "QuillmakerTests");
+    Node& key = project.keyTree.addLastChild(tests, registryKeyName());
+    addEntry(key, makeRegistryValueEntry({"string", "Путь", "C:\\Программа"}));
+    addEntry(key, makeRegistryValueEntry({"dword", "Число", "7"}));
+
+    const std::string editorFolder = root_ + "\\Редактор";
+    CreateDirectoryW(widen(editorFolder).c_str(), nullptr);
+    writeBytes(editorFolder + "\\setup.exe", "MZ setup");
+    editor::packager::ScriptedPackUi packUi;
+    packUi.folderAnswers.push_back(packageFolder());
+    editor::packager::N57Click(editor, packUi, system_, editorFolder);
+    ASSERT_EQ(packUi.errors, std::vector<std::string>{});
+    ASSERT_TRUE(exists(packageFolder() + "\\setup.info"));
+  }
+
+  std::string registryKeyName() const { return "Wizard" + std::to_string(GetCurrentProcessId()); }
+
+  void enter(const std::string& folder) { ASSERT_TRUE(SetCurrentDirectoryW(widen(folder).c_str())) << folder; }
+
+  // Creates the wizard in the current folder and shows it.
+  void startWizard() {
+    wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_);
+    ASSERT_NE(wizard_, nullptr);
+    wizard_->show(SW_SHOW);
+  }
+
+  HWND control(WizardPage page, int id) const { return GetDlgItem(wizard_->pageWindow(page), id); }
+  HWND button(WizardPage page, WizardButton which) const { return control(page, control::button(which)); }
+  void press(WizardPage page, WizardButton which) { click(button(page, which)); }
+  std::wstring textOn(WizardPage page, int id) const { return textOf(control(page, id)); }
+
+  // The page whose window is shown; nothing while no page set is visible.
+  std::optional<WizardPage> shownPage() const {
+    std::optional<WizardPage> shown;
+    for (int index = 0; index <= static_cast<int>(WizardPage::removalFinish); ++index) {
+      const auto page = static_cast<WizardPage>(index);
+      if (marked(wizard_->pageWindow(page))) {
+        EXPECT_FALSE(shown) << "two pages shown";
+        shown = page;
+      }
+    }
+    return shown;
+  }
+  bool waitForPage(WizardPage page, std::chrono::milliseconds timeout = 20s) {
+    return pumpUntil([&] { return shownPage() == page; }, timeout);
+  }
+
+  // The buttons of the page that are shown, with whether each is enabled.
+  std::vector<std::pair<WizardButton, bool>> shownButtons(WizardPage page) const {
+    std::vector<std::pair<WizardButton, bool>> shown;
+    for (int index = 0; index <= static_cast<int>(WizardButton::saveReport); ++index) {
+      const auto which = static_cast<WizardButton>(index);
+      HWND control = button(page, which);
+      if (control && marked(control)) shown.emplace_back(which, enabled(control));
+    }
+    return shown;
+  }
+
+  // Walks the install pages of the packed project from the welcome page to the finish page,
+  // choosing chosenFolder() in the folder browser.
+  void walkToTheFinishPage() {
+    ASSERT_EQ(shownPage(), WizardPage::installWelcome);
+    press(WizardPage::installWelcome, WizardButton::next);
+    click(control(WizardPage::licence, control::kAcceptLicence));
+    press(WizardPage::licence, WizardButton::next);
+    press(WizardPage::description, WizardButton::next);
+    chooseFolder(chosenFolder());
+    press(WizardPage::folderChoice, WizardButton::next);
+    press(WizardPage::ready, WizardButton::next);
+    ASSERT_TRUE(waitForPage(WizardPage::installFinish));
+  }
+
+  // "Выбрать" on the folder page, with the folder chosen in the shell's folder browser.
+  std::vector<AnsweredBox> chooseFolder(const std::string& folder) {
+    const std::wstring path = widen(folder);
+    const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+    // What a user does by clicking through the tree. Wine's browser sometimes loses a selection
+    // asked for while it is still filling its tree, so it is asked again until it holds.
+    BoxAnswer choose{L"Папка для установки", std::nullopt, IDOK, [path, name](HWND browser) {
+                       for (int attempt = 0; attempt < 50; ++attempt) {
+                         SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,
+                                      reinterpret_cast<LPARAM>(path.c_str()));
+                         std::this_thread::sleep_for(100ms);
+                         if (selectedFolderName(browser) == name) return;
+                       }
+                     }};
+    BoxAnswerer answerer({choose});
+    click(control(WizardPage::folderChoice, control::kChooseFolder));
+    return answerer.finish();
+  }
+
+  std::string uninstallFolder() const { return chosenFolder() + "\\Uninstall"; }
+  std::wstring registryKey() const { return widen(registryKey_); }
+
+  platform::ComApartment apartment_;
+  platform::WindowsSystem system_;
+  std::string root_;
+  std::wstring previousFolder_;
+  std::string desktopShortcut_;
+  std::string registryKey_ = "Software\\QuillmakerTests\\" + registryKeyName();
+  std::unique_ptr<WizardWindow> wizard_;
+};
+
+// --- Installation -------------------------------------------------------------------------------
+
+TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
+  packProject("Минимум");
+  const std::string app = chosenFolder() + "\\Моя компания\\Мой продукт\\";
+  CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
+  CreateDirectoryW(widen(chosenFolder()).c_str(), nullptr);
+  enter(packageFolder());
+  startWizard();
+  HWND window = wizard_->handle();
+
+  // The window: caption, client size, border, centred on the work area.
+  EXPECT_EQ(textOf(window), L"Quillmaker Wizard");
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 635);
+  EXPECT_EQ(client.bottom, 450);
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  RECT frame, desktop;
+  GetWindowRect(window, &frame);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+  EXPECT_NEAR(frame.left - desktop.left, desktop.right - frame.right, 1);
+  EXPECT_NEAR(frame.top - desktop.top, desktop.bottom - frame.bottom, 1);
+  // The compressed data file was unpacked beside the package, hidden.
+  EXPECT_TRUE(GetFileAttributesW(L"setup.pak.temp") & FILE_ATTRIBUTE_HIDDEN);
+
+  // Welcome page, with the seven tabs; a click on another tab is refused.
+  EXPECT_EQ(tabCaptions(wizard_->tabs()),
+            (std::vector<std::wstring>{L"Приветствие", L"Лицензия", L"Описание", L"Выбор папки",
+                                       L"Все готово", L"Установка", L"Завершение"}));
+  ASSERT_EQ(shownPage(), WizardPage::installWelcome);
+  EXPECT_EQ(textOn(WizardPage::installWelcome, control::kHeading), L"Приветствие");
+  EXPECT_EQ(textOn(WizardPage::installWelcome, control::kPageText),
+            L"Вас приветствует Quillmaker Wizard, он поможет вам установить программу Мой "
+            L"продукт 1.0 на ваш компьютер. Для начала процесса установки нажмите кнопку \"Далее\"");
+  EXPECT_TRUE(marked(control(WizardPage::installWelcome, control::kPageText)));
+  EXPECT_EQ(shownButtons(WizardPage::installWelcome),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
+                                                        {WizardButton::next, true}}));
+  RECT thirdTab;
+  SendMessageW(wizard_->tabs(), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&thirdTab));
+  const LPARAM onThirdTab = MAKELPARAM(thirdTab.left + 5, thirdTab.top + 5);
+  SendMessageW(wizard_->tabs(), WM_LBUTTONDOWN, MK_LBUTTON, onThirdTab);
+  SendMessageW(wizard_->tabs(), WM_LBUTTONUP, 0, onThirdTab);
+  EXPECT_EQ(SendMessageW(wizard_->tabs(), TCM_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(shownPage(), WizardPage::installWelcome);
+
+  // Licence: "Далее" waits for the acceptance; a refusal answered No stays on the page.
+  press(WizardPage::installWelcome, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::licence);
+  EXPECT_EQ(SendMessageW(wizard_->tabs(), TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(textOn(WizardPage::licence, control::kHeading), L"Лицензионное соглашение");
+  EXPECT_EQ(textLinesOf(control(WizardPage::licence, control::kLicenceMemo)),
+            (Lines{L"Условия лицензии", L"вторая строка"}));
+  EXPECT_FALSE(enabled(button(WizardPage::licence, WizardButton::next)));
+  HWND accept = control(WizardPage::licence, control::kAcceptLicence);
+  HWND refuse = control(WizardPage::licence, control::kRefuseLicence);
+  EXPECT_FALSE(checked(accept));
+  EXPECT_FALSE(checked(refuse));
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDNO, {}}});
+    click(refuse);
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+    EXPECT_EQ(boxes[0].text, L"Выйти из программы?");
+  }
+  EXPECT_EQ(shownPage(), WizardPage::licence);
+  EXPECT_TRUE(checked(refuse));
+  EXPECT_FALSE(enabled(button(WizardPage::licence, WizardButton::next)));
+  click(accept);
+  EXPECT_TRUE(checked(accept));
+  EXPECT_FALSE(checked(refuse));
+  EXPECT_TRUE(enabled(button(WizardPage::licence, WizardButton::next)));
+
+  // Description, back to the licence (still accepted), and on to the folder page.
+  press(WizardPage::licence, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::description);
+  EXPECT_EQ(textLinesOf(control(WizardPage::description, control::kDescriptionMemo)),
+            Lines{L"Описание программы"});
+  EXPECT_EQ(shownButtons(WizardPage::description),
+            (std::vector<std::pair<WizardButton, bool>>{
+                {WizardButton::exit, true}, {WizardButton::next, true}, {WizardButton::back, true}}));
+  press(WizardPage::description, WizardButton::back);
+  ASSERT_EQ(shownPage(), WizardPage::licence);
+  EXPECT_TRUE(enabled(button(WizardPage::licence, WizardButton::next)));
+  press(WizardPage::licence, WizardButton::next);
+  press(WizardPage::description, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::folderChoice);
+
+  // Folder: the default folder in its display form, then the folder chosen in the browser.
+  EXPECT_EQ(textOn(WizardPage::folderChoice, control::kFolderCaption),
+            L"В эту папку будет установлена программа:");
+  EXPECT_EQ(textOn(WizardPage::folderChoice, control::kPathLabel),
+            widen(displayForm(root_ + "\\Программы\\Default")));
+  const std::vector<AnsweredBox> browser = chooseFolder(chosenFolder());
+  ASSERT_EQ(browser.size(), 1u);
+  EXPECT_TRUE(browser[0].found);
+  EXPECT_EQ(textOn(WizardPage::folderChoice, control::kPathLabel), widen(displayForm(chosenFolder())));
+
+  // Ready: the four values.
+  press(WizardPage::folderChoice, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::ready);
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyProgram), L"Мой продукт 1.0");
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyVendor), L"Моя компания");
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyPath), widen(displayForm(chosenFolder())));
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadySize),
+            std::to_wstring(std::string(kProgram).size() + std::string("прочти меня").size()) +
+                L" байт");
+
+  // Install: the step runs on the timer and turns to the finish page by itself.
+  press(WizardPage::ready, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::install);
+  EXPECT_EQ(shownButtons(WizardPage::install),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::cancel, true},
+                                                        {WizardButton::details, true}}));
+  ASSERT_TRUE(waitForPage(WizardPage::installFinish));
+  EXPECT_FALSE(exists(packageFolder() + "\\setup.pak.temp"));
+
+  // Finish: the site, the desktop option (the only held-back shortcut), the launch option.
+  EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading), L"Установка завершена");
+  EXPECT_TRUE(marked(control(WizardPage::installFinish, control::kSiteCaption)));
+  EXPECT_EQ(textOn(WizardPage::installFinish, control::kSiteLabel),
+            L"http://www.example.com/quillmaker");
+  HWND desktopOption = control(WizardPage::installFinish, control::kDesktopShortcuts);
+  HWND menuOption = control(WizardPage::installFinish, control::kMenuShortcuts);
+  HWND launchOption = control(WizardPage::installFinish, control::kLaunchProgram);
+  EXPECT_TRUE(enabled(desktopOption) && checked(desktopOption));
+  EXPECT_TRUE(!enabled(menuOption) && checked(menuOption));
+  EXPECT_TRUE(marked(launchOption) && enabled(launchOption) && checked(launchOption));
+  EXPECT_EQ(shownButtons(WizardPage::installFinish),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
+                                                        {WizardButton::back, true}}));
+
+  // Back on the install page: "Далее" in place of "Отмена", the log behind "Подробнее"; a click
+  // on the bar does nothing now.
+  press(WizardPage::installFinish, WizardButton::back);
+  ASSERT_EQ(shownPage(), WizardPage::install);
+  EXPECT_EQ(shownButtons(WizardPage::install),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::next, true},
+                                                        {WizardButton::details, true}}));
+  HWND log = control(WizardPage::install, control::kInstallLog);
+  EXPECT_FALSE(marked(log));
+  press(WizardPage::install, WizardButton::details);
+  EXPECT_TRUE(marked(log));
+  const std::wstring key = L"HKEY_CURRENT_USER\\" + registryKey();
+  EXPECT_EQ(linesOf(log), (Lines{widen(app + "app.exe"), widen(app + "Приложение.lnk"),
+                                 widen(app + "Документы\\readme.txt"), key + L" : Путь",
+                                 key + L" : Число"}));
+  HWND bar = control(WizardPage::install, control::kInstallProgress);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+  SendMessageW(bar, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(shownPage(), WizardPage::install);
+  pumpUntil([] { return false; }, 1500ms);  // the re-armed timer ticks, and the step stays done
+  EXPECT_EQ(shownPage(), WizardPage::install);
+  press(WizardPage::install, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::installFinish);
+
+  // "Выход" without starting the program: the finish step and the end, without a question.
+  click(launchOption);
+  EXPECT_FALSE(checked(launchOption));
+  press(WizardPage::installFinish, WizardButton::exit);
+  EXPECT_TRUE(wizard_->endRequested());
+  EXPECT_FALSE(IsWindowVisible(window));
+
+  EXPECT_EQ(fileBytes(app + "app.exe"), kProgram);
+  EXPECT_EQ(fileBytes(app + "Документы\\readme.txt"), "прочти меня");
+  EXPECT_EQ(shortcutTarget(app + "Приложение.lnk"), app + "app.exe");
+  EXPECT_EQ(shortcutTarget(desktopShortcut_), app + "app.exe");
+  EXPECT_EQ(registryString(registryKey(), L"Путь"), L"C:\\Программа");
+  EXPECT_EQ(registryDword(registryKey(), L"Число"), 7u);
+  EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
+  EXPECT_EQ(fileBytes(uninstallFolder() + "\\Uninstall.info"),
+            text::toCp1251(app + "app.exe\r\n" + app + "Приложение.lnk\r\n" + app +
+                           "Документы\\readme.txt\r\n" + narrow(key) + " : Путь\r\n" + narrow(key) +
+                           " : Число\r\n" + desktopShortcut_ + "\r\n" + uninstallFolder() +
+                           "\\Uninstall.exe\r\n" + uninstallFolder() + "\\Uninstall.info\r\n"));
+  EXPECT_FALSE(exists(root_ + "\\Программы\\Default"));
+}
+
+}  // namespace
+}  // namespace qm::setup::win32
