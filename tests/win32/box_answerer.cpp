@@ -55,14 +55,13 @@ std::wstring staticTexts(HWND box) {
 }
 
 // The edit fields that take a typed answer: a box's own edit control, or the file name field
-// of the common file dialogs, which sits inside the combo box cmb13 of the explorer style and
-// is the edit control edt1 of the older style; both are filled, whichever the dialog reads.
+// of the common file dialogs, which is the combo box cmb13 of the explorer style (Wine makes it
+// an extended combo box with the edit control two levels down; the combo box passes its text on)
+// and the edit control edt1 of the older style; both are filled, whichever the dialog reads.
 std::vector<HWND> answerFields(HWND box) {
   std::vector<HWND> fields;
   constexpr int kFileNameCombo = 0x47c;  // cmb13
-  if (HWND combo = GetDlgItem(box, kFileNameCombo)) {
-    if (HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr)) fields.push_back(edit);
-  }
+  if (HWND combo = GetDlgItem(box, kFileNameCombo)) fields.push_back(combo);
   if (HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr)) fields.push_back(edit);
   return fields;
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -168,6 +169,27 @@ bool exists(const std::string& path) {
   return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Every file and folder below the folder, as paths relative to it (folders end with "\\"), sorted.
+std::vector<std::string> contentsOf(const std::string& folder, const std::string& below = {}) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(widen(folder + "\\" + below + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string name = narrow(entry.cFileName);
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      found.push_back(below + name + "\\");
+      for (const std::string& inner : contentsOf(folder, below + name + "\\")) found.push_back(inner);
+    } else {
+      found.push_back(below + name);
+    }
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(widen(path).c_str(), std::ios::binary);
   out << bytes;
@@ -287,11 +309,7 @@ class SetupWizard : public ::testing::Test {
     desktopShortcut_ = shellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + desktopShortcutName();
   }
   ~SetupWizard() override {
-    wizard_.reset();
-    // The end of the program posts a quit message to this thread; take it away.
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    closeWizard();
     SetCurrentDirectoryW(previousFolder_.c_str());
     deleteTree(root_);
     DeleteFileW(widen(desktopShortcut_).c_str());
@@ -369,6 +387,14 @@ class SetupWizard : public ::testing::Test {
     wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_);
     ASSERT_NE(wizard_, nullptr);
     wizard_->show(SW_SHOW);
+  }
+
+  // Lets the wizard go, as the program's end does, with the quit message it posted.
+  void closeWizard() {
+    wizard_.reset();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
   }
 
   HWND control(WizardPage page, int id) const { return GetDlgItem(wizard_->pageWindow(page), id); }
@@ -629,6 +655,191 @@ TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
                            " : Число\r\n" + desktopShortcut_ + "\r\n" + uninstallFolder() +
                            "\\Uninstall.exe\r\n" + uninstallFolder() + "\\Uninstall.info\r\n"));
   EXPECT_FALSE(exists(root_ + "\\Программы\\Default"));
+}
+
+
+// A cancel confirmed while the step runs stops it and rolls back what it wrote, whichever way the
+// user asks for it: "Отмена", a click on the bar, or closing the window.
+TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
+  packProject("Нет", 60);
+  CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
+  enter(packageFolder());
+  enum class Way { cancelButton, progressBar, closeWindow };
+  for (const Way way : {Way::cancelButton, Way::progressBar, Way::closeWindow}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    CreateDirectoryW(widen(chosenFolder()).c_str(), nullptr);
+    startWizard();
+    press(WizardPage::installWelcome, WizardButton::next);
+    click(control(WizardPage::licence, control::kAcceptLicence));
+    press(WizardPage::licence, WizardButton::next);
+    press(WizardPage::description, WizardButton::next);
+    chooseFolder(chosenFolder());
+    press(WizardPage::folderChoice, WizardButton::next);
+
+    // Once a few files are written, the user asks to cancel and answers Yes.
+    HWND log = control(WizardPage::install, control::kInstallLog);
+    HWND target = way == Way::cancelButton  ? button(WizardPage::install, WizardButton::cancel)
+                  : way == Way::progressBar ? control(WizardPage::install, control::kInstallProgress)
+                                            : wizard_->handle();
+    const UINT action = way == Way::cancelButton  ? BM_CLICK
+                        : way == Way::progressBar ? WM_LBUTTONUP
+                                                  : WM_CLOSE;
+    std::atomic<int> linesWhenAsked{0};
+    std::thread user([&] {
+      const auto deadline = std::chrono::steady_clock::now() + 20s;
+      while (std::chrono::steady_clock::now() < deadline) {
+        DWORD_PTR lines = 0;
+        // Answered while the step lets messages through.
+        SendMessageTimeoutW(log, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 1000, &lines);
+        if (GetWindowTextLengthW(log) > 0 && lines >= 3) {
+          linesWhenAsked = static_cast<int>(lines);
+          PostMessageW(target, action, 0, 0);
+          return;
+        }
+        std::this_thread::sleep_for(5ms);
+      }
+    });
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES, {}}}, 20s);
+    press(WizardPage::ready, WizardButton::next);
+    const bool finished = waitForPage(WizardPage::installFinish);
+    user.join();
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+    EXPECT_EQ(boxes[0].text, L"Отменить установку?");
+    EXPECT_GE(linesWhenAsked.load(), 3);
+
+    EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading), L"Установка успешно отменена");
+    EXPECT_EQ(textOn(WizardPage::installFinish, control::kPageText),
+              L"Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"");
+    EXPECT_EQ(shownButtons(WizardPage::installFinish),
+              (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true}}));
+    EXPECT_FALSE(marked(control(WizardPage::installFinish, control::kSiteCaption)));
+    EXPECT_FALSE(enabled(control(WizardPage::installFinish, control::kDesktopShortcuts)));
+    // Everything written is gone again, the folders it made with it; no value was written. The
+    // chosen folder was there before.
+    EXPECT_EQ(contentsOf(chosenFolder()), std::vector<std::string>{});
+    EXPECT_EQ(registryString(registryKey(), L"Путь"), std::nullopt);
+    EXPECT_FALSE(wizard_->endRequested());
+    closeWizard();
+  }
+}
+
+// --- Removal ------------------------------------------------------------------------------------
+
+TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
+  packProject("Нет");
+  CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
+  CreateDirectoryW(widen(chosenFolder()).c_str(), nullptr);
+  enter(packageFolder());
+  startWizard();
+  walkToTheFinishPage();
+  press(WizardPage::installFinish, WizardButton::exit);
+  ASSERT_TRUE(wizard_->endRequested());
+  closeWizard();
+  ASSERT_TRUE(exists(uninstallFolder() + "\\Uninstall.info"));
+  ASSERT_TRUE(exists(desktopShortcut_));
+
+  // "Uninstall.exe" started in its folder.
+  enter(uninstallFolder());
+  startWizard();
+  EXPECT_EQ(tabCaptions(wizard_->tabs()),
+            (std::vector<std::wstring>{L"Приветствие", L"Выбор файлов", L"Удаление", L"Завершение"}));
+  ASSERT_EQ(shownPage(), WizardPage::removalWelcome);
+  EXPECT_EQ(textOn(WizardPage::removalWelcome, control::kPageText),
+            L"Вас приветствует Quillmaker Wizard, он поможет вам удалить программу с вашего "
+            L"компьютера. Для начала процесса удаления нажмите кнопку \"Далее\"");
+  EXPECT_EQ(shownButtons(WizardPage::removalWelcome),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
+                                                        {WizardButton::next, true}}));
+  EXPECT_EQ(GetDlgItem(wizard_->pageWindow(WizardPage::removalWelcome), control::kMusicOn), nullptr);
+
+  // The selection page lists every line of the removal list, sorted as the system sorts texts.
+  press(WizardPage::removalWelcome, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::removalSelection);
+  HWND list = control(WizardPage::removalSelection, control::kRemovalList);
+  const std::vector<std::wstring> items = listTexts(list);
+  ASSERT_EQ(items.size(), 8u);
+  for (std::size_t index = 1; index < items.size(); ++index) {
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, items[index - 1].c_str(), -1,
+                             items[index].c_str(), -1),
+              CSTR_LESS_THAN)
+        << "row " << index;
+  }
+  EXPECT_EQ(selectedCount(list), 0);
+  click(control(WizardPage::removalSelection, control::kSelectAll));
+  EXPECT_EQ(selectedCount(list), 8);
+  click(control(WizardPage::removalSelection, control::kClearSelection));
+  EXPECT_EQ(selectedCount(list), 0);
+  click(control(WizardPage::removalSelection, control::kSelectAll));
+  // The user takes the running uninstaller out of the selection with a Ctrl-click.
+  const std::wstring uninstaller = widen(uninstallFolder() + "\\Uninstall.exe");
+  int uninstallerRow = -1;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (items[index] == uninstaller) uninstallerRow = static_cast<int>(index);
+  }
+  ASSERT_GE(uninstallerRow, 0);
+  LVITEMW unselect{};
+  unselect.stateMask = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, uninstallerRow, reinterpret_cast<LPARAM>(&unselect));
+  EXPECT_EQ(selectedCount(list), 7);
+
+  // "Далее", confirmed: the removal runs on the timer and the report is shown.
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES, {}}});
+    press(WizardPage::removalSelection, WizardButton::next);
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Удалить все выбранные файлы и значения реестра из системы?");
+  }
+  ASSERT_EQ(shownPage(), WizardPage::removal);
+  EXPECT_EQ(shownButtons(WizardPage::removal), (std::vector<std::pair<WizardButton, bool>>{}));
+  ASSERT_TRUE(waitForPage(WizardPage::removalFinish));
+  HWND bar = control(WizardPage::removal, control::kRemovalProgress);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 7);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 7);
+  Lines expectedReport;
+  for (const std::wstring& item : items) {
+    expectedReport.push_back((item == uninstaller ? L"НЕ удалено - " : L"Удалено - ") + item);
+  }
+  HWND report = control(WizardPage::removalFinish, control::kRemovalReport);
+  EXPECT_EQ(linesOf(report), expectedReport);
+  EXPECT_EQ(shownButtons(WizardPage::removalFinish),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
+                                                        {WizardButton::saveReport, true}}));
+
+  // Everything but the uninstaller is gone, the folders of the removed files with it; the vendor
+  // folder above them held no file and stays.
+  EXPECT_EQ(contentsOf(chosenFolder()),
+            (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe", "Моя компания\\"}));
+  EXPECT_FALSE(exists(desktopShortcut_));
+  EXPECT_FALSE(exists(uninstallFolder() + "\\Uninstall.info"));
+  EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
+  EXPECT_EQ(registryString(registryKey(), L"Путь"), std::nullopt);
+  EXPECT_EQ(registryDword(registryKey(), L"Число"), std::nullopt);
+
+  // The report saved under a name without ".txt".
+  {
+    BoxAnswerer answerer({{L"", widen(root_ + "\\report"), IDOK, {}}});
+    press(WizardPage::removalFinish, WizardButton::saveReport);
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+  }
+  std::string savedReport;
+  for (const std::wstring& line : expectedReport) savedReport += text::toCp1251(narrow(line)) + "\r\n";
+  EXPECT_EQ(fileBytes(root_ + "\\report.txt"), savedReport);
+
+  // "Выход" asks, and Yes ends the program.
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES, {}}});
+    press(WizardPage::removalFinish, WizardButton::exit);
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Выйти из программы?");
+  }
+  EXPECT_TRUE(wizard_->endRequested());
 }
 
 }  // namespace
