@@ -118,8 +118,8 @@ void WizardWindow::installControlsChanged() { refresh(); }
 void WizardWindow::removalListChanged() { refreshRemovalList(); }
 
 void WizardWindow::showUnpackWindow() {
-  unpackWindow_ = UnpackWindow::create(instance_, wizardPicture_);
   EnableWindow(window_, FALSE);
+  unpackWindow_ = UnpackWindow::create(instance_, wizardPicture_);
 }
 
 void WizardWindow::showUnpackStep(std::string_view stepText) {

@@ -32,6 +32,7 @@
 #include "setup/win32/wizard_controls.h"
 #include "setup/win32/wizard_window.h"
 #include "tests/packager/scripted_pack_ui.h"
+#include "tests/setup_engines/test_package.h"
 #include "tests/unit/scripted_editor_ui.h"
 #include "tests/win32/box_answerer.h"
 
@@ -280,6 +281,28 @@ std::string solidBitmap(int width, int height, COLORREF colour) {
   return bytes;
 }
 
+// One second of a square wave as a WAV file: 8 kHz, 8-bit, mono.
+std::string squareWave() {
+  std::string samples;
+  for (int index = 0; index < 8000; ++index) samples += static_cast<char>((index / 20) % 2 ? 200 : 56);
+  std::string wav = "RIFF";
+  const auto number = [&wav](std::uint32_t value, int bytes) {
+    for (int byte = 0; byte < bytes; ++byte) wav += static_cast<char>((value >> (8 * byte)) & 0xFF);
+  };
+  number(static_cast<std::uint32_t>(36 + samples.size()), 4);
+  wav += "WAVEfmt ";
+  number(16, 4);
+  number(1, 2);     // PCM
+  number(1, 2);     // mono
+  number(8000, 4);  // samples a second
+  number(8000, 4);  // bytes a second
+  number(1, 2);     // block size
+  number(8, 2);     // bits a sample
+  wav += "data";
+  number(static_cast<std::uint32_t>(samples.size()), 4);
+  return wav + samples;
+}
+
 // The built-in JPEG picture of this program, as a file's bytes.
 std::string builtInJpeg() {
   HMODULE self = GetModuleHandleW(nullptr);
@@ -516,6 +539,8 @@ TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
   EXPECT_EQ(shownButtons(WizardPage::installWelcome),
             (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
                                                         {WizardButton::next, true}}));
+  EXPECT_FALSE(marked(control(WizardPage::installWelcome, control::kMusicOn)));  // no music
+  EXPECT_FALSE(marked(control(WizardPage::installWelcome, control::kMusicOff)));
   RECT thirdTab;
   SendMessageW(wizard_->tabs(), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&thirdTab));
   const LPARAM onThirdTab = MAKELPARAM(thirdTab.left + 5, thirdTab.top + 5);
@@ -724,6 +749,196 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
     EXPECT_FALSE(wizard_->endRequested());
     closeWizard();
   }
+}
+
+// --- Pictures, background, music, the unpack window ---------------------------------------------
+
+// The colour of a point of the shown page that no control covers.
+COLORREF pagePixel(HWND page) {
+  HDC dc = GetDC(page);
+  const COLORREF colour = GetPixel(dc, 6, 200);
+  ReleaseDC(page, dc);
+  return colour;
+}
+
+bool isRed(COLORREF colour) {
+  return GetRValue(colour) > 200 && GetGValue(colour) < 60 && GetBValue(colour) < 60;
+}
+
+// "setup.jpg" comes before "setup.bmp"; one that cannot be decoded leaves the built-in picture.
+TEST_F(SetupWizard, PagesShowThePackagePictureOverTheBuiltInOne) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> jpg;
+    bool bmp;
+    bool red;
+  };
+  const Case cases[] = {{"built-in", std::nullopt, false, false},
+                        {"bitmap", std::nullopt, true, true},
+                        {"damaged jpeg before the bitmap", std::string("not a picture"), true, false},
+                        {"jpeg before the bitmap", builtInJpeg(), true, false}};
+  const std::string folder = root_ + "\\Картинки";
+  CreateDirectoryW(widen(folder).c_str(), nullptr);
+  enter(folder);
+  qm::setup::testing::TestPackage package;
+  package.file("a.txt", "a");
+  package.writeTo(system_, folder);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    DeleteFileW(L"setup.jpg");
+    DeleteFileW(L"setup.bmp");
+    if (test.jpg) writeBytes(folder + "\\setup.jpg", *test.jpg);
+    if (test.bmp) writeBytes(folder + "\\setup.bmp", solidBitmap(64, 48, RGB(255, 0, 0)));
+    startWizard();
+    ASSERT_EQ(shownPage(), WizardPage::installWelcome);
+    UpdateWindow(wizard_->handle());
+    const COLORREF welcome = pagePixel(wizard_->pageWindow(WizardPage::installWelcome));
+    EXPECT_EQ(isRed(welcome), test.red) << std::hex << welcome;
+    // Every page carries the same picture.
+    press(WizardPage::installWelcome, WizardButton::next);
+    ASSERT_EQ(shownPage(), WizardPage::folderChoice);
+    UpdateWindow(wizard_->handle());
+    EXPECT_EQ(pagePixel(wizard_->pageWindow(WizardPage::folderChoice)), welcome);
+    closeWizard();
+  }
+}
+
+// With ".9.", one background window per picture, covering the screen below the wizard window; the
+// removal shows only the ".jpg" one.
+TEST_F(SetupWizard, BackgroundWindowsCoverTheScreenBelowTheWizard) {
+  const std::string folder = root_ + "\\Фон";
+  CreateDirectoryW(widen(folder).c_str(), nullptr);
+  enter(folder);
+  qm::setup::testing::TestPackage package;
+  package.setting(9) = ".1..9.";
+  package.file("a.txt", "a");
+  package.writeTo(system_, folder);
+  writeBytes(folder + "\\setup_bk.jpg", builtInJpeg());
+  writeBytes(folder + "\\setup_bk.bmp", solidBitmap(32, 32, RGB(0, 128, 0)));
+
+  startWizard();
+  const std::vector<HWND> backgrounds = wizard_->backgroundWindows();
+  ASSERT_EQ(backgrounds.size(), 2u);
+  const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  for (HWND background : backgrounds) {
+    RECT bounds;
+    GetWindowRect(background, &bounds);
+    EXPECT_TRUE(EqualRect(&bounds, &screen));
+    EXPECT_EQ(textOf(background), L"Quillmaker Wizard");
+    EXPECT_FALSE(IsWindowEnabled(background));
+    EXPECT_FALSE(GetWindowLongPtrW(background, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
+    // The wizard window lies above it.
+    bool below = false;
+    for (HWND next = GetWindow(wizard_->handle(), GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+      if (next == background) below = true;
+    }
+    EXPECT_TRUE(below);
+  }
+  // A background that was resized takes the screen's size again.
+  SetWindowPos(backgrounds[0], nullptr, 100, 100, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  pumpUntil([] { return false; }, 1200ms);
+  RECT bounds;
+  GetWindowRect(backgrounds[0], &bounds);
+  EXPECT_TRUE(EqualRect(&bounds, &screen));
+  closeWizard();
+
+  writeBytes(folder + "\\Uninstall.info", text::toCp1251(folder + "\\a.txt") + "\r\n");
+  startWizard();
+  EXPECT_EQ(wizard_->backgroundWindows().size(), 1u);
+  EXPECT_EQ(shownPage(), WizardPage::removalWelcome);
+}
+
+// With ".10." and a music file the icons appear; a click on one switches to the other. (The
+// folder's name is Latin: Wine's media player cannot open a file in a Cyrillic folder unless its
+// code page is 1251.)
+TEST_F(SetupWizard, MusicIconsFollowTheClicks) {
+  const std::string folder = root_ + "\\Music";
+  CreateDirectoryW(widen(folder).c_str(), nullptr);
+  enter(folder);
+  qm::setup::testing::TestPackage package;
+  package.setting(9) = ".1..10.";
+  package.file("a.txt", "a");
+  package.writeTo(system_, folder);
+  writeBytes(folder + "\\setup.wav", squareWave());
+
+  startWizard();
+  ASSERT_EQ(shownPage(), WizardPage::installWelcome);
+  HWND on = control(WizardPage::installWelcome, control::kMusicOn);
+  HWND off = control(WizardPage::installWelcome, control::kMusicOff);
+  EXPECT_TRUE(marked(on));
+  EXPECT_FALSE(marked(off));
+  clickStatic(on);
+  EXPECT_TRUE(marked(off));
+  clickStatic(off);
+  EXPECT_FALSE(marked(off));
+  EXPECT_TRUE(marked(on));
+  press(WizardPage::installWelcome, WizardButton::next);
+  EXPECT_TRUE(marked(control(WizardPage::folderChoice, control::kMusicOn)));
+}
+
+// A compressed package is unpacked at start with the unpack window over the disabled wizard.
+TEST_F(SetupWizard, TheUnpackWindowShowsTheDecompression) {
+  const std::string folder = root_ + "\\Сжатый";
+  CreateDirectoryW(widen(folder).c_str(), nullptr);
+  enter(folder);
+  qm::setup::testing::TestPackage package;
+  package.setting(8) = "Минимум";
+  std::string large(6 * 1024 * 1024, '\0');
+  for (std::size_t index = 0; index < large.size(); ++index) {
+    large[index] = static_cast<char>((index * 2654435761u) >> 13);
+  }
+  package.file("large.dat", large);
+  package.writeTo(system_, folder);
+
+  // What the user sees while the wizard starts, looked at from another thread.
+  struct Seen {
+    bool window = false;
+    bool wizardDisabled = false;
+    RECT client{};
+    LONG_PTR style = 0;
+    LONG_PTR extendedStyle = 0;
+    std::vector<std::wstring> titles;
+  } seen;
+  std::atomic<bool> started{false};
+  std::thread watcher([&] {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+      HWND unpack = FindWindowW(L"QuillmakerUnpack", nullptr);
+      if (unpack && IsWindowVisible(unpack)) {
+        if (!seen.window) {
+          seen.window = true;
+          GetClientRect(unpack, &seen.client);
+          seen.style = GetWindowLongPtrW(unpack, GWL_STYLE);
+          seen.extendedStyle = GetWindowLongPtrW(unpack, GWL_EXSTYLE);
+          HWND wizard = FindWindowW(L"QuillmakerWizard", nullptr);
+          seen.wizardDisabled = wizard && !IsWindowEnabled(wizard);
+        }
+        wchar_t title[64] = {};
+        InternalGetWindowText(unpack, title, 64);
+        if (seen.titles.empty() || seen.titles.back() != title) seen.titles.emplace_back(title);
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_);
+  ASSERT_NE(wizard_, nullptr);
+  wizard_->show(SW_SHOW);
+  started = true;
+  watcher.join();
+
+  ASSERT_TRUE(seen.window) << "no unpack window was seen";
+  EXPECT_EQ(seen.client.right, 320);
+  EXPECT_EQ(seen.client.bottom, 140);
+  EXPECT_TRUE(seen.style & WS_DISABLED);
+  EXPECT_FALSE(seen.style & WS_SYSMENU);
+  EXPECT_TRUE(seen.extendedStyle & WS_EX_TOOLWINDOW);
+  EXPECT_TRUE(seen.wizardDisabled);
+  EXPECT_NE(std::find(seen.titles.begin(), seen.titles.end(), L"Извлечение потока"), seen.titles.end());
+  // Afterwards it is gone and the wizard takes input again.
+  EXPECT_EQ(wizard_->unpackWindow(), nullptr);
+  EXPECT_EQ(FindWindowW(L"QuillmakerUnpack", nullptr), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(wizard_->handle()));
+  EXPECT_EQ(fileBytes(folder + "\\setup.pak.temp"), large);
 }
 
 // --- Removal ------------------------------------------------------------------------------------
