@@ -49,8 +49,14 @@ std::vector<wchar_t> dialogFilter(const std::string& filter) {
 
 std::optional<std::string> browseForFolder(HWND owner, const std::string& title,
                                            const std::string& label, const std::string& initial) {
+  // The browser opens on the folder, or on the nearest folder above it that exists.
   BrowseStart start{widen(title), widen(initial)};
-  if (!isFolder(start.initialFolder)) start.initialFolder.clear();
+  while (!start.initialFolder.empty() && !isFolder(start.initialFolder)) {
+    const std::size_t separator = start.initialFolder.find_last_of(L'\\');
+    start.initialFolder.resize(separator == std::wstring::npos ? 0 : separator);
+    // "C:" alone names the current folder of the drive; its root is meant.
+    if (start.initialFolder.size() == 2 && start.initialFolder[1] == L':') start.initialFolder += L'\\';
+  }
   const std::wstring text = widen(label);
   BROWSEINFOW browse{};
   browse.hwndOwner = owner;

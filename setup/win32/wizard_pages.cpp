@@ -240,6 +240,8 @@ void WizardWindow::buildRemovalPages() {
                             control::kRemovalList, WS_EX_CLIENTEDGE);
   SendMessageW(removalList_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
                LVS_EX_FULLROWSELECT);
+  SetWindowSubclass(removalList_, &WizardWindow::removalListProcedure, 2,
+                    reinterpret_cast<DWORD_PTR>(this));
   RECT listArea;
   GetClientRect(removalList_, &listArea);
   LVCOLUMNW column{};

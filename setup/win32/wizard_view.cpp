@@ -73,15 +73,16 @@ void WizardWindow::refresh() {
     refreshInstallPages();
   }
 
-  // Keep the focus on the page that is shown: a hidden control cannot take keys.
+  // Keep the focus on the page that is shown, a hidden control cannot take keys: on "Далее"
+  // where it can be pressed, otherwise on the first button that can.
   HWND focus = GetFocus();
-  if (GetForegroundWindow() == window_ && (!focus || !IsWindowVisible(focus))) {
+  if (GetForegroundWindow() == window_ && (!focus || !IsWindowVisible(focus) || !IsWindowEnabled(focus))) {
+    HWND chosen = nullptr;
     for (const auto& [button, control] : page.buttons) {
-      if (IsWindowVisible(control) && IsWindowEnabled(control)) {
-        SetFocus(control);
-        break;
-      }
+      if (!markedVisible(control) || !IsWindowEnabled(control)) continue;
+      if (!chosen || button == WizardButton::next) chosen = control;
     }
+    if (chosen) SetFocus(chosen);
   }
   syncTimers();
 }
@@ -177,6 +178,12 @@ void WizardWindow::refreshRemovalList() {
       item.pszText = const_cast<wchar_t*>(text.c_str());
       SendMessageW(removalList_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
+    // The column is as wide as the longest item, so that no path is cut; the list scrolls.
+    RECT listArea;
+    GetClientRect(removalList_, &listArea);
+    SendMessageW(removalList_, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE);
+    const auto width = static_cast<int>(SendMessageW(removalList_, LVM_GETCOLUMNWIDTH, 0, 0));
+    if (width < listArea.right) SendMessageW(removalList_, LVM_SETCOLUMNWIDTH, 0, listArea.right);
     SendMessageW(removalList_, WM_SETREDRAW, TRUE, 0);
   }
   for (std::size_t index = 0; index < items.size(); ++index) {

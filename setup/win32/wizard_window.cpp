@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "platform/win32/wide_text.h"
 #include "setup/win32/background_window.h"
@@ -17,6 +18,10 @@ using qm::win32::narrow;
 using qm::win32::widen;
 
 constexpr wchar_t kWindowClass[] = L"QuillmakerWizard";
+
+// The removal list's row under the mouse: blue on a pale blue, whatever the colour scheme.
+constexpr COLORREF kHotRowText = RGB(0, 70, 160);
+constexpr COLORREF kHotRowBackground = RGB(225, 238, 252);
 constexpr int kProgramIcon = 1;
 
 // A fixed border with the system menu and the minimise button only.
@@ -142,6 +147,17 @@ LRESULT CALLBACK WizardWindow::progressBarProcedure(HWND bar, UINT message, WPAR
   return DefSubclassProc(bar, message, wParam, lParam);
 }
 
+LRESULT CALLBACK WizardWindow::removalListProcedure(HWND list, UINT message, WPARAM wParam,
+                                                    LPARAM lParam, UINT_PTR, DWORD_PTR window) {
+  auto* wizard = reinterpret_cast<WizardWindow*>(window);
+  if (message == WM_MOUSEMOVE) {
+    wizard->trackHotRow(lParam);
+  } else if (message == WM_MOUSELEAVE) {
+    wizard->trackHotRow(MAKELPARAM(-1, -1));
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
 LRESULT WizardWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
@@ -259,6 +275,9 @@ LRESULT WizardWindow::onNotify(const NMHDR& header) {
     // Pages change only through the buttons below them.
     return header.code == TCN_SELCHANGING ? TRUE : 0;
   }
+  if (header.hwndFrom == removalList_ && header.code == NM_CUSTOMDRAW) {
+    return drawRemovalListRow(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+  }
   if (header.hwndFrom == removalList_ && header.code == LVN_ITEMCHANGED && !fillingRemovalList_) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
     if (!(change.uChanged & LVIF_STATE) || !((change.uOldState ^ change.uNewState) & LVIS_SELECTED)) {
@@ -278,6 +297,41 @@ LRESULT WizardWindow::onNotify(const NMHDR& header) {
     }
   }
   return 0;
+}
+
+LRESULT WizardWindow::drawRemovalListRow(NMLVCUSTOMDRAW& draw) const {
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  const auto row = static_cast<int>(draw.nmcd.dwItemSpec);
+  if (SendMessageW(removalList_, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) {
+    // Without the mark the list would draw the selection in its pale colours once it has lost
+    // the focus, and "Выделить все" would seem to do nothing.
+    draw.nmcd.uItemState &= ~CDIS_SELECTED;
+    draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+  } else if (row == hotRemovalRow_) {
+    draw.clrText = kHotRowText;
+    draw.clrTextBk = kHotRowBackground;
+  }
+  return CDRF_DODEFAULT;
+}
+
+void WizardWindow::trackHotRow(LPARAM mousePosition) {
+  LVHITTESTINFO hit{};
+  hit.pt = {GET_X_LPARAM(mousePosition), GET_Y_LPARAM(mousePosition)};
+  const int row = hit.pt.x < 0 ? -1
+                               : static_cast<int>(SendMessageW(removalList_, LVM_HITTEST, 0,
+                                                               reinterpret_cast<LPARAM>(&hit)));
+  if (row == hotRemovalRow_) return;
+  const int previous = hotRemovalRow_;
+  hotRemovalRow_ = row;
+  for (const int changed : {previous, row}) {
+    if (changed >= 0) SendMessageW(removalList_, LVM_REDRAWITEMS, changed, changed);
+  }
+  if (row >= 0) {
+    TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, removalList_, 0};
+    TrackMouseEvent(&leave);
+  }
 }
 
 void WizardWindow::onTimer(UINT_PTR id) {

@@ -6,6 +6,7 @@
 // memos, the progress bars and the pump between items.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <array>
 #include <cstddef>
@@ -101,6 +102,8 @@ class WizardWindow final : public SetupUi {
   static LRESULT CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK progressBarProcedure(HWND bar, UINT message, WPARAM wParam,
                                                LPARAM lParam, UINT_PTR id, DWORD_PTR window);
+  static LRESULT CALLBACK removalListProcedure(HWND list, UINT message, WPARAM wParam,
+                                               LPARAM lParam, UINT_PTR id, DWORD_PTR window);
   LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -122,6 +125,10 @@ class WizardWindow final : public SetupUi {
   LRESULT onNotify(const NMHDR& header);
   void onTimer(UINT_PTR id);
   void chooseFolder();
+  // The removal list's rows: the selection in the highlight colours whether or not the list has
+  // the focus, the row under the mouse in the hot-tracking colour.
+  LRESULT drawRemovalListRow(NMLVCUSTOMDRAW& draw) const;
+  void trackHotRow(LPARAM mousePosition);
   void toggleFinishOption(int id);
 
   // --- Drawing from the flow and the state (wizard_view.cpp) -----------------------------------
@@ -175,6 +182,7 @@ class WizardWindow final : public SetupUi {
 
   std::array<bool, 4> timerSet_{};  // by WizardTimer
   bool fillingRemovalList_ = false;
+  int hotRemovalRow_ = -1;  // the row under the mouse, -1 for none
   bool endRequested_ = false;
 
   std::unique_ptr<UnpackWindow> unpackWindow_;

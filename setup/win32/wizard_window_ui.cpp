@@ -94,6 +94,12 @@ void WizardWindow::addMemoLine(Memo memo, const std::string& line) {
   const auto end = static_cast<WPARAM>(GetWindowTextLengthW(control));
   SendMessageW(control, EM_SETSEL, end, static_cast<LPARAM>(end));
   SendMessageW(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  // The caret to the start of the new line: the memo shows it from its beginning, not scrolled
+  // to the end of a long path.
+  const auto lastLine = SendMessageW(control, EM_GETLINECOUNT, 0, 0) - 1;
+  const LRESULT lineStart = SendMessageW(control, EM_LINEINDEX, static_cast<WPARAM>(lastLine), 0);
+  SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(lineStart), lineStart);
+  SendMessageW(control, EM_SCROLLCARET, 0, 0);
 }
 
 void WizardWindow::removeMemoLine(Memo memo, std::size_t index) {

@@ -1029,6 +1029,7 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   EXPECT_EQ(contentsOf(chosenFolder()),
             (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe", "Моя компания\\"}));
   EXPECT_FALSE(exists(desktopShortcut_));
+  EXPECT_TRUE(exists(shellFolder(CSIDL_DESKTOPDIRECTORY))) << "the desktop itself was removed";
   EXPECT_FALSE(exists(uninstallFolder() + "\\Uninstall.info"));
   EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
   EXPECT_EQ(registryString(registryKey(), L"Путь"), std::nullopt);
