@@ -19,16 +19,18 @@ if [ ! -f "$prefix/.quillmaker-ready" ]; then
   mkdir -p "$prefix"
   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
   wineserver -w
-  # The user folders of a new prefix are links into $HOME; make them real folders so that
-  # nothing a test writes ends up outside the build tree.
-  for link in "$prefix"/drive_c/users/*/*; do
-    if [ -L "$link" ]; then
-      rm "$link"
-      mkdir -p "$link"
-    fi
-  done
   touch "$prefix/.quillmaker-ready"
 fi
+
+# The user folders of a new prefix are links into $HOME, and Wine links a missing one there again
+# (an emptied desktop that a test removed, say); make them real folders before every run, so that
+# nothing a test writes or removes lies outside the build tree.
+for link in "$prefix"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then
+    rm "$link"
+    mkdir -p "$link"
+  fi
+done
 
 # A persistent server keeps Wine's start-up cost out of every test; its output goes nowhere so
 # that no test waits on a pipe it holds. wineserver puts itself in the background once it is

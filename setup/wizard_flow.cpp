@@ -431,7 +431,14 @@ void WizardFlow::timerFired(WizardTimer timer) {
     case WizardTimer::installStep:
       if (!installStepTimer_) return;
       installStepTimer_ = false;
-      InstallEngine(system_, engineUi_, state_).Timer2Timer();
+      installStepRunning_ = true;
+      try {
+        InstallEngine(system_, engineUi_, state_).Timer2Timer();
+      } catch (...) {
+        installStepRunning_ = false;
+        throw;
+      }
+      installStepRunning_ = false;
       break;
     case WizardTimer::removalStep:
       if (!removalStepTimer_) return;
@@ -453,6 +460,13 @@ void WizardFlow::timerFired(WizardTimer timer) {
 }
 
 bool WizardFlow::requestClose() {
+  // The step lets the user's clicks through between items. Leaving then would either finish the
+  // installation unseen and without its uninstaller, or leave it half done: the close is taken
+  // as the cancel, which asks, rolls back what is installed and turns to the finish page.
+  if (installStepRunning_) {
+    press(WizardButton::cancel);
+    return false;
+  }
   if (!ui_.askYesNo(std::string(kCloseQuestion), std::string(kCloseQuestionTitle))) return false;
   const std::string temporaryDataFile(package::kTemporaryDataFileName);
   if (system_.fileExists(temporaryDataFile)) system_.deleteFile(temporaryDataFile);

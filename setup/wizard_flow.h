@@ -188,7 +188,7 @@ class WizardFlow {
   // Every "Выход" of install pages 0 to 4 and of the removal pages, and any other attempt to
   // close the wizard window: asks "Выйти из программы?". Yes deletes "setup.pak.temp" from the
   // current folder when it is there and asks the program to end; answers whether the window
-  // closes.
+  // closes. While the install step runs, closing is the install page's "Отмена" instead.
   bool requestClose();
 
   // --- What the window shows ------------------------------------------------------------------
@@ -303,6 +303,7 @@ class WizardFlow {
   MusicIcons musicIcons_;
 
   bool installStepTimer_ = false;
+  bool installStepRunning_ = false;
   bool removalStepTimer_ = false;
   bool removalListTimer_ = false;
   bool musicLoopTimer_ = false;

@@ -1,46 +1,54 @@
 #include <windows.h>
+#include <commctrl.h>
 
-#include <string>
-
-#include "platform/win32/wide_text.h"
-#include "setup/run_mode.h"
+#include "platform/win32/windows_system.h"
+#include "setup/win32/wizard_window.h"
 
 namespace {
 
-qm::setup::FolderProbe currentFolder() {
-  qm::setup::FolderProbe probe;
-  probe.exists = [](const std::string& name) {
-    const DWORD attributes = GetFileAttributesW(qm::win32::widen(name).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-  };
-  probe.canOpen = [](const std::string& name) {
-    HANDLE file = CreateFileW(qm::win32::widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-  };
-  return probe;
-}
-
-void showFatal(const std::string& message) {
-  MessageBoxW(nullptr, qm::win32::widen(message).c_str(), L"Ошибка", MB_OK | MB_ICONERROR);
+// A setup program is often started from a downloads folder, where a planted DLL must not be
+// loaded in place of a system one. Where the system has SetDefaultDllDirectories (Windows 8 and
+// later, and Vista and 7 with update KB2533623) every DLL is looked for in the system folder
+// only; elsewhere the current folder at least is taken out of the search.
+void restrictDllSearchToSystemFolder() {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (!kernel) return;
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  using SetDllDirectoryFunction = BOOL(WINAPI*)(LPCWSTR);
+  const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (setDefaultDllDirectories && setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  const auto setDllDirectory = reinterpret_cast<SetDllDirectoryFunction>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryW")));
+  if (setDllDirectory) setDllDirectory(L"");
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  // A setup program is often started from a downloads folder: load system DLLs only from the
-  // system folder, never a planted copy beside the program.
-  SetDllDirectoryW(L"");
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  restrictDllSearchToSystemFolder();
+  // Shell links, the folder browser and the picture decoder need COM in a single-threaded
+  // apartment on this GUI thread.
+  qm::platform::ComApartment com;
+  INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                   ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
 
-  const qm::setup::RunModeChoice choice = qm::setup::chooseRunMode(currentFolder());
-  if (choice.mode == qm::setup::RunMode::None) {
-    showFatal(choice.fatalMessage);
-    return 0;
+  qm::platform::WindowsSystem system;
+  auto wizard = qm::setup::win32::WizardWindow::create(instance, system);
+  if (!wizard) {
+    MessageBoxW(nullptr, L"Не удалось создать окно программы установки.", L"Ошибка",
+                MB_OK | MB_ICONERROR);
+    return 1;
   }
-  // The installation and removal wizards come next; until then a found package is only
-  // recognised.
-  showFatal("Мастер установки ещё не собран в этой версии программы.");
+  wizard->show(showCommand);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageW(wizard->handle(), &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
   return 0;
 }

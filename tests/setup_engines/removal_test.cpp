@@ -208,6 +208,51 @@ TEST(Removal, AReportThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(run.machine.fileExists("C:\\report.txt.qm-new"));
 }
 
+// A shortcut straight on the desktop or in the start menu notes that folder: its tidying must
+// not take the user's empty folders there, nor the desktop itself once it is empty; a folder of
+// the installation's own in the start menu goes as before.
+TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
+  const std::string desktop = kDesktop;
+  const std::string startMenu = kStartMenu;
+  const std::vector<std::string> shortcuts = {desktop + "\\App.lnk", startMenu + "\\App.lnk",
+                                              startMenu + "\\Programs\\Моя компания\\App.lnk"};
+  RemovalRun run(shortcuts);
+  for (const auto& [name, folder] : {std::pair<std::string, std::string>{"Desktop", desktop},
+                                     {"Start Menu", startMenu},
+                                     {"Programs", startMenu + "\\Programs"}}) {
+    run.machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), name,
+                                 RegistryValue::string(folder));
+  }
+  for (const std::string& shortcut : shortcuts) run.machine.addFile(shortcut, "link");
+  run.machine.addFolder(desktop + "\\Папка пользователя");
+  run.machine.addFolder(startMenu + "\\Пустая");
+  ASSERT_TRUE(run.start());
+  run.removal().cxButton25Click();
+  run.ui.yesNoAnswers.push_back(true);
+  run.removal().cxButton22Click();
+  run.removal().Timer3Timer();
+
+  EXPECT_TRUE(run.ui.messages.empty());
+  EXPECT_FALSE(run.machine.fileExists(desktop + "\\App.lnk"));
+  EXPECT_TRUE(run.machine.folderExists(desktop + "\\Папка пользователя"));
+  EXPECT_TRUE(run.machine.folderExists(startMenu + "\\Пустая"));
+  EXPECT_TRUE(run.machine.folderExists(startMenu + "\\Programs"));
+  EXPECT_FALSE(run.machine.folderExists(startMenu + "\\Programs\\Моя компания"));
+
+  // An empty desktop stays too.
+  RemovalRun alone({desktop + "\\App.lnk"});
+  alone.machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Desktop",
+                                 RegistryValue::string(desktop));
+  alone.machine.addFile(desktop + "\\App.lnk", "link");
+  ASSERT_TRUE(alone.start());
+  alone.removal().cxButton25Click();
+  alone.ui.yesNoAnswers.push_back(true);
+  alone.removal().cxButton22Click();
+  alone.removal().Timer3Timer();
+  EXPECT_FALSE(alone.machine.fileExists(desktop + "\\App.lnk"));
+  EXPECT_TRUE(alone.machine.folderExists(desktop));
+}
+
 // Install, leave the finish page, then remove everything from the uninstaller's folder.
 TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
   SetupMachine install;

@@ -604,6 +604,41 @@ TEST(WizardClose, EveryExitButtonButTheFinishPagesAsks) {
   EXPECT_EQ(finished.run.ui.programEnds, 1);
 }
 
+// The step lets the user's clicks through between its items; closing the window then is the
+// cancel (with its own question), not a way out that would leave the step running unseen.
+TEST(WizardClose, ClosingWhileTheStepRunsCancelsTheInstallation) {
+  Wizard wizard;
+  TestPackage package = packageWith(false, false);
+  package.file("a.txt", "a").file("b.txt", "b").file("c.txt", "c");
+  wizard.start(package);
+  for (const Step step : {Step::next, Step::next, Step::next}) perform(wizard, step);
+  ASSERT_EQ(wizard.page(), WizardPage::install);
+  bool closed = true;
+  wizard.run.ui.onPump = [&](int pump) {
+    if (pump != 1) return;
+    wizard.run.ui.yesNoAnswers.push_back(true);
+    closed = wizard.flow.requestClose();
+  };
+
+  wizard.flow.timerFired(WizardTimer::installStep);
+
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(wizard.run.ui.questions, std::vector<std::string>{"Подтверждение: Отменить установку?"});
+  EXPECT_EQ(wizard.run.ui.programEnds, 0);
+  EXPECT_EQ(wizard.page(), WizardPage::installFinish);
+  EXPECT_EQ(wizard.run.state.installPages.finishTitle, "Установка успешно отменена");
+  EXPECT_FALSE(wizard.run.machine.fileExists(std::string(kInstallFolder) + "a.txt"));
+  EXPECT_FALSE(wizard.run.machine.fileExists(std::string(kInstallFolder) + "b.txt"));
+
+  // Once the step has ended, closing asks whether to leave, as everywhere.
+  wizard.run.ui.onPump = nullptr;
+  wizard.run.ui.questions.clear();
+  wizard.run.ui.yesNoAnswers.push_back(true);
+  EXPECT_TRUE(wizard.flow.requestClose());
+  EXPECT_EQ(wizard.run.ui.questions, std::vector<std::string>{kCloseQuestionAsked});
+  EXPECT_EQ(wizard.run.ui.programEnds, 1);
+}
+
 TEST(WizardClose, RefusingTheLicenceAndAnsweringYesEndsTheProgram) {
   Wizard wizard;
   wizard.start(packageWith(true, false));

@@ -1,4 +1,5 @@
-// setup.exe as a user starts it: in folders that hold no package.
+// setup.exe as a user starts it: in folders that hold no package, and in a package folder, where
+// the wizard appears and closing it asks first. Wine reports Windows XP, which the package allows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_system.h"
+#include "tests/setup_engines/test_package.h"
 #include "tests/win32/desktop_driver.h"
 
 namespace {
@@ -48,6 +52,40 @@ TEST_F(SetupStart, AnEmptyFolderEndsWithTheMissingFilesMessage) {
 TEST_F(SetupStart, ADescriptionWithoutItsDataFileIsNoPackage) {
   std::ofstream(folder_ / "setup.info") << "[version]\r\n";
   expectFatalMessage(L"Не найдены файлы, необходимые для работы программы!");
+}
+
+DWORD attributesOf(const std::filesystem::path& path) {
+  return GetFileAttributesW(path.wstring().c_str());
+}
+
+TEST_F(SetupStart, APackageShowsTheWizardAndClosingItAsksAndRemovesTheUnpackedData) {
+  qm::setup::testing::TestPackage package;
+  package.setting(8) = "Минимум";
+  package.file("app.exe", "MZ program");
+  qm::platform::WindowsSystem system;
+  package.writeTo(system, qm::win32::narrow(folder_.wstring()));
+
+  qm::testing::RunningProgram setup(setupProgram, folder_.wstring());
+  HWND wizard = qm::testing::waitForWindow(setup.processId(), L"Quillmaker Wizard", 30s);
+  ASSERT_NE(wizard, nullptr) << "the wizard did not appear";
+  const DWORD unpacked = attributesOf(folder_ / "setup.pak.temp");
+  ASSERT_NE(unpacked, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(unpacked & FILE_ATTRIBUTE_HIDDEN);
+
+  // No keeps the wizard; Yes ends the program and takes the unpacked data file away.
+  for (const int answer : {IDNO, IDYES}) {
+    PostMessageW(wizard, WM_CLOSE, 0, 0);
+    HWND question = qm::testing::waitForWindow(setup.processId(), L"Подтверждение", 30s);
+    ASSERT_NE(question, nullptr) << "closing did not ask";
+    EXPECT_EQ(qm::testing::messageBoxText(question), L"Выйти из программы?");
+    qm::testing::pressButton(question, answer);
+    if (answer == IDNO) {
+      EXPECT_FALSE(setup.waitForExit(2s)) << "setup.exe ended after No";
+      EXPECT_TRUE(IsWindowVisible(wizard));
+    }
+  }
+  EXPECT_TRUE(setup.waitForExit(30s)) << "setup.exe did not end after Yes";
+  EXPECT_EQ(attributesOf(folder_ / "setup.pak.temp"), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

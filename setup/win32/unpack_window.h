@@ -1,0 +1,44 @@
+#pragma once
+// The unpack window "Распаковка файлов": a small disabled tool window centred on the desktop that
+// shows the decompression of the data file at start, over the disabled wizard window. Its title
+// shows each step's text in place of its own.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "setup/win32/picture.h"
+#include "setup/win32/picture_surface.h"
+
+namespace qm::setup::win32 {
+
+class UnpackWindow {
+ public:
+  static constexpr int kClientWidth = 320;
+  static constexpr int kClientHeight = 140;
+
+  // Creates and shows the window over the picture (the wizard's); nullptr when it cannot be made.
+  static std::unique_ptr<UnpackWindow> create(HINSTANCE instance,
+                                              std::shared_ptr<const Picture> picture);
+  ~UnpackWindow();
+  UnpackWindow(const UnpackWindow&) = delete;
+  UnpackWindow& operator=(const UnpackWindow&) = delete;
+
+  HWND handle() const { return window_; }
+  void showStep(const std::wstring& stepText);
+  void showProgress(std::uint64_t position, std::uint64_t maximum);
+
+ private:
+  UnpackWindow() = default;
+  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND window_ = nullptr;
+  HWND progress_ = nullptr;
+  WizardFonts fonts_;
+  PictureSurface surface_;
+};
+
+}  // namespace qm::setup::win32

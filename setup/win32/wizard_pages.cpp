@@ -1,0 +1,297 @@
+// The wizard's pages and their controls. Every page is a child window below the row of tabs,
+// covered by the wizard picture, with its heading at the top, the music icons in the top right
+// corner (install pages) and its buttons in the bottom right corner.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/win32/wide_text.h"
+#include "setup/win32/resource_ids.h"
+#include "setup/win32/window_class.h"
+#include "setup/win32/wizard_controls.h"
+#include "setup/win32/wizard_window.h"
+
+namespace qm::setup::win32 {
+namespace {
+
+using qm::win32::widen;
+
+constexpr wchar_t kPageClass[] = L"QuillmakerWizardPage";
+
+// The layout, in pixels within a page.
+constexpr int kMargin = 20;
+constexpr int kHeadingTop = 12;
+constexpr int kHeadingHeight = 34;
+constexpr int kMusicIconSize = 24;
+constexpr int kButtonWidth = 100;
+constexpr int kWideButtonWidth = 210;  // "Сохранить отчет об удалении"
+constexpr int kButtonHeight = 26;
+constexpr int kButtonGap = 8;
+constexpr int kButtonBottomMargin = 14;
+constexpr int kLineHeight = 22;
+
+RECT box(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+
+std::wstring wide(std::string_view text) { return widen(text); }
+
+}  // namespace
+
+void WizardWindow::createControls() {
+  registerWindowClass(instance_, kPageClass, nullptr);
+  musicOnIcon_ = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MUSIC_ON), IMAGE_ICON, kMusicIconSize, kMusicIconSize, 0));
+  musicOffIcon_ = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MUSIC_OFF), IMAGE_ICON, kMusicIconSize, kMusicIconSize, 0));
+  createTabs();
+  pageSize_ = {kClientWidth, kClientHeight - pageTop_};
+  setWizardPicture(Picture::loadResource(instance_, IDR_WIZARD_PICTURE));
+  for (std::size_t index = 0; index < kPageCount; ++index) createPage(static_cast<WizardPage>(index));
+  buildInstallPages();
+  buildRemovalPages();
+}
+
+void WizardWindow::createTabs() {
+  // Flat tab buttons; a click on one is refused (TCN_SELCHANGING), so they only show where the
+  // user is.
+  tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"",
+                          WS_CHILD | WS_CLIPSIBLINGS | TCS_BUTTONS | TCS_FLATBUTTONS | TCS_FOCUSNEVER,
+                          0, 0, kClientWidth, 40, window_, nullptr, instance_, nullptr);
+  SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.controls()), FALSE);
+  // The strip is as high as one row of tab buttons and a small gap.
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<wchar_t*>(L"Приветствие");
+  SendMessageW(tabs_, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  RECT first{};
+  SendMessageW(tabs_, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessageW(tabs_, TCM_DELETEALLITEMS, 0, 0);
+  pageTop_ = first.bottom + 4;
+  SetWindowPos(tabs_, nullptr, 0, 0, kClientWidth, pageTop_, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WizardWindow::createPage(WizardPage page) {
+  PageView& pageView = view(page);
+  pageView.page = page;
+  pageView.window = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
+                                    WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, pageTop_,
+                                    pageSize_.cx, pageSize_.cy, window_, nullptr, instance_, nullptr);
+  SetWindowLongPtrW(pageView.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(pageView.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WizardWindow::pageProcedure));
+  pageView.heading = addLabel(page, wide(pageTitles(page).heading), LabelStyle::heading,
+                              box(kMargin, kHeadingTop, pageSize_.cx - 2 * kMargin - kMusicIconSize - 8,
+                                  kHeadingHeight),
+                              control::kHeading);
+  createButtonRow(pageView);
+  if (isInstallPage(page)) createMusicIcons(pageView);
+}
+
+void WizardWindow::createButtonRow(PageView& page) {
+  const int top = pageSize_.cy - kButtonBottomMargin - kButtonHeight;
+  for (const ButtonView& button : flow_.buttons(page.page)) {
+    const int width = button.button == WizardButton::saveReport ? kWideButtonWidth : kButtonWidth;
+    const int right = pageSize_.cx - kMargin - button.place * (kButtonWidth + kButtonGap);
+    HWND control = addControl(page.page, WC_BUTTONW, wide(button.caption), WS_TABSTOP | BS_PUSHBUTTON,
+                              box(right - width, top, width, kButtonHeight),
+                              control::button(button.button));
+    page.buttons.emplace_back(button.button, control);
+  }
+}
+
+void WizardWindow::createMusicIcons(PageView& page) {
+  const RECT spot = box(pageSize_.cx - kMargin - kMusicIconSize, kHeadingTop + 4, kMusicIconSize,
+                        kMusicIconSize);
+  page.musicOn = addControl(page.page, L"STATIC", L"", SS_ICON | SS_NOTIFY, spot, control::kMusicOn);
+  page.musicOff = addControl(page.page, L"STATIC", L"", SS_ICON | SS_NOTIFY, spot, control::kMusicOff);
+  SendMessageW(page.musicOn, STM_SETICON, reinterpret_cast<WPARAM>(musicOnIcon_), 0);
+  SendMessageW(page.musicOff, STM_SETICON, reinterpret_cast<WPARAM>(musicOffIcon_), 0);
+  // The "off" icon lies above the "on" one and takes the click while it is shown.
+  SetWindowPos(page.musicOff, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(page.musicOn, SW_HIDE);
+  ShowWindow(page.musicOff, SW_HIDE);
+}
+
+void WizardWindow::buildInstallPages() {
+  const int width = pageSize_.cx - 2 * kMargin;
+  const int contentTop = kHeadingTop + kHeadingHeight + 12;
+  const int buttonTop = pageSize_.cy - kButtonBottomMargin - kButtonHeight;
+
+  // 0 Welcome: the text stays hidden until start-up has put the program's name into it.
+  view(WizardPage::installWelcome).text =
+      addLabel(WizardPage::installWelcome, wide(kWelcomeText), LabelStyle::text,
+               box(kMargin, contentTop + 8, width, 120), control::kPageText);
+  ShowWindow(view(WizardPage::installWelcome).text, SW_HIDE);
+
+  // 1 Licence: the text with the two choices below it.
+  const int choicesTop = buttonTop - 12 - 2 * (kLineHeight + 4);
+  licenceMemo_ = addMemo(WizardPage::licence, box(kMargin, contentTop, width, choicesTop - contentTop - 10),
+                         control::kLicenceMemo, true);
+  acceptLicence_ = addControl(WizardPage::licence, WC_BUTTONW, wide(kAcceptLicence),
+                              WS_TABSTOP | BS_RADIOBUTTON, box(kMargin, choicesTop, 420, kLineHeight),
+                              control::kAcceptLicence);
+  refuseLicence_ = addControl(WizardPage::licence, WC_BUTTONW, wide(kRefuseLicence),
+                              WS_TABSTOP | BS_RADIOBUTTON,
+                              box(kMargin, choicesTop + kLineHeight + 4, 420, kLineHeight),
+                              control::kRefuseLicence);
+
+  // 2 Description.
+  descriptionMemo_ = addMemo(WizardPage::description,
+                             box(kMargin, contentTop, width, buttonTop - 12 - contentTop),
+                             control::kDescriptionMemo, true);
+
+  // 3 Folder choice.
+  addLabel(WizardPage::folderChoice, wide(kFolderCaption), LabelStyle::caption,
+           box(kMargin, contentTop + 20, width, kLineHeight), control::kFolderCaption);
+  pathLabel_ = addLabel(WizardPage::folderChoice, L"", LabelStyle::value,
+                        box(kMargin, contentTop + 20 + kLineHeight + 4, width, kLineHeight),
+                        control::kPathLabel);
+  addControl(WizardPage::folderChoice, WC_BUTTONW, wide(kChooseFolderCaption), WS_TABSTOP | BS_PUSHBUTTON,
+             box(kMargin, contentTop + 20 + 2 * (kLineHeight + 4) + 8, kButtonWidth, kButtonHeight),
+             control::kChooseFolder);
+
+  // 4 Ready: four captions, each with its value below it, then the text.
+  struct ReadyLine {
+    std::string_view caption;
+    int captionId;
+    HWND* value;
+  };
+  const ReadyLine readyLines[] = {
+      {kReadyProgramCaption, control::kReadyProgramCaption, &readyProgram_},
+      {kReadyVendorCaption, control::kReadyVendorCaption, &readyVendor_},
+      {kReadyPathCaption, control::kReadyPathCaption, &readyPath_},
+      {kReadySizeCaption, control::kReadySizeCaption, &readySize_}};
+  int top = contentTop + 4;
+  for (const ReadyLine& line : readyLines) {
+    addLabel(WizardPage::ready, wide(line.caption), LabelStyle::caption,
+             box(kMargin, top, width, kLineHeight - 2), line.captionId);
+    *line.value = addLabel(WizardPage::ready, L"", LabelStyle::value,
+                           box(kMargin + 16, top + kLineHeight - 2, width - 16, kLineHeight),
+                           line.captionId + 1);
+    top += 2 * kLineHeight + 6;
+  }
+  view(WizardPage::ready).text = addLabel(WizardPage::ready, wide(kReadyText), LabelStyle::text,
+                                          box(kMargin, top + 8, width, 44), control::kPageText);
+
+  // 5 Install: the text, the bar and the log below it, hidden until "Подробнее".
+  view(WizardPage::install).text = addLabel(WizardPage::install, wide(kInstallText), LabelStyle::text,
+                                            box(kMargin, contentTop, width, 44), control::kPageText);
+  addLabel(WizardPage::install, wide(kInstallProgressCaption), LabelStyle::caption,
+           box(kMargin, contentTop + 54, width, kLineHeight), control::kInstallProgressCaption);
+  installProgress_ = addControl(WizardPage::install, PROGRESS_CLASSW, L"", PBS_SMOOTH,
+                                box(kMargin, contentTop + 54 + kLineHeight + 2, width, 22),
+                                control::kInstallProgress);
+  SetWindowSubclass(installProgress_, &WizardWindow::progressBarProcedure, 1,
+                    reinterpret_cast<DWORD_PTR>(this));
+  const int logTop = contentTop + 54 + kLineHeight + 2 + 22 + 10;
+  installLog_ = addMemo(WizardPage::install, box(kMargin, logTop, width, buttonTop - 10 - logTop),
+                        control::kInstallLog, false);
+  ShowWindow(installLog_, SW_HIDE);
+
+  // 6 Finish: the text, the site with its caption (hidden), the three options.
+  view(WizardPage::installFinish).text =
+      addLabel(WizardPage::installFinish, wide(kFinishText), LabelStyle::text,
+               box(kMargin, contentTop, width, 44), control::kPageText);
+  siteCaption_ = addLabel(WizardPage::installFinish, wide(kSiteCaption), LabelStyle::caption,
+                          box(kMargin, contentTop + 54, width, kLineHeight), control::kSiteCaption);
+  siteLabel_ = addLabel(WizardPage::installFinish, wide(kSitePlaceholder), LabelStyle::link,
+                        box(kMargin, contentTop + 54 + kLineHeight, width, kLineHeight),
+                        control::kSiteLabel);
+  ShowWindow(siteCaption_, SW_HIDE);
+  ShowWindow(siteLabel_, SW_HIDE);
+  const int optionsTop = contentTop + 54 + 2 * kLineHeight + 16;
+  desktopShortcuts_ = addControl(WizardPage::installFinish, WC_BUTTONW, wide(kDesktopShortcutsOption),
+                                 WS_TABSTOP | BS_CHECKBOX, box(kMargin, optionsTop, 420, kLineHeight),
+                                 control::kDesktopShortcuts);
+  menuShortcuts_ = addControl(WizardPage::installFinish, WC_BUTTONW, wide(kMenuShortcutsOption),
+                              WS_TABSTOP | BS_CHECKBOX,
+                              box(kMargin, optionsTop + kLineHeight + 4, 420, kLineHeight),
+                              control::kMenuShortcuts);
+  launchProgram_ = addControl(WizardPage::installFinish, WC_BUTTONW, wide(kLaunchProgramOption),
+                              WS_TABSTOP | BS_CHECKBOX,
+                              box(kMargin, optionsTop + 2 * (kLineHeight + 4), 420, kLineHeight),
+                              control::kLaunchProgram);
+  for (HWND option : {desktopShortcuts_, menuShortcuts_, launchProgram_}) {
+    SendMessageW(option, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.label(LabelStyle::text)), FALSE);
+  }
+  for (HWND choice : {acceptLicence_, refuseLicence_}) {
+    SendMessageW(choice, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.label(LabelStyle::text)), FALSE);
+  }
+}
+
+void WizardWindow::buildRemovalPages() {
+  const int width = pageSize_.cx - 2 * kMargin;
+  const int contentTop = kHeadingTop + kHeadingHeight + 12;
+  const int buttonTop = pageSize_.cy - kButtonBottomMargin - kButtonHeight;
+
+  view(WizardPage::removalWelcome).text =
+      addLabel(WizardPage::removalWelcome, wide(kRemovalWelcomeText), LabelStyle::text,
+               box(kMargin, contentTop + 8, width, 120), control::kPageText);
+
+  // The selection list: one column as wide as the list, no header, several rows selectable,
+  // whole rows highlighted, the selection shown also without the focus.
+  view(WizardPage::removalSelection).text =
+      addLabel(WizardPage::removalSelection, wide(kRemovalSelectionText), LabelStyle::text,
+               box(kMargin, contentTop, width, 40), control::kPageText);
+  const int listTop = contentTop + 44;
+  const int selectionButtonsTop = buttonTop - 10 - kButtonHeight;
+  removalList_ = addControl(WizardPage::removalSelection, WC_LISTVIEWW, L"",
+                            WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER |
+                                LVS_SHOWSELALWAYS,
+                            box(kMargin, listTop, width, selectionButtonsTop - 8 - listTop),
+                            control::kRemovalList, WS_EX_CLIENTEDGE);
+  SendMessageW(removalList_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+               LVS_EX_FULLROWSELECT);
+  SetWindowSubclass(removalList_, &WizardWindow::removalListProcedure, 2,
+                    reinterpret_cast<DWORD_PTR>(this));
+  RECT listArea;
+  GetClientRect(removalList_, &listArea);
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = listArea.right - GetSystemMetrics(SM_CXVSCROLL);
+  SendMessageW(removalList_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  addControl(WizardPage::removalSelection, WC_BUTTONW, wide(kClearSelectionCaption),
+             WS_TABSTOP | BS_PUSHBUTTON, box(kMargin, selectionButtonsTop, 150, kButtonHeight),
+             control::kClearSelection);
+  addControl(WizardPage::removalSelection, WC_BUTTONW, wide(kSelectAllCaption),
+             WS_TABSTOP | BS_PUSHBUTTON, box(kMargin + 158, selectionButtonsTop, 150, kButtonHeight),
+             control::kSelectAll);
+
+  view(WizardPage::removal).text = addLabel(WizardPage::removal, wide(kRemovalText), LabelStyle::text,
+                                            box(kMargin, contentTop, width, 44), control::kPageText);
+  removalProgress_ = addControl(WizardPage::removal, PROGRESS_CLASSW, L"", PBS_SMOOTH,
+                                box(kMargin, contentTop + 54, width, 22), control::kRemovalProgress);
+
+  view(WizardPage::removalFinish).text =
+      addLabel(WizardPage::removalFinish, wide(kRemovalFinishText), LabelStyle::text,
+               box(kMargin, contentTop, width, 40), control::kPageText);
+  const int reportTop = contentTop + 44;
+  removalReport_ = addMemo(WizardPage::removalFinish,
+                           box(kMargin, reportTop, width, buttonTop - 10 - reportTop),
+                           control::kRemovalReport, false);
+}
+
+HWND WizardWindow::addControl(WizardPage page, const wchar_t* className, const std::wstring& text,
+                              DWORD style, RECT bounds, int id, DWORD extendedStyle) {
+  HWND control = CreateWindowExW(extendedStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                 bounds.left, bounds.top, bounds.right - bounds.left,
+                                 bounds.bottom - bounds.top, view(page).window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.controls()), FALSE);
+  return control;
+}
+
+HWND WizardWindow::addLabel(WizardPage page, const std::wstring& text, LabelStyle style, RECT bounds,
+                            int id) {
+  return createLabel(view(page).window, text, style, bounds, id);
+}
+
+HWND WizardWindow::addMemo(WizardPage page, RECT bounds, int id, bool wrapLines) {
+  // Read-only text boxes; the log and the report keep each line on one row and scroll both ways.
+  DWORD style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+  if (!wrapLines) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+  HWND memo = addControl(page, WC_EDITW, L"", style, bounds, id, WS_EX_CLIENTEDGE);
+  // No limit but the system's: a long log or report is never cut.
+  SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);
+  return memo;
+}
+
+}  // namespace qm::setup::win32

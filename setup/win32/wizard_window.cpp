@@ -1,0 +1,358 @@
+#include "setup/win32/wizard_window.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "platform/win32/wide_text.h"
+#include "setup/win32/background_window.h"
+#include "setup/win32/setup_dialogs.h"
+#include "setup/win32/unpack_window.h"
+#include "setup/win32/window_class.h"
+#include "setup/win32/wizard_controls.h"
+
+namespace qm::setup::win32 {
+namespace {
+
+using qm::win32::narrow;
+using qm::win32::widen;
+
+constexpr wchar_t kWindowClass[] = L"QuillmakerWizard";
+
+// The removal list's row under the mouse: blue on a pale blue, whatever the colour scheme.
+constexpr COLORREF kHotRowText = RGB(0, 70, 160);
+constexpr COLORREF kHotRowBackground = RGB(225, 238, 252);
+constexpr int kProgramIcon = 1;
+
+// A fixed border with the system menu and the minimise button only.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+std::string programFile() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return narrow(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+WizardWindow::WizardWindow(HINSTANCE instance, platform::System& system)
+    : instance_(instance), system_(system), flow_(system, *this, state_) {}
+
+std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform::System& system) {
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kProgramIcon));
+  if (!registerWindowClass(instance, kWindowClass, GetSysColorBrush(COLOR_BTNFACE), icon)) {
+    return nullptr;
+  }
+  RECT frame = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT desktop;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+  const int left = desktop.left + (desktop.right - desktop.left - width) / 2;
+  const int top = desktop.top + (desktop.bottom - desktop.top - height) / 2;
+
+  std::unique_ptr<WizardWindow> wizard(new WizardWindow(instance, system));
+  wizard->window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, widen(kWizardTitle).c_str(),
+                                    kWindowStyle, left, top, width, height, nullptr, nullptr,
+                                    instance, nullptr);
+  if (!wizard->window_) return nullptr;
+  SetWindowLongPtrW(wizard->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(wizard.get()));
+  SetWindowLongPtrW(wizard->window_, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&WizardWindow::windowProcedure));
+  wizard->state_.wizardWindow =
+      static_cast<platform::OwnerWindow>(reinterpret_cast<std::uintptr_t>(wizard->window_));
+  wizard->state_.programFile = programFile();
+  wizard->createControls();
+
+  // FormCreate: the run mode, and the package's own picture over the built-in one.
+  const WizardCreation creation = wizard->flow_.FormCreate();
+  if (creation.wizardPicture) {
+    if (auto picture = Picture::load(widen(*creation.wizardPicture))) {
+      wizard->setWizardPicture(std::move(picture));
+    }
+  }
+  return wizard;
+}
+
+WizardWindow::~WizardWindow() {
+  unpackWindow_.reset();
+  backgroundWindows_.clear();
+  if (window_) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    for (const PageView& page : pages_) {
+      if (page.window) SetWindowLongPtrW(page.window, GWLP_USERDATA, 0);
+    }
+    DestroyWindow(window_);
+  }
+  if (musicOnIcon_) DestroyIcon(musicOnIcon_);
+  if (musicOffIcon_) DestroyIcon(musicOffIcon_);
+}
+
+void WizardWindow::show(int showCommand) {
+  if (endRequested_) return;
+  // FormShow: the checks, the unpack window, the music and the first page.
+  const WizardStart start = flow_.FormShow();
+  if (endRequested_ || start.programEnds) return;
+  // The background windows come first, so that the wizard window lies above them.
+  for (const std::string& name : start.backgroundPictures) {
+    if (auto background = BackgroundWindow::create(instance_, Picture::load(widen(name)))) {
+      backgroundWindows_.push_back(std::move(background));
+    }
+  }
+  refresh();
+  ShowWindow(window_, showCommand);
+  SetForegroundWindow(window_);
+  UpdateWindow(window_);
+}
+
+std::vector<HWND> WizardWindow::backgroundWindows() const {
+  std::vector<HWND> windows;
+  for (const auto& background : backgroundWindows_) windows.push_back(background->handle());
+  return windows;
+}
+
+HWND WizardWindow::unpackWindow() const { return unpackWindow_ ? unpackWindow_->handle() : nullptr; }
+
+// --- Messages -----------------------------------------------------------------------------------
+
+LRESULT CALLBACK WizardWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+  return dispatchToWindow(window, message, wParam, lParam, &WizardWindow::handleMessage);
+}
+
+LRESULT CALLBACK WizardWindow::pageProcedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  return dispatchToWindow(window, message, wParam, lParam, &WizardWindow::handlePageMessage);
+}
+
+LRESULT CALLBACK WizardWindow::progressBarProcedure(HWND bar, UINT message, WPARAM wParam,
+                                                    LPARAM lParam, UINT_PTR, DWORD_PTR window) {
+  // Releasing any mouse button over the install bar is the same as pressing "Отмена".
+  if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
+    auto* wizard = reinterpret_cast<WizardWindow*>(window);
+    try {
+      wizard->flow_.installProgressBarClicked();
+      wizard->refresh();
+    } catch (const std::exception& failure) {
+      reportFailure(wizard->window_, failure);
+    }
+  }
+  return DefSubclassProc(bar, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WizardWindow::removalListProcedure(HWND list, UINT message, WPARAM wParam,
+                                                    LPARAM lParam, UINT_PTR, DWORD_PTR window) {
+  auto* wizard = reinterpret_cast<WizardWindow*>(window);
+  if (message == WM_MOUSEMOVE) {
+    wizard->trackHotRow(lParam);
+  } else if (message == WM_MOUSELEAVE) {
+    wizard->trackHotRow(MAKELPARAM(-1, -1));
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
+LRESULT WizardWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      // Every way of closing the window asks first; the flow ends the program on Yes.
+      flow_.requestClose();
+      refresh();
+      return 0;
+    case WM_TIMER:
+      onTimer(wParam);
+      return 0;
+    case WM_NOTIFY:
+      return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT WizardWindow::handlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      pageSurface_.paint(reinterpret_cast<HDC>(wParam));
+      return 1;
+    case WM_DRAWITEM:
+      pageSurface_.drawLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), fonts_);
+      return TRUE;
+    case WM_CTLCOLORSTATIC: {
+      HWND control = reinterpret_cast<HWND>(lParam);
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      // The read-only text boxes keep a white background; everything else lies on the picture.
+      if (control == licenceMemo_ || control == descriptionMemo_ || control == installLog_ ||
+          control == removalReport_) {
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      return reinterpret_cast<LRESULT>(pageSurface_.backgroundBrush(dc, control));
+    }
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(
+          pageSurface_.backgroundBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == siteLabel_) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    default:
+      break;
+  }
+  return DefWindowProcW(page, message, wParam, lParam);
+}
+
+// --- The user's events --------------------------------------------------------------------------
+
+void WizardWindow::onCommand(int id, int notification) {
+  if (endRequested_) return;
+  if (id >= control::kFirstButton && id <= control::button(WizardButton::saveReport)) {
+    if (notification != BN_CLICKED) return;
+    flow_.press(static_cast<WizardButton>(id - control::kFirstButton));
+  } else {
+    switch (id) {
+      case control::kAcceptLicence:
+        if (notification != BN_CLICKED) return;
+        flow_.acceptLicence();
+        break;
+      case control::kRefuseLicence:
+        if (notification != BN_CLICKED) return;
+        flow_.refuseLicence();
+        break;
+      case control::kChooseFolder:
+        if (notification != BN_CLICKED) return;
+        chooseFolder();
+        break;
+      case control::kDesktopShortcuts:
+      case control::kMenuShortcuts:
+      case control::kLaunchProgram:
+        if (notification != BN_CLICKED) return;
+        toggleFinishOption(id);
+        break;
+      case control::kMusicOn:
+        if (notification != STN_CLICKED) return;
+        flow_.turnMusicOff();
+        break;
+      case control::kMusicOff:
+        if (notification != STN_CLICKED) return;
+        flow_.turnMusicOn();
+        break;
+      case control::kSiteLabel:
+        if (notification != STN_CLICKED) return;
+        flow_.Label14Click();
+        break;
+      case control::kClearSelection:
+        if (notification != BN_CLICKED) return;
+        flow_.clearRemovalSelection();
+        break;
+      case control::kSelectAll:
+        if (notification != BN_CLICKED) return;
+        flow_.selectAllRemovalItems();
+        break;
+      default:
+        return;
+    }
+  }
+  refresh();
+}
+
+LRESULT WizardWindow::onNotify(const NMHDR& header) {
+  if (header.hwndFrom == tabs_) {
+    // Pages change only through the buttons below them.
+    return header.code == TCN_SELCHANGING ? TRUE : 0;
+  }
+  if (header.hwndFrom == removalList_ && header.code == NM_CUSTOMDRAW) {
+    return drawRemovalListRow(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+  }
+  if (header.hwndFrom == removalList_ && header.code == LVN_ITEMCHANGED && !fillingRemovalList_) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if (!(change.uChanged & LVIF_STATE) || !((change.uOldState ^ change.uNewState) & LVIS_SELECTED)) {
+      return 0;
+    }
+    const std::size_t count = state_.removal.items.size();
+    if (change.iItem >= 0) {
+      if (static_cast<std::size_t>(change.iItem) < count) {
+        flow_.selectRemovalItem(static_cast<std::size_t>(change.iItem),
+                                (change.uNewState & LVIS_SELECTED) != 0);
+      }
+    } else {
+      // The change applies to every item.
+      for (std::size_t index = 0; index < count; ++index) {
+        flow_.selectRemovalItem(index, (change.uNewState & LVIS_SELECTED) != 0);
+      }
+    }
+  }
+  return 0;
+}
+
+LRESULT WizardWindow::drawRemovalListRow(NMLVCUSTOMDRAW& draw) const {
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  const auto row = static_cast<int>(draw.nmcd.dwItemSpec);
+  if (SendMessageW(removalList_, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) {
+    // Without the mark the list would draw the selection in its pale colours once it has lost
+    // the focus, and "Выделить все" would seem to do nothing.
+    draw.nmcd.uItemState &= ~CDIS_SELECTED;
+    draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+  } else if (row == hotRemovalRow_) {
+    draw.clrText = kHotRowText;
+    draw.clrTextBk = kHotRowBackground;
+  }
+  return CDRF_DODEFAULT;
+}
+
+void WizardWindow::trackHotRow(LPARAM mousePosition) {
+  LVHITTESTINFO hit{};
+  hit.pt = {GET_X_LPARAM(mousePosition), GET_Y_LPARAM(mousePosition)};
+  const int row = hit.pt.x < 0 ? -1
+                               : static_cast<int>(SendMessageW(removalList_, LVM_HITTEST, 0,
+                                                               reinterpret_cast<LPARAM>(&hit)));
+  if (row == hotRemovalRow_) return;
+  const int previous = hotRemovalRow_;
+  hotRemovalRow_ = row;
+  for (const int changed : {previous, row}) {
+    if (changed >= 0) SendMessageW(removalList_, LVM_REDRAWITEMS, changed, changed);
+  }
+  if (row >= 0) {
+    TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, removalList_, 0};
+    TrackMouseEvent(&leave);
+  }
+}
+
+void WizardWindow::onTimer(UINT_PTR id) {
+  if (id == 0 || id > timerSet_.size()) return;
+  flow_.timerFired(static_cast<WizardTimer>(id - 1));
+  if (!endRequested_) refresh();
+}
+
+void WizardWindow::chooseFolder() {
+  const std::optional<std::string> folder =
+      browseForFolder(window_, std::string(kFolderBrowserTitle), std::string(kFolderBrowserLabel),
+                      state_.setting(4));
+  flow_.folderChosen(folder);
+}
+
+void WizardWindow::toggleFinishOption(int id) {
+  InstallPageControls& controls = state_.installPages;
+  FinishOption& option = id == control::kDesktopShortcuts ? controls.desktopShortcuts
+                         : id == control::kMenuShortcuts  ? controls.menuShortcuts
+                                                          : controls.launchProgram;
+  if (option.enabled) option.ticked = !option.ticked;
+}
+
+}  // namespace qm::setup::win32

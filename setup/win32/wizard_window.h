@@ -1,0 +1,192 @@
+#pragma once
+// The setup program's wizard window "Quillmaker Wizard": the install and the removal page sets as
+// a row of flat tabs over one child window per page. The window holds no behaviour of its own: it
+// turns every user event into one call of the page flow (WizardFlow) and draws what the flow and
+// the setup state say. It is also the engines' SetupUi: message boxes, the unpack window, the
+// memos, the progress bars and the pump between items.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+#include "setup/setup_state.h"
+#include "setup/setup_ui.h"
+#include "setup/win32/picture.h"
+#include "setup/win32/picture_surface.h"
+#include "setup/wizard_flow.h"
+
+namespace qm::setup::win32 {
+
+class UnpackWindow;
+class BackgroundWindow;
+
+class WizardWindow final : public SetupUi {
+ public:
+  static constexpr int kClientWidth = 635;
+  static constexpr int kClientHeight = 450;
+
+  // Creates the window, hidden, and runs its creation handler: the run mode is chosen from the
+  // files in the current folder and the wizard picture loaded. When no package is found the
+  // message has been shown and the program asked to end. nullptr only when the window itself
+  // cannot be created.
+  static std::unique_ptr<WizardWindow> create(HINSTANCE instance, platform::System& system);
+  ~WizardWindow() override;
+  WizardWindow(const WizardWindow&) = delete;
+  WizardWindow& operator=(const WizardWindow&) = delete;
+
+  // The first show: the start-up checks (with the unpack window for a compressed package), the
+  // music, the background windows, then the window appears on the first page of its page set.
+  // Does nothing once the program was asked to end.
+  void show(int showCommand);
+
+  // Whether the program was asked to end: a start-up check failed, the user left, or the finish
+  // step ran. The message loop then ends at its next turn.
+  bool endRequested() const { return endRequested_; }
+
+  HWND handle() const { return window_; }
+  HWND tabs() const { return tabs_; }
+  HWND pageWindow(WizardPage page) const { return pages_[pageIndex(page)].window; }
+  // The full-screen background windows shown at start, in the order they were created.
+  std::vector<HWND> backgroundWindows() const;
+  // The unpack window while it is shown.
+  HWND unpackWindow() const;
+
+  // --- SetupUi ----------------------------------------------------------------------------------
+  void showMessage(const std::string& text, const std::string& title, platform::MessageIcon icon,
+                   MessageOwner owner) override;
+  bool askYesNo(const std::string& text, const std::string& title) override;
+  void processPendingMessages() override;
+  void endProgram() override;
+  void showPage(WizardPage page) override;
+  void showProgress(ProgressBarId bar, const ProgressBar& state) override;
+  void setMemoLines(Memo memo, const std::vector<std::string>& lines) override;
+  void addMemoLine(Memo memo, const std::string& line) override;
+  void removeMemoLine(Memo memo, std::size_t index) override;
+  void installControlsChanged() override;
+  void removalListChanged() override;
+  void showUnpackWindow() override;
+  void showUnpackStep(std::string_view stepText) override;
+  void showUnpackProgress(std::uint64_t position, std::uint64_t maximum) override;
+  void closeUnpackWindow() override;
+  std::optional<std::string> saveDialog(const std::string& filter) override;
+  bool listsBefore(const std::string& first, const std::string& second) override;
+
+ private:
+  static constexpr std::size_t kPageCount = 11;
+
+  // One page: its child window, heading, music icons and row of buttons.
+  struct PageView {
+    WizardPage page = WizardPage::installWelcome;
+    HWND window = nullptr;
+    HWND heading = nullptr;
+    HWND text = nullptr;
+    HWND musicOn = nullptr;
+    HWND musicOff = nullptr;
+    std::vector<std::pair<WizardButton, HWND>> buttons;
+  };
+
+  WizardWindow(HINSTANCE instance, platform::System& system);
+
+  static std::size_t pageIndex(WizardPage page) { return static_cast<std::size_t>(page); }
+  PageView& view(WizardPage page) { return pages_[pageIndex(page)]; }
+
+  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK progressBarProcedure(HWND bar, UINT message, WPARAM wParam,
+                                               LPARAM lParam, UINT_PTR id, DWORD_PTR window);
+  static LRESULT CALLBACK removalListProcedure(HWND list, UINT message, WPARAM wParam,
+                                               LPARAM lParam, UINT_PTR id, DWORD_PTR window);
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // --- Building the pages (wizard_pages.cpp) ---------------------------------------------------
+  void createControls();
+  void createTabs();
+  void createPage(WizardPage page);
+  void createButtonRow(PageView& page);
+  void createMusicIcons(PageView& page);
+  void buildInstallPages();
+  void buildRemovalPages();
+  HWND addControl(WizardPage page, const wchar_t* className, const std::wstring& text, DWORD style,
+                  RECT bounds, int id, DWORD extendedStyle = 0);
+  HWND addLabel(WizardPage page, const std::wstring& text, LabelStyle style, RECT bounds, int id);
+  HWND addMemo(WizardPage page, RECT bounds, int id, bool wrapLines);
+
+  // --- The user's events (wizard_window.cpp) ----------------------------------------------------
+  void onCommand(int id, int notification);
+  LRESULT onNotify(const NMHDR& header);
+  void onTimer(UINT_PTR id);
+  void chooseFolder();
+  // The removal list's rows: the selection in the highlight colours whether or not the list has
+  // the focus, the row under the mouse in the hot-tracking colour.
+  LRESULT drawRemovalListRow(NMLVCUSTOMDRAW& draw) const;
+  void trackHotRow(LPARAM mousePosition);
+  void toggleFinishOption(int id);
+
+  // --- Drawing from the flow and the state (wizard_view.cpp) -----------------------------------
+  void refresh();
+  void refreshTabs();
+  void refreshButtons(const PageView& page);
+  void refreshInstallPages();
+  void refreshRemovalList();
+  void syncTimers();
+  void setWizardPicture(std::shared_ptr<const Picture> picture);
+  HWND memoControl(Memo memo) const;
+  HWND progressControl(ProgressBarId bar) const;
+
+  HINSTANCE instance_;
+  platform::System& system_;
+  SetupState state_;
+  WizardFlow flow_;
+  WizardFonts fonts_;
+
+  HWND window_ = nullptr;
+  HWND tabs_ = nullptr;
+  std::vector<WizardPage> tabPages_;  // the pages behind the tab items, in order
+  std::array<PageView, kPageCount> pages_{};
+  int pageTop_ = 0;
+  SIZE pageSize_{};
+  std::shared_ptr<const Picture> wizardPicture_;
+  PictureSurface pageSurface_;
+  HICON musicOnIcon_ = nullptr;
+  HICON musicOffIcon_ = nullptr;
+
+  // Controls that the flow and the engines fill.
+  HWND licenceMemo_ = nullptr;
+  HWND acceptLicence_ = nullptr;
+  HWND refuseLicence_ = nullptr;
+  HWND descriptionMemo_ = nullptr;
+  HWND pathLabel_ = nullptr;
+  HWND readyProgram_ = nullptr;
+  HWND readyVendor_ = nullptr;
+  HWND readyPath_ = nullptr;
+  HWND readySize_ = nullptr;
+  HWND installProgress_ = nullptr;
+  HWND installLog_ = nullptr;
+  HWND siteCaption_ = nullptr;
+  HWND siteLabel_ = nullptr;
+  HWND desktopShortcuts_ = nullptr;
+  HWND menuShortcuts_ = nullptr;
+  HWND launchProgram_ = nullptr;
+  HWND removalList_ = nullptr;
+  HWND removalProgress_ = nullptr;
+  HWND removalReport_ = nullptr;
+
+  std::array<bool, 4> timerSet_{};  // by WizardTimer
+  bool fillingRemovalList_ = false;
+  int hotRemovalRow_ = -1;  // the row under the mouse, -1 for none
+  bool endRequested_ = false;
+
+  std::unique_ptr<UnpackWindow> unpackWindow_;
+  std::vector<std::unique_ptr<BackgroundWindow>> backgroundWindows_;
+};
+
+}  // namespace qm::setup::win32

@@ -1,0 +1,1062 @@
+// The setup program's wizard window, created in this process on package folders that the packing
+// engine writes, and driven through the messages a user's clicks send. What the pages show is
+// read from their controls; what the installation and the removal leave is read back through the
+// Windows API directly. Wine reports Windows XP for this test (the packages allow only XP).
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/text.h"
+#include "editor/editor.h"
+#include "editor/packager/pack_command.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_system.h"
+#include "setup/win32/resource_ids.h"
+#include "setup/win32/wizard_controls.h"
+#include "setup/win32/wizard_window.h"
+#include "tests/packager/scripted_pack_ui.h"
+#include "tests/setup_engines/test_package.h"
+#include "tests/unit/scripted_editor_ui.h"
+#include "tests/win32/box_answerer.h"
+
+namespace qm::setup::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+using qm::tests::AnsweredBox;
+using qm::tests::BoxAnswer;
+using qm::tests::BoxAnswerer;
+using qm::win32::narrow;
+using qm::win32::widen;
+using Lines = std::vector<std::wstring>;
+
+// --- Reading and driving the window -------------------------------------------------------------
+
+std::wstring textOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+Lines linesOf(HWND memo) {
+  Lines lines;
+  const std::wstring text = textOf(memo);
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(L"\r\n", start);
+    lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+    if (end == std::wstring::npos) return lines;
+    start = end + 2;
+  }
+}
+
+// A control's own visibility mark (its page may be hidden).
+bool marked(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool enabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
+bool checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void click(HWND control) { SendMessageW(control, BM_CLICK, 0, 0); }
+
+// A click on a static control: what the mouse sends.
+void clickStatic(HWND control) {
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessageW(control, WM_LBUTTONUP, 0, 0);
+}
+
+std::vector<std::wstring> tabCaptions(HWND tabs) {
+  std::vector<std::wstring> captions;
+  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) {
+    wchar_t text[64] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+    captions.emplace_back(text);
+  }
+  return captions;
+}
+
+std::vector<std::wstring> listTexts(HWND list) {
+  std::vector<std::wstring> texts;
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) {
+    wchar_t text[1024] = {};
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+int selectedCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)); }
+
+// Lets this thread's window messages through (the wizard's timers among them) until the
+// condition holds; false when it did not within the time.
+bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;  // the wizard ending the program
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The memo's lines without the empty ones at its end.
+Lines textLinesOf(HWND memo) {
+  Lines lines = linesOf(memo);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// The text of the folder browser's selected folder.
+std::wstring selectedFolderName(HWND browser) {
+  HWND tree = nullptr;
+  for (HWND child = GetWindow(browser, GW_CHILD); child && !tree; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[64] = {};
+    GetClassNameW(child, className, 64);
+    if (wcscmp(className, WC_TREEVIEWW) == 0) tree = child;
+  }
+  if (!tree) return {};
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+// --- The machine --------------------------------------------------------------------------------
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(widen(path).c_str(), std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string& path) {
+  return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Every file and folder below the folder, as paths relative to it (folders end with "\\"), sorted.
+std::vector<std::string> contentsOf(const std::string& folder, const std::string& below = {}) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(widen(folder + "\\" + below + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string name = narrow(entry.cFileName);
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      found.push_back(below + name + "\\");
+      for (const std::string& inner : contentsOf(folder, below + name + "\\")) found.push_back(inner);
+    } else {
+      found.push_back(below + name);
+    }
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(widen(path).c_str(), std::ios::binary);
+  out << bytes;
+}
+
+std::optional<std::wstring> registryString(const std::wstring& key, const std::wstring& name) {
+  wchar_t buffer[1024];
+  DWORD size = sizeof buffer;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(buffer);
+}
+
+std::optional<DWORD> registryDword(const std::wstring& key, const std::wstring& name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The target of a shortcut file, read with the shell's own link object.
+std::optional<std::string> shortcutTarget(const std::string& file) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return std::nullopt;
+  }
+  std::optional<std::string> target;
+  IPersistFile* persist = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Load(widen(file).c_str(), STGM_READ))) {
+    // Through the item list: Wine keeps the path string in the ANSI code page.
+    wchar_t buffer[MAX_PATH] = {};
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link->GetIDList(&items)) && items && SHGetPathFromIDListW(items, buffer)) {
+      target = narrow(buffer);
+    }
+    CoTaskMemFree(items);
+  }
+  if (persist) persist->Release();
+  link->Release();
+  return target;
+}
+
+std::string shellFolder(int csidl) {
+  wchar_t buffer[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+  return narrow(buffer);
+}
+
+void deleteTree(const std::string& folder) {
+  SHFILEOPSTRUCTW operation{};
+  const std::wstring doubleNulTerminated = widen(folder) + L'\0';
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = doubleNulTerminated.c_str();
+  operation.fFlags = FOF_NO_UI;
+  SHFileOperationW(&operation);
+}
+
+// A 24-bit BMP of one colour.
+std::string solidBitmap(int width, int height, COLORREF colour) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  const DWORD pixelBytes = static_cast<DWORD>(rowBytes * height);
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + pixelBytes;
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  std::string row(static_cast<std::size_t>(rowBytes), '\0');
+  for (int x = 0; x < width; ++x) {
+    row[x * 3] = static_cast<char>(GetBValue(colour));
+    row[x * 3 + 1] = static_cast<char>(GetGValue(colour));
+    row[x * 3 + 2] = static_cast<char>(GetRValue(colour));
+  }
+  for (int y = 0; y < height; ++y) bytes += row;
+  return bytes;
+}
+
+// One second of a square wave as a WAV file: 8 kHz, 8-bit, mono.
+std::string squareWave() {
+  std::string samples;
+  for (int index = 0; index < 8000; ++index) samples += static_cast<char>((index / 20) % 2 ? 200 : 56);
+  std::string wav = "RIFF";
+  const auto number = [&wav](std::uint32_t value, int bytes) {
+    for (int byte = 0; byte < bytes; ++byte) wav += static_cast<char>((value >> (8 * byte)) & 0xFF);
+  };
+  number(static_cast<std::uint32_t>(36 + samples.size()), 4);
+  wav += "WAVEfmt ";
+  number(16, 4);
+  number(1, 2);     // PCM
+  number(1, 2);     // mono
+  number(8000, 4);  // samples a second
+  number(8000, 4);  // bytes a second
+  number(1, 2);     // block size
+  number(8, 2);     // bits a sample
+  wav += "data";
+  number(static_cast<std::uint32_t>(samples.size()), 4);
+  return wav + samples;
+}
+
+// The built-in JPEG picture of this program, as a file's bytes.
+std::string builtInJpeg() {
+  HMODULE self = GetModuleHandleW(nullptr);
+  HRSRC resource = FindResourceW(self, MAKEINTRESOURCEW(IDR_WIZARD_PICTURE), RT_RCDATA);
+  const void* bytes = LockResource(LoadResource(self, resource));
+  return std::string(static_cast<const char*>(bytes), SizeofResource(self, resource));
+}
+
+// --- The fixture --------------------------------------------------------------------------------
+
+constexpr const char* kProgram = "MZ\x90\x00 the installed program";
+
+class SetupWizard : public ::testing::Test {
+ protected:
+  SetupWizard() {
+    INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                     ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    wchar_t temporary[MAX_PATH];
+    GetTempPathW(MAX_PATH, temporary);
+    root_ = narrow(temporary) + "QuillmakerWizard-" + std::to_string(GetCurrentProcessId());
+    deleteTree(root_);
+    CreateDirectoryW(widen(root_).c_str(), nullptr);
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    previousFolder_ = current;
+    desktopShortcut_ = shellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + desktopShortcutName();
+  }
+  ~SetupWizard() override {
+    closeWizard();
+    SetCurrentDirectoryW(previousFolder_.c_str());
+    deleteTree(root_);
+    DeleteFileW(widen(desktopShortcut_).c_str());
+    SHDeleteKeyW(HKEY_CURRENT_USER, widen(registryKey_).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillmakerTests");
+  }
+
+  static std::string desktopShortcutName() {
+    return "Quillmaker wizard " + std::to_string(GetCurrentProcessId()) + ".lnk";
+  }
+
+  std::string packageFolder() const { return root_ + "\\Пакет"; }
+  std::string sources() const { return root_ + "\\Исходники\\"; }
+  // The folder the user chooses on the folder page.
+  std::string chosenFolder() const { return root_ + "\\Программы\\Chosen App"; }
+
+  // A project with a licence, a description, a site, two files, a shortcut made during the step,
+  // a desktop shortcut held back for the finish page and two registry values, packed by the
+  // packing engine into the package folder.
+  void packProject(const std::string& compression, int extraFiles = 0) {
+    using namespace qm::editor;
+    editor::ScriptedUi editorUi;
+    Editor editor(editorUi);
+    Project& project = editor.project();
+    project.settings[setting::kVendor] = "Моя компания";
+    project.settings[setting::kProgramName] = "Мой продукт";
+    project.settings[setting::kVersion] = "1.0";
+    project.settings[setting::kDefaultInstallFolder] = root_ + "\\Программы\\Default";
+    project.settings[setting::kLicence] = "Условия лицензии\r\nвторая строка";
+    project.settings[setting::kDescription] = "Описание программы";
+    project.settings[setting::kWebSite] = "http://www.Example.COM/Quillmaker";
+    project.settings[setting::kCompression] = compression;
+    project.settings[setting::kFlags] = ".1..3..5..7..8.";
+    project.settings[setting::kProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
+    project.settings[setting::kUninstallFolder] = "Uninstall\\";
+
+    Node& product = project.search(2);
+    Node& documents = project.folderTree.addLastChild(product, "Документы");
+    CreateDirectoryW(widen(sources()).c_str(), nullptr);
+    writeBytes(sources() + "app.exe", kProgram);
+    writeBytes(sources() + "readme.txt", "прочти меня");
+    addEntry(product, sources() + "app.exe");
+    addEntry(documents, sources() + "readme.txt");
+    for (int index = 0; index < extraFiles; ++index) {
+      const std::string name = "file" + std::to_string(index) + ".dat";
+      writeBytes(sources() + name, std::string(100, static_cast<char>('a' + index % 26)));
+      addEntry(documents, sources() + name);
+    }
+    addEntry(product, makeShortcutEntry({"Моя компания\\Мой продукт\\app.exe", "Приложение.lnk",
+                                         "Моя компания\\Мой продукт\\", "", ""}));
+    addEntry(product, makeShortcutEntry({"Моя компания\\Мой продукт\\app.exe",
+                                         desktopShortcutName(), "%Desktop%\\", "", ""}));
+    Node& software = project.keyTree.addLastChild(project.search2(2), "Software");
+    Node& tests = project.keyTree.addLastChild(software, "QuillmakerTests");
+    Node& key = project.keyTree.addLastChild(tests, registryKeyName());
+    addEntry(key, makeRegistryValueEntry({"string", "Путь", "C:\\Программа"}));
+    addEntry(key, makeRegistryValueEntry({"dword", "Число", "7"}));
+
+    const std::string editorFolder = root_ + "\\Редактор";
+    CreateDirectoryW(widen(editorFolder).c_str(), nullptr);
+    writeBytes(editorFolder + "\\setup.exe", "MZ setup");
+    editor::packager::ScriptedPackUi packUi;
+    packUi.folderAnswers.push_back(packageFolder());
+    editor::packager::N57Click(editor, packUi, system_, editorFolder);
+    ASSERT_EQ(packUi.errors, std::vector<std::string>{});
+    ASSERT_TRUE(exists(packageFolder() + "\\setup.info"));
+  }
+
+  std::string registryKeyName() const { return "Wizard" + std::to_string(GetCurrentProcessId()); }
+
+  void enter(const std::string& folder) { ASSERT_TRUE(SetCurrentDirectoryW(widen(folder).c_str())) << folder; }
+
+  // Creates the wizard in the current folder and shows it.
+  void startWizard() {
+    wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_);
+    ASSERT_NE(wizard_, nullptr);
+    wizard_->show(SW_SHOW);
+  }
+
+  // Lets the wizard go, as the program's end does, with the quit message it posted.
+  void closeWizard() {
+    wizard_.reset();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  HWND control(WizardPage page, int id) const { return GetDlgItem(wizard_->pageWindow(page), id); }
+  HWND button(WizardPage page, WizardButton which) const { return control(page, control::button(which)); }
+  void press(WizardPage page, WizardButton which) { click(button(page, which)); }
+  std::wstring textOn(WizardPage page, int id) const { return textOf(control(page, id)); }
+
+  // The page whose window is shown; nothing while no page set is visible.
+  std::optional<WizardPage> shownPage() const {
+    std::optional<WizardPage> shown;
+    for (int index = 0; index <= static_cast<int>(WizardPage::removalFinish); ++index) {
+      const auto page = static_cast<WizardPage>(index);
+      if (marked(wizard_->pageWindow(page))) {
+        EXPECT_FALSE(shown) << "two pages shown";
+        shown = page;
+      }
+    }
+    return shown;
+  }
+  bool waitForPage(WizardPage page, std::chrono::milliseconds timeout = 20s) {
+    return pumpUntil([&] { return shownPage() == page; }, timeout);
+  }
+
+  // The buttons of the page that are shown, with whether each is enabled.
+  std::vector<std::pair<WizardButton, bool>> shownButtons(WizardPage page) const {
+    std::vector<std::pair<WizardButton, bool>> shown;
+    for (int index = 0; index <= static_cast<int>(WizardButton::saveReport); ++index) {
+      const auto which = static_cast<WizardButton>(index);
+      HWND control = button(page, which);
+      if (control && marked(control)) shown.emplace_back(which, enabled(control));
+    }
+    return shown;
+  }
+
+  // Walks the install pages of the packed project from the welcome page to the finish page,
+  // choosing chosenFolder() in the folder browser.
+  void walkToTheFinishPage() {
+    ASSERT_EQ(shownPage(), WizardPage::installWelcome);
+    press(WizardPage::installWelcome, WizardButton::next);
+    click(control(WizardPage::licence, control::kAcceptLicence));
+    press(WizardPage::licence, WizardButton::next);
+    press(WizardPage::description, WizardButton::next);
+    chooseFolder(chosenFolder());
+    press(WizardPage::folderChoice, WizardButton::next);
+    press(WizardPage::ready, WizardButton::next);
+    ASSERT_TRUE(waitForPage(WizardPage::installFinish));
+  }
+
+  // "Выбрать" on the folder page, with the folder chosen in the shell's folder browser.
+  std::vector<AnsweredBox> chooseFolder(const std::string& folder) {
+    const std::wstring path = widen(folder);
+    const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+    // What a user does by clicking through the tree. Wine's browser sometimes loses a selection
+    // asked for while it is still filling its tree, so it is asked again until it holds.
+    BoxAnswer choose{L"Папка для установки", std::nullopt, IDOK, [path, name](HWND browser) {
+                       for (int attempt = 0; attempt < 50; ++attempt) {
+                         SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,
+                                      reinterpret_cast<LPARAM>(path.c_str()));
+                         std::this_thread::sleep_for(100ms);
+                         if (selectedFolderName(browser) == name) return;
+                       }
+                     }};
+    BoxAnswerer answerer({choose});
+    click(control(WizardPage::folderChoice, control::kChooseFolder));
+    return answerer.finish();
+  }
+
+  std::string uninstallFolder() const { return chosenFolder() + "\\Uninstall"; }
+  std::wstring registryKey() const { return widen(registryKey_); }
+
+  platform::ComApartment apartment_;
+  platform::WindowsSystem system_;
+  std::string root_;
+  std::wstring previousFolder_;
+  std::string desktopShortcut_;
+  std::string registryKey_ = "Software\\QuillmakerTests\\" + registryKeyName();
+  std::unique_ptr<WizardWindow> wizard_;
+};
+
+// --- Installation -------------------------------------------------------------------------------
+
+TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
+  packProject("Минимум");
+  const std::string app = chosenFolder() + "\\Моя компания\\Мой продукт\\";
+  CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
+  CreateDirectoryW(widen(chosenFolder()).c_str(), nullptr);
+  enter(packageFolder());
+  startWizard();
+  HWND window = wizard_->handle();
+
+  // The window: caption, client size, border, centred on the work area.
+  EXPECT_EQ(textOf(window), L"Quillmaker Wizard");
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 635);
+  EXPECT_EQ(client.bottom, 450);
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  RECT frame, desktop;
+  GetWindowRect(window, &frame);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+  EXPECT_NEAR(frame.left - desktop.left, desktop.right - frame.right, 1);
+  EXPECT_NEAR(frame.top - desktop.top, desktop.bottom - frame.bottom, 1);
+  // The compressed data file was unpacked beside the package, hidden.
+  EXPECT_TRUE(GetFileAttributesW(L"setup.pak.temp") & FILE_ATTRIBUTE_HIDDEN);
+
+  // Welcome page, with the seven tabs; a click on another tab is refused.
+  EXPECT_EQ(tabCaptions(wizard_->tabs()),
+            (std::vector<std::wstring>{L"Приветствие", L"Лицензия", L"Описание", L"Выбор папки",
+                                       L"Все готово", L"Установка", L"Завершение"}));
+  ASSERT_EQ(shownPage(), WizardPage::installWelcome);
+  EXPECT_EQ(textOn(WizardPage::installWelcome, control::kHeading), L"Приветствие");
+  EXPECT_EQ(textOn(WizardPage::installWelcome, control::kPageText),
+            L"Вас приветствует Quillmaker Wizard, он поможет вам установить программу Мой "
+            L"продукт 1.0 на ваш компьютер. Для начала процесса установки нажмите кнопку \"Далее\"");
+  EXPECT_TRUE(marked(control(WizardPage::installWelcome, control::kPageText)));
+  EXPECT_EQ(shownButtons(WizardPage::installWelcome),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
+                                                        {WizardButton::next, true}}));
+  EXPECT_FALSE(marked(control(WizardPage::installWelcome, control::kMusicOn)));  // no music
+  EXPECT_FALSE(marked(control(WizardPage::installWelcome, control::kMusicOff)));
+  RECT thirdTab;
+  SendMessageW(wizard_->tabs(), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&thirdTab));
+  const LPARAM onThirdTab = MAKELPARAM(thirdTab.left + 5, thirdTab.top + 5);
+  SendMessageW(wizard_->tabs(), WM_LBUTTONDOWN, MK_LBUTTON, onThirdTab);
+  SendMessageW(wizard_->tabs(), WM_LBUTTONUP, 0, onThirdTab);
+  EXPECT_EQ(SendMessageW(wizard_->tabs(), TCM_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(shownPage(), WizardPage::installWelcome);
+
+  // Licence: "Далее" waits for the acceptance; a refusal answered No stays on the page.
+  press(WizardPage::installWelcome, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::licence);
+  EXPECT_EQ(SendMessageW(wizard_->tabs(), TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(textOn(WizardPage::licence, control::kHeading), L"Лицензионное соглашение");
+  EXPECT_EQ(textLinesOf(control(WizardPage::licence, control::kLicenceMemo)),
+            (Lines{L"Условия лицензии", L"вторая строка"}));
+  EXPECT_FALSE(enabled(button(WizardPage::licence, WizardButton::next)));
+  HWND accept = control(WizardPage::licence, control::kAcceptLicence);
+  HWND refuse = control(WizardPage::licence, control::kRefuseLicence);
+  EXPECT_FALSE(checked(accept));
+  EXPECT_FALSE(checked(refuse));
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDNO, {}}});
+    click(refuse);
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+    EXPECT_EQ(boxes[0].text, L"Выйти из программы?");
+  }
+  EXPECT_EQ(shownPage(), WizardPage::licence);
+  EXPECT_TRUE(checked(refuse));
+  EXPECT_FALSE(enabled(button(WizardPage::licence, WizardButton::next)));
+  click(accept);
+  EXPECT_TRUE(checked(accept));
+  EXPECT_FALSE(checked(refuse));
+  EXPECT_TRUE(enabled(button(WizardPage::licence, WizardButton::next)));
+
+  // Description, back to the licence (still accepted), and on to the folder page.
+  press(WizardPage::licence, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::description);
+  EXPECT_EQ(textLinesOf(control(WizardPage::description, control::kDescriptionMemo)),
+            Lines{L"Описание программы"});
+  EXPECT_EQ(shownButtons(WizardPage::description),
+            (std::vector<std::pair<WizardButton, bool>>{
+                {WizardButton::exit, true}, {WizardButton::next, true}, {WizardButton::back, true}}));
+  press(WizardPage::description, WizardButton::back);
+  ASSERT_EQ(shownPage(), WizardPage::licence);
+  EXPECT_TRUE(enabled(button(WizardPage::licence, WizardButton::next)));
+  press(WizardPage::licence, WizardButton::next);
+  press(WizardPage::description, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::folderChoice);
+
+  // Folder: the default folder in its display form, then the folder chosen in the browser.
+  EXPECT_EQ(textOn(WizardPage::folderChoice, control::kFolderCaption),
+            L"В эту папку будет установлена программа:");
+  EXPECT_EQ(textOn(WizardPage::folderChoice, control::kPathLabel),
+            widen(displayForm(root_ + "\\Программы\\Default")));
+  const std::vector<AnsweredBox> browser = chooseFolder(chosenFolder());
+  ASSERT_EQ(browser.size(), 1u);
+  EXPECT_TRUE(browser[0].found);
+  EXPECT_EQ(textOn(WizardPage::folderChoice, control::kPathLabel), widen(displayForm(chosenFolder())));
+
+  // Ready: the four values.
+  press(WizardPage::folderChoice, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::ready);
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyProgram), L"Мой продукт 1.0");
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyVendor), L"Моя компания");
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyPath), widen(displayForm(chosenFolder())));
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadySize),
+            std::to_wstring(std::string(kProgram).size() + std::string("прочти меня").size()) +
+                L" байт");
+
+  // Install: the step runs on the timer and turns to the finish page by itself.
+  press(WizardPage::ready, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::install);
+  EXPECT_EQ(shownButtons(WizardPage::install),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::cancel, true},
+                                                        {WizardButton::details, true}}));
+  ASSERT_TRUE(waitForPage(WizardPage::installFinish));
+  EXPECT_FALSE(exists(packageFolder() + "\\setup.pak.temp"));
+
+  // Finish: the site, the desktop option (the only held-back shortcut), the launch option.
+  EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading), L"Установка завершена");
+  EXPECT_TRUE(marked(control(WizardPage::installFinish, control::kSiteCaption)));
+  EXPECT_EQ(textOn(WizardPage::installFinish, control::kSiteLabel),
+            L"http://www.example.com/quillmaker");
+  HWND desktopOption = control(WizardPage::installFinish, control::kDesktopShortcuts);
+  HWND menuOption = control(WizardPage::installFinish, control::kMenuShortcuts);
+  HWND launchOption = control(WizardPage::installFinish, control::kLaunchProgram);
+  EXPECT_TRUE(enabled(desktopOption) && checked(desktopOption));
+  EXPECT_TRUE(!enabled(menuOption) && checked(menuOption));
+  EXPECT_TRUE(marked(launchOption) && enabled(launchOption) && checked(launchOption));
+  EXPECT_EQ(shownButtons(WizardPage::installFinish),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
+                                                        {WizardButton::back, true}}));
+
+  // Back on the install page: "Далее" in place of "Отмена", the log behind "Подробнее"; a click
+  // on the bar does nothing now.
+  press(WizardPage::installFinish, WizardButton::back);
+  ASSERT_EQ(shownPage(), WizardPage::install);
+  EXPECT_EQ(shownButtons(WizardPage::install),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::next, true},
+                                                        {WizardButton::details, true}}));
+  HWND log = control(WizardPage::install, control::kInstallLog);
+  EXPECT_FALSE(marked(log));
+  press(WizardPage::install, WizardButton::details);
+  EXPECT_TRUE(marked(log));
+  const std::wstring key = L"HKEY_CURRENT_USER\\" + registryKey();
+  EXPECT_EQ(linesOf(log), (Lines{widen(app + "app.exe"), widen(app + "Приложение.lnk"),
+                                 widen(app + "Документы\\readme.txt"), key + L" : Путь",
+                                 key + L" : Число"}));
+  HWND bar = control(WizardPage::install, control::kInstallProgress);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+  SendMessageW(bar, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(shownPage(), WizardPage::install);
+  pumpUntil([] { return false; }, 1500ms);  // the re-armed timer ticks, and the step stays done
+  EXPECT_EQ(shownPage(), WizardPage::install);
+  press(WizardPage::install, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::installFinish);
+
+  // "Выход" without starting the program: the finish step and the end, without a question.
+  click(launchOption);
+  EXPECT_FALSE(checked(launchOption));
+  press(WizardPage::installFinish, WizardButton::exit);
+  EXPECT_TRUE(wizard_->endRequested());
+  EXPECT_FALSE(IsWindowVisible(window));
+
+  EXPECT_EQ(fileBytes(app + "app.exe"), kProgram);
+  EXPECT_EQ(fileBytes(app + "Документы\\readme.txt"), "прочти меня");
+  EXPECT_EQ(shortcutTarget(app + "Приложение.lnk"), app + "app.exe");
+  EXPECT_EQ(shortcutTarget(desktopShortcut_), app + "app.exe");
+  EXPECT_EQ(registryString(registryKey(), L"Путь"), L"C:\\Программа");
+  EXPECT_EQ(registryDword(registryKey(), L"Число"), 7u);
+  EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
+  EXPECT_EQ(fileBytes(uninstallFolder() + "\\Uninstall.info"),
+            text::toCp1251(app + "app.exe\r\n" + app + "Приложение.lnk\r\n" + app +
+                           "Документы\\readme.txt\r\n" + narrow(key) + " : Путь\r\n" + narrow(key) +
+                           " : Число\r\n" + desktopShortcut_ + "\r\n" + uninstallFolder() +
+                           "\\Uninstall.exe\r\n" + uninstallFolder() + "\\Uninstall.info\r\n"));
+  EXPECT_FALSE(exists(root_ + "\\Программы\\Default"));
+}
+
+
+// A cancel confirmed while the step runs stops it and rolls back what it wrote, whichever way the
+// user asks for it: "Отмена", a click on the bar, or closing the window.
+TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
+  packProject("Нет", 60);
+  CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
+  enter(packageFolder());
+  enum class Way { cancelButton, progressBar, closeWindow };
+  for (const Way way : {Way::cancelButton, Way::progressBar, Way::closeWindow}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    CreateDirectoryW(widen(chosenFolder()).c_str(), nullptr);
+    startWizard();
+    press(WizardPage::installWelcome, WizardButton::next);
+    click(control(WizardPage::licence, control::kAcceptLicence));
+    press(WizardPage::licence, WizardButton::next);
+    press(WizardPage::description, WizardButton::next);
+    chooseFolder(chosenFolder());
+    press(WizardPage::folderChoice, WizardButton::next);
+
+    // Once a few files are written, the user asks to cancel and answers Yes.
+    HWND log = control(WizardPage::install, control::kInstallLog);
+    HWND target = way == Way::cancelButton  ? button(WizardPage::install, WizardButton::cancel)
+                  : way == Way::progressBar ? control(WizardPage::install, control::kInstallProgress)
+                                            : wizard_->handle();
+    const UINT action = way == Way::cancelButton  ? BM_CLICK
+                        : way == Way::progressBar ? WM_LBUTTONUP
+                                                  : WM_CLOSE;
+    std::atomic<int> linesWhenAsked{0};
+    std::thread user([&] {
+      const auto deadline = std::chrono::steady_clock::now() + 20s;
+      while (std::chrono::steady_clock::now() < deadline) {
+        DWORD_PTR lines = 0;
+        // Answered while the step lets messages through.
+        SendMessageTimeoutW(log, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 1000, &lines);
+        if (GetWindowTextLengthW(log) > 0 && lines >= 3) {
+          linesWhenAsked = static_cast<int>(lines);
+          PostMessageW(target, action, 0, 0);
+          return;
+        }
+        std::this_thread::sleep_for(5ms);
+      }
+    });
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES, {}}}, 20s);
+    press(WizardPage::ready, WizardButton::next);
+    const bool finished = waitForPage(WizardPage::installFinish);
+    user.join();
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+    EXPECT_EQ(boxes[0].text, L"Отменить установку?");
+    EXPECT_GE(linesWhenAsked.load(), 3);
+
+    EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading), L"Установка успешно отменена");
+    EXPECT_EQ(textOn(WizardPage::installFinish, control::kPageText),
+              L"Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"");
+    EXPECT_EQ(shownButtons(WizardPage::installFinish),
+              (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true}}));
+    EXPECT_FALSE(marked(control(WizardPage::installFinish, control::kSiteCaption)));
+    EXPECT_FALSE(enabled(control(WizardPage::installFinish, control::kDesktopShortcuts)));
+    // Everything written is gone again, the folders it made with it; no value was written. The
+    // chosen folder was there before.
+    EXPECT_EQ(contentsOf(chosenFolder()), std::vector<std::string>{});
+    EXPECT_EQ(registryString(registryKey(), L"Путь"), std::nullopt);
+    EXPECT_FALSE(wizard_->endRequested());
+    closeWizard();
+  }
+}
+
+// --- Pictures, background, music, the unpack window ---------------------------------------------
+
+// The colour of a point of the shown page that no control covers.
+COLORREF pagePixel(HWND page) {
+  HDC dc = GetDC(page);
+  const COLORREF colour = GetPixel(dc, 6, 200);
+  ReleaseDC(page, dc);
+  return colour;
+}
+
+bool isRed(COLORREF colour) {
+  return GetRValue(colour) > 200 && GetGValue(colour) < 60 && GetBValue(colour) < 60;
+}
+
+// "setup.jpg" comes before "setup.bmp"; one that cannot be decoded leaves the built-in picture.
+TEST_F(SetupWizard, PagesShowThePackagePictureOverTheBuiltInOne) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> jpg;
+    bool bmp;
+    bool red;
+  };
+  const Case cases[] = {{"built-in", std::nullopt, false, false},
+                        {"bitmap", std::nullopt, true, true},
+                        {"damaged jpeg before the bitmap", std::string("not a picture"), true, false},
+                        {"jpeg before the bitmap", builtInJpeg(), true, false}};
+  const std::string folder = root_ + "\\Картинки";
+  CreateDirectoryW(widen(folder).c_str(), nullptr);
+  enter(folder);
+  qm::setup::testing::TestPackage package;
+  package.file("a.txt", "a");
+  package.writeTo(system_, folder);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    DeleteFileW(L"setup.jpg");
+    DeleteFileW(L"setup.bmp");
+    if (test.jpg) writeBytes(folder + "\\setup.jpg", *test.jpg);
+    if (test.bmp) writeBytes(folder + "\\setup.bmp", solidBitmap(64, 48, RGB(255, 0, 0)));
+    startWizard();
+    ASSERT_EQ(shownPage(), WizardPage::installWelcome);
+    UpdateWindow(wizard_->handle());
+    const COLORREF welcome = pagePixel(wizard_->pageWindow(WizardPage::installWelcome));
+    EXPECT_EQ(isRed(welcome), test.red) << std::hex << welcome;
+    // Every page carries the same picture.
+    press(WizardPage::installWelcome, WizardButton::next);
+    ASSERT_EQ(shownPage(), WizardPage::folderChoice);
+    UpdateWindow(wizard_->handle());
+    EXPECT_EQ(pagePixel(wizard_->pageWindow(WizardPage::folderChoice)), welcome);
+    closeWizard();
+  }
+}
+
+// With ".9.", one background window per picture, covering the screen below the wizard window; the
+// removal shows only the ".jpg" one.
+TEST_F(SetupWizard, BackgroundWindowsCoverTheScreenBelowTheWizard) {
+  const std::string folder = root_ + "\\Фон";
+  CreateDirectoryW(widen(folder).c_str(), nullptr);
+  enter(folder);
+  qm::setup::testing::TestPackage package;
+  package.setting(9) = ".1..9.";
+  package.file("a.txt", "a");
+  package.writeTo(system_, folder);
+  writeBytes(folder + "\\setup_bk.jpg", builtInJpeg());
+  writeBytes(folder + "\\setup_bk.bmp", solidBitmap(32, 32, RGB(0, 128, 0)));
+
+  startWizard();
+  const std::vector<HWND> backgrounds = wizard_->backgroundWindows();
+  ASSERT_EQ(backgrounds.size(), 2u);
+  const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  for (HWND background : backgrounds) {
+    RECT bounds;
+    GetWindowRect(background, &bounds);
+    EXPECT_TRUE(EqualRect(&bounds, &screen));
+    EXPECT_EQ(textOf(background), L"Quillmaker Wizard");
+    EXPECT_FALSE(IsWindowEnabled(background));
+    EXPECT_FALSE(GetWindowLongPtrW(background, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
+    // The wizard window lies above it.
+    bool below = false;
+    for (HWND next = GetWindow(wizard_->handle(), GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+      if (next == background) below = true;
+    }
+    EXPECT_TRUE(below);
+  }
+  // A background that was resized takes the screen's size again.
+  SetWindowPos(backgrounds[0], nullptr, 100, 100, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  pumpUntil([] { return false; }, 1200ms);
+  RECT bounds;
+  GetWindowRect(backgrounds[0], &bounds);
+  EXPECT_TRUE(EqualRect(&bounds, &screen));
+  closeWizard();
+
+  writeBytes(folder + "\\Uninstall.info", text::toCp1251(folder + "\\a.txt") + "\r\n");
+  startWizard();
+  EXPECT_EQ(wizard_->backgroundWindows().size(), 1u);
+  EXPECT_EQ(shownPage(), WizardPage::removalWelcome);
+}
+
+// With ".10." and a music file the icons appear; a click on one switches to the other. (The
+// folder's name is Latin: Wine's media player cannot open a file in a Cyrillic folder unless its
+// code page is 1251.)
+TEST_F(SetupWizard, MusicIconsFollowTheClicks) {
+  const std::string folder = root_ + "\\Music";
+  CreateDirectoryW(widen(folder).c_str(), nullptr);
+  enter(folder);
+  qm::setup::testing::TestPackage package;
+  package.setting(9) = ".1..10.";
+  package.file("a.txt", "a");
+  package.writeTo(system_, folder);
+  writeBytes(folder + "\\setup.wav", squareWave());
+
+  startWizard();
+  ASSERT_EQ(shownPage(), WizardPage::installWelcome);
+  HWND on = control(WizardPage::installWelcome, control::kMusicOn);
+  HWND off = control(WizardPage::installWelcome, control::kMusicOff);
+  EXPECT_TRUE(marked(on));
+  EXPECT_FALSE(marked(off));
+  clickStatic(on);
+  EXPECT_TRUE(marked(off));
+  clickStatic(off);
+  EXPECT_FALSE(marked(off));
+  EXPECT_TRUE(marked(on));
+  press(WizardPage::installWelcome, WizardButton::next);
+  EXPECT_TRUE(marked(control(WizardPage::folderChoice, control::kMusicOn)));
+}
+
+// A compressed package is unpacked at start with the unpack window over the disabled wizard.
+TEST_F(SetupWizard, TheUnpackWindowShowsTheDecompression) {
+  const std::string folder = root_ + "\\Сжатый";
+  CreateDirectoryW(widen(folder).c_str(), nullptr);
+  enter(folder);
+  qm::setup::testing::TestPackage package;
+  package.setting(8) = "Минимум";
+  std::string large(6 * 1024 * 1024, '\0');
+  for (std::size_t index = 0; index < large.size(); ++index) {
+    large[index] = static_cast<char>((index * 2654435761u) >> 13);
+  }
+  package.file("large.dat", large);
+  package.writeTo(system_, folder);
+
+  // What the user sees while the wizard starts, looked at from another thread.
+  struct Seen {
+    bool window = false;
+    bool wizardDisabled = false;
+    RECT client{};
+    LONG_PTR style = 0;
+    LONG_PTR extendedStyle = 0;
+    std::vector<std::wstring> titles;
+  } seen;
+  std::atomic<bool> started{false};
+  std::thread watcher([&] {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+      HWND unpack = FindWindowW(L"QuillmakerUnpack", nullptr);
+      if (unpack && IsWindowVisible(unpack)) {
+        if (!seen.window) {
+          seen.window = true;
+          GetClientRect(unpack, &seen.client);
+          seen.style = GetWindowLongPtrW(unpack, GWL_STYLE);
+          seen.extendedStyle = GetWindowLongPtrW(unpack, GWL_EXSTYLE);
+          HWND wizard = FindWindowW(L"QuillmakerWizard", nullptr);
+          seen.wizardDisabled = wizard && !IsWindowEnabled(wizard);
+        }
+        wchar_t title[64] = {};
+        InternalGetWindowText(unpack, title, 64);
+        if (seen.titles.empty() || seen.titles.back() != title) seen.titles.emplace_back(title);
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_);
+  ASSERT_NE(wizard_, nullptr);
+  wizard_->show(SW_SHOW);
+  started = true;
+  watcher.join();
+
+  ASSERT_TRUE(seen.window) << "no unpack window was seen";
+  EXPECT_EQ(seen.client.right, 320);
+  EXPECT_EQ(seen.client.bottom, 140);
+  EXPECT_TRUE(seen.style & WS_DISABLED);
+  EXPECT_FALSE(seen.style & WS_SYSMENU);
+  EXPECT_TRUE(seen.extendedStyle & WS_EX_TOOLWINDOW);
+  EXPECT_TRUE(seen.wizardDisabled);
+  EXPECT_NE(std::find(seen.titles.begin(), seen.titles.end(), L"Извлечение потока"), seen.titles.end());
+  // Afterwards it is gone and the wizard takes input again.
+  EXPECT_EQ(wizard_->unpackWindow(), nullptr);
+  EXPECT_EQ(FindWindowW(L"QuillmakerUnpack", nullptr), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(wizard_->handle()));
+  EXPECT_EQ(fileBytes(folder + "\\setup.pak.temp"), large);
+}
+
+// --- Removal ------------------------------------------------------------------------------------
+
+TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
+  packProject("Нет");
+  CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
+  CreateDirectoryW(widen(chosenFolder()).c_str(), nullptr);
+  enter(packageFolder());
+  startWizard();
+  walkToTheFinishPage();
+  press(WizardPage::installFinish, WizardButton::exit);
+  ASSERT_TRUE(wizard_->endRequested());
+  closeWizard();
+  ASSERT_TRUE(exists(uninstallFolder() + "\\Uninstall.info"));
+  ASSERT_TRUE(exists(desktopShortcut_));
+
+  // "Uninstall.exe" started in its folder.
+  enter(uninstallFolder());
+  startWizard();
+  EXPECT_EQ(tabCaptions(wizard_->tabs()),
+            (std::vector<std::wstring>{L"Приветствие", L"Выбор файлов", L"Удаление", L"Завершение"}));
+  ASSERT_EQ(shownPage(), WizardPage::removalWelcome);
+  EXPECT_EQ(textOn(WizardPage::removalWelcome, control::kPageText),
+            L"Вас приветствует Quillmaker Wizard, он поможет вам удалить программу с вашего "
+            L"компьютера. Для начала процесса удаления нажмите кнопку \"Далее\"");
+  EXPECT_EQ(shownButtons(WizardPage::removalWelcome),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
+                                                        {WizardButton::next, true}}));
+  EXPECT_EQ(GetDlgItem(wizard_->pageWindow(WizardPage::removalWelcome), control::kMusicOn), nullptr);
+
+  // The selection page lists every line of the removal list, sorted as the system sorts texts.
+  press(WizardPage::removalWelcome, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::removalSelection);
+  HWND list = control(WizardPage::removalSelection, control::kRemovalList);
+  const std::vector<std::wstring> items = listTexts(list);
+  ASSERT_EQ(items.size(), 8u);
+  for (std::size_t index = 1; index < items.size(); ++index) {
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, items[index - 1].c_str(), -1,
+                             items[index].c_str(), -1),
+              CSTR_LESS_THAN)
+        << "row " << index;
+  }
+  EXPECT_EQ(selectedCount(list), 0);
+  click(control(WizardPage::removalSelection, control::kSelectAll));
+  EXPECT_EQ(selectedCount(list), 8);
+  click(control(WizardPage::removalSelection, control::kClearSelection));
+  EXPECT_EQ(selectedCount(list), 0);
+  click(control(WizardPage::removalSelection, control::kSelectAll));
+  // The user takes the running uninstaller out of the selection with a Ctrl-click.
+  const std::wstring uninstaller = widen(uninstallFolder() + "\\Uninstall.exe");
+  int uninstallerRow = -1;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (items[index] == uninstaller) uninstallerRow = static_cast<int>(index);
+  }
+  ASSERT_GE(uninstallerRow, 0);
+  LVITEMW unselect{};
+  unselect.stateMask = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, uninstallerRow, reinterpret_cast<LPARAM>(&unselect));
+  EXPECT_EQ(selectedCount(list), 7);
+
+  // "Далее", confirmed: the removal runs on the timer and the report is shown.
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES, {}}});
+    press(WizardPage::removalSelection, WizardButton::next);
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Удалить все выбранные файлы и значения реестра из системы?");
+  }
+  ASSERT_EQ(shownPage(), WizardPage::removal);
+  EXPECT_EQ(shownButtons(WizardPage::removal), (std::vector<std::pair<WizardButton, bool>>{}));
+  ASSERT_TRUE(waitForPage(WizardPage::removalFinish));
+  HWND bar = control(WizardPage::removal, control::kRemovalProgress);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 7);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 7);
+  Lines expectedReport;
+  for (const std::wstring& item : items) {
+    expectedReport.push_back((item == uninstaller ? L"НЕ удалено - " : L"Удалено - ") + item);
+  }
+  HWND report = control(WizardPage::removalFinish, control::kRemovalReport);
+  EXPECT_EQ(linesOf(report), expectedReport);
+  EXPECT_EQ(shownButtons(WizardPage::removalFinish),
+            (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
+                                                        {WizardButton::saveReport, true}}));
+
+  // Everything but the uninstaller is gone, the folders of the removed files with it; the vendor
+  // folder above them held no file and stays.
+  EXPECT_EQ(contentsOf(chosenFolder()),
+            (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe", "Моя компания\\"}));
+  EXPECT_FALSE(exists(desktopShortcut_));
+  EXPECT_TRUE(exists(shellFolder(CSIDL_DESKTOPDIRECTORY))) << "the desktop itself was removed";
+  EXPECT_FALSE(exists(uninstallFolder() + "\\Uninstall.info"));
+  EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
+  EXPECT_EQ(registryString(registryKey(), L"Путь"), std::nullopt);
+  EXPECT_EQ(registryDword(registryKey(), L"Число"), std::nullopt);
+
+  // The report saved under a name without ".txt".
+  {
+    BoxAnswerer answerer({{L"", widen(root_ + "\\report"), IDOK, {}}});
+    press(WizardPage::removalFinish, WizardButton::saveReport);
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+  }
+  std::string savedReport;
+  for (const std::wstring& line : expectedReport) savedReport += text::toCp1251(narrow(line)) + "\r\n";
+  EXPECT_EQ(fileBytes(root_ + "\\report.txt"), savedReport);
+
+  // "Выход" asks, and Yes ends the program.
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES, {}}});
+    press(WizardPage::removalFinish, WizardButton::exit);
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Выйти из программы?");
+  }
+  EXPECT_TRUE(wizard_->endRequested());
+}
+
+}  // namespace
+}  // namespace qm::setup::win32
