@@ -1,37 +1,77 @@
 #include "tests/win32/desktop_driver.h"
 
-#include <stdexcept>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
 #include <thread>
-#include <vector>
+#include <utility>
 
 namespace qm::testing {
 
-RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& currentFolder) {
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  std::wstring commandLine = L"\"" + program + L"\"";
-  std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
-  mutableCommandLine.push_back(L'\0');
-  if (!CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, currentFolder.c_str(), &startup, &process_)) {
-    throw std::runtime_error("CreateProcessW failed with code " + std::to_string(GetLastError()));
-  }
-}
-
-RunningProgram::~RunningProgram() {
-  if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-    TerminateProcess(process_.hProcess, 1);
-    WaitForSingleObject(process_.hProcess, 5000);
-  }
-  CloseHandle(process_.hThread);
-  CloseHandle(process_.hProcess);
-}
-
-bool RunningProgram::waitForExit(std::chrono::milliseconds timeout) {
-  return WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
-}
-
 namespace {
+
+std::string narrowForMessage(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), result.data(), size,
+                      nullptr, nullptr);
+  return result;
+}
+
+[[noreturn]] void fail(const std::string& what, const std::wstring& subject = {}) {
+  throw DriverError(subject.empty() ? what : what + ": " + narrowForMessage(subject));
+}
+
+std::wstring className(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+bool sameClass(HWND window, const wchar_t* expected) {
+  return expected == nullptr || lstrcmpiW(className(window).c_str(), expected) == 0;
+}
+
+// Memory in the driven program, for the control messages whose arguments are pointers.
+class RemoteMemory {
+ public:
+  RemoteMemory(HWND control, std::size_t size) : size_(size) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(control, &processId);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process_) fail("cannot open the driven process");
+    address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!address_) {
+      CloseHandle(process_);
+      fail("cannot reserve memory in the driven process");
+    }
+  }
+  ~RemoteMemory() {
+    VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+  void* address(std::size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
+  void write(const void* data, std::size_t size, std::size_t offset = 0) {
+    if (!WriteProcessMemory(process_, address(offset), data, size, nullptr)) fail("cannot write to the driven process");
+  }
+  void read(void* data, std::size_t size, std::size_t offset = 0) const {
+    if (!ReadProcessMemory(process_, address(offset), data, size, nullptr)) fail("cannot read from the driven process");
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+  std::size_t size_;
+};
+
+constexpr std::size_t kTextCapacity = 1024;
 
 struct WindowSearch {
   DWORD processId;
@@ -50,7 +90,184 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
+HWND findWindowNow(DWORD processId, const std::wstring& title) {
+  WindowSearch search = {processId, &title, nullptr};
+  EnumWindows(&matchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Visible descendants: a control inside a hidden page does not count, as a user cannot see it.
+bool visibleUpTo(HWND control, HWND top) {
+  for (HWND window = control; window && window != top; window = GetParent(window)) {
+    if (!(GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+std::vector<HWND> descendants(HWND window) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM parameter) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+bool isListView(HWND list) { return sameClass(list, WC_LISTVIEWW); }
+
+std::wstring listViewText(HWND list, int row) {
+  RemoteMemory memory(list, sizeof(LVITEMW) + kTextCapacity * sizeof(wchar_t));
+  LVITEMW item = {};
+  item.iSubItem = 0;
+  item.cchTextMax = kTextCapacity;
+  item.pszText = static_cast<wchar_t*>(memory.address(sizeof item));
+  memory.write(&item, sizeof item);
+  const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                   reinterpret_cast<LPARAM>(memory.address()));
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  memory.read(text.data(), text.size() * sizeof(wchar_t), sizeof item);
+  return text;
+}
+
+void setListViewState(HWND list, int row, UINT state, UINT mask) {
+  RemoteMemory memory(list, sizeof(LVITEMW));
+  LVITEMW item = {};
+  item.state = state;
+  item.stateMask = mask;
+  memory.write(&item, sizeof item);
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.address()));
+}
+
+std::wstring treeItemText(HWND tree, HTREEITEM node) {
+  RemoteMemory memory(tree, sizeof(TVITEMW) + kTextCapacity * sizeof(wchar_t));
+  TVITEMW item = {};
+  item.mask = TVIF_TEXT | TVIF_HANDLE;
+  item.hItem = node;
+  item.cchTextMax = kTextCapacity;
+  item.pszText = static_cast<wchar_t*>(memory.address(sizeof item));
+  memory.write(&item, sizeof item);
+  if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.address()))) return {};
+  std::wstring text(kTextCapacity, L'\0');
+  memory.read(text.data(), text.size() * sizeof(wchar_t), sizeof item);
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return text;
+}
+
+HTREEITEM treeNext(HWND tree, HTREEITEM node, WPARAM relation) {
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(node)));
+}
+
+std::vector<std::pair<HTREEITEM, std::wstring>> treeNodes(HWND tree, HTREEITEM parent) {
+  std::vector<std::pair<HTREEITEM, std::wstring>> nodes;
+  HTREEITEM node = parent ? treeNext(tree, parent, TVGN_CHILD) : treeNext(tree, nullptr, TVGN_ROOT);
+  for (; node; node = treeNext(tree, node, TVGN_NEXT)) nodes.emplace_back(node, treeItemText(tree, node));
+  return nodes;
+}
+
+void expandTreeNode(HWND tree, HTREEITEM node) {
+  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node));
+}
+
+// Follows path from the roots, expanding every node on the way; throws naming the missing step.
+HTREEITEM treeNodeAt(HWND tree, const std::vector<std::wstring>& path) {
+  HTREEITEM parent = nullptr;
+  for (const auto& step : path) {
+    if (parent) expandTreeNode(tree, parent);
+    HTREEITEM found = nullptr;
+    for (const auto& [node, text] : treeNodes(tree, parent)) {
+      if (text == step) {
+        found = node;
+        break;
+      }
+    }
+    if (!found) fail("no tree node", step);
+    parent = found;
+  }
+  return parent;
+}
+
+bool equalIgnoringCase(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// A node of the shell's folder tree whose text holds marker, searched breadth first from the
+// roots down to a few levels (the drives lie below "My Computer").
+HTREEITEM findShellNode(HWND tree, const std::wstring& marker) {
+  std::vector<HTREEITEM> level = {nullptr};
+  for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+    std::vector<HTREEITEM> next;
+    for (HTREEITEM parent : level) {
+      if (parent) expandTreeNode(tree, parent);
+      for (const auto& [node, text] : treeNodes(tree, parent)) {
+        if (text.find(marker) != std::wstring::npos) return node;
+        next.push_back(node);
+      }
+    }
+    level = std::move(next);
+  }
+  return nullptr;
+}
+
+void writeBitmap(const std::wstring& path, int width, int height, const std::vector<char>& pixels) {
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+  std::ofstream out(std::filesystem::path(path), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info), sizeof info);
+  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  if (!out) fail("cannot write the screenshot", path);
+}
+
 }  // namespace
+
+RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& currentFolder) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  std::wstring commandLine = L"\"" + program + L"\"";
+  std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
+  mutableCommandLine.push_back(L'\0');
+  if (!CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, currentFolder.c_str(), &startup, &process_)) {
+    throw std::runtime_error("CreateProcessW failed with code " + std::to_string(GetLastError()));
+  }
+  WaitForInputIdle(process_.hProcess, 30000);
+}
+
+RunningProgram::~RunningProgram() {
+  if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 5000);
+  }
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+bool RunningProgram::waitForExit(std::chrono::milliseconds timeout) {
+  return WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
 
 std::wstring windowText(HWND window) {
   const int length = static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
@@ -62,15 +279,18 @@ std::wstring windowText(HWND window) {
 }
 
 HWND waitForWindow(DWORD processId, const std::wstring& title, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    WindowSearch search = {processId, &title, nullptr};
-    EnumWindows(&matchWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return nullptr;
+  HWND found = nullptr;
+  waitUntil([&] { return (found = findWindowNow(processId, title)) != nullptr; }, timeout);
+  return found;
 }
+
+HWND requireWindow(DWORD processId, const std::wstring& title, std::chrono::milliseconds timeout) {
+  HWND window = waitForWindow(processId, title, timeout);
+  if (!window) fail("no window appeared with the title", title);
+  return window;
+}
+
+bool hasWindow(DWORD processId, const std::wstring& title) { return findWindowNow(processId, title) != nullptr; }
 
 std::wstring messageBoxText(HWND box) {
   // The message of a message box is its static control with the id 0xFFFF.
@@ -81,7 +301,226 @@ std::wstring messageBoxText(HWND box) {
 void pressButton(HWND dialog, int buttonId) {
   HWND button = GetDlgItem(dialog, buttonId);
   if (!button) throw std::runtime_error("no button " + std::to_string(buttonId));
-  SendMessageW(button, BM_CLICK, 0, 0);
+  // Posted, as a click is: the program may open its next modal window from the handler.
+  PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+std::wstring answerBox(DWORD processId, const std::wstring& title, int buttonId,
+                       std::chrono::milliseconds timeout) {
+  HWND box = requireWindow(processId, title, timeout);
+  // The text is filled in while the box is created; wait for it rather than read it too early.
+  std::wstring text;
+  waitUntil([&] { return !(text = messageBoxText(box)).empty(); }, 5s);
+  pressButton(box, buttonId);
+  waitUntil([&] { return !IsWindow(box); }, timeout);
+  return text;
+}
+
+std::vector<HWND> visibleControls(HWND window, const wchar_t* className) {
+  std::vector<HWND> found;
+  for (HWND child : descendants(window)) {
+    if (sameClass(child, className) && visibleUpTo(child, window)) found.push_back(child);
+  }
+  std::stable_sort(found.begin(), found.end(), [](HWND a, HWND b) {
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return std::pair(ra.top, ra.left) < std::pair(rb.top, rb.left);
+  });
+  return found;
+}
+
+HWND findControl(HWND window, const std::wstring& caption, const wchar_t* className) {
+  for (HWND child : visibleControls(window, className)) {
+    if (windowText(child) == caption) return child;
+  }
+  return nullptr;
+}
+
+HWND requireControl(HWND window, const std::wstring& caption, const wchar_t* className) {
+  HWND control = findControl(window, caption, className);
+  if (!control) fail("no visible control with the caption", caption);
+  return control;
+}
+
+HWND controlAt(HWND window, const wchar_t* className, int index) {
+  const auto controls = visibleControls(window, className);
+  if (index < 0 || index >= static_cast<int>(controls.size())) fail("no control at that place", className);
+  return controls[static_cast<std::size_t>(index)];
+}
+
+bool isEnabled(HWND control) { return IsWindowEnabled(control) != FALSE; }
+
+bool isChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void click(HWND button) {
+  if (!IsWindowVisible(button)) fail("the button is hidden", windowText(button));
+  if (!isEnabled(button)) fail("the button is disabled", windowText(button));
+  PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+void clickButton(HWND window, const std::wstring& caption) { click(requireControl(window, caption, WC_BUTTONW)); }
+
+void menuCommand(HWND window, unsigned commandId) {
+  if (!isEnabled(window)) fail("the window is disabled", windowText(window));
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+}
+
+void setFieldText(HWND field, const std::wstring& text) {
+  if (!isEnabled(field)) fail("the field is disabled");
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void typeText(HWND field, const std::wstring& text) {
+  if (!isEnabled(field)) fail("the field is disabled");
+  for (wchar_t character : text) SendMessageW(field, WM_CHAR, character, 1);
+}
+
+std::vector<std::wstring> listItems(HWND list) {
+  std::vector<std::wstring> items;
+  if (isListView(list)) {
+    const auto count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (int row = 0; row < count; ++row) items.push_back(listViewText(list, row));
+    return items;
+  }
+  const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (int row = 0; row < count; ++row) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
+    items.push_back(text);
+  }
+  return items;
+}
+
+std::vector<std::wstring> selectedListItems(HWND list) {
+  std::vector<std::wstring> selected;
+  const auto items = listItems(list);
+  for (std::size_t row = 0; row < items.size(); ++row) {
+    const bool isSelected =
+        isListView(list)
+            ? (SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0
+            : SendMessageW(list, LB_GETSEL, row, 0) > 0;
+    if (isSelected) selected.push_back(items[row]);
+  }
+  return selected;
+}
+
+void selectListRow(HWND list, const std::wstring& text, bool extend) {
+  const auto items = listItems(list);
+  const auto found = std::find(items.begin(), items.end(), text);
+  if (found == items.end()) fail("no list row", text);
+  const int row = static_cast<int>(found - items.begin());
+  if (isListView(list)) {
+    if (!extend) setListViewState(list, -1, 0, LVIS_SELECTED);
+    setListViewState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    return;
+  }
+  const bool multiple = (GetWindowLongW(list, GWL_STYLE) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0;
+  if (multiple) {
+    if (!extend) SendMessageW(list, LB_SETSEL, FALSE, -1);
+    SendMessageW(list, LB_SETSEL, TRUE, row);
+    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);
+  } else {
+    SendMessageW(list, LB_SETCURSEL, row, 0);
+  }
+  // A click tells the owner that the selection changed.
+  SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(list));
+}
+
+std::vector<std::wstring> treeChildren(HWND tree, const std::vector<std::wstring>& path) {
+  HTREEITEM parent = path.empty() ? nullptr : treeNodeAt(tree, path);
+  if (parent) expandTreeNode(tree, parent);
+  std::vector<std::wstring> texts;
+  for (const auto& [node, text] : treeNodes(tree, parent)) texts.push_back(text);
+  return texts;
+}
+
+void selectTreeNode(HWND tree, const std::vector<std::wstring>& path) {
+  HTREEITEM node = treeNodeAt(tree, path);
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+}
+
+std::wstring selectedTreeNodeText(HWND tree) {
+  HTREEITEM node = treeNext(tree, nullptr, TVGN_CARET);
+  return node ? treeItemText(tree, node) : std::wstring();
+}
+
+void selectComboItem(HWND combo, const std::wstring& text) {
+  const auto index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  if (index == CB_ERR) fail("no item in the drop-down list", text);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
+}
+
+void chooseInFolderBrowser(HWND browser, const std::wstring& folder) {
+  HWND tree = nullptr;
+  if (!waitUntil([&] { return (tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr)) != nullptr; }, 10s)) {
+    fail("the folder browser has no tree");
+  }
+  if (folder.size() < 2 || folder[1] != L':') fail("not a full path", folder);
+  const std::wstring driveMarker = L"(" + folder.substr(0, 2) + L")";
+  HTREEITEM node = nullptr;
+  waitUntil([&] { return (node = findShellNode(tree, driveMarker)) != nullptr; }, 10s);
+  if (!node) fail("the folder browser shows no drive", driveMarker);
+
+  std::size_t start = 3;
+  while (start < folder.size()) {
+    std::size_t end = folder.find(L'\\', start);
+    if (end == std::wstring::npos) end = folder.size();
+    const std::wstring name = folder.substr(start, end - start);
+    expandTreeNode(tree, node);
+    HTREEITEM child = nullptr;
+    for (const auto& [candidate, text] : treeNodes(tree, node)) {
+      if (equalIgnoringCase(text, name)) child = candidate;
+    }
+    if (!child) fail("the folder browser shows no folder", name);
+    node = child;
+    start = end + 1;
+  }
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(node));
+  pressButton(browser, IDOK);
+}
+
+void chooseInFileDialog(HWND dialog, const std::wstring& path) {
+  // The file name field: the combo box of the Explorer-style dialog, or the plain field.
+  HWND field = nullptr;
+  waitUntil([&] { return (field = GetDlgItem(dialog, 0x47c)) || (field = GetDlgItem(dialog, 0x480)); }, 10s);
+  if (!field) fail("the file dialog has no file name field");
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  pressButton(dialog, IDOK);
+}
+
+void screenshot(HWND window, const std::wstring& bmpPath) {
+  RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (window) GetWindowRect(window, &area);
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) fail("nothing to take a screenshot of");
+
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, previous);
+
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  std::vector<char> pixels(stride * static_cast<std::size_t>(height));
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  writeBitmap(bmpPath, width, height, pixels);
 }
 
 }  // namespace qm::testing

@@ -1,0 +1,68 @@
+#include "tests/win32/scenarios/scenario_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "tests/win32/desktop_driver.h"
+
+namespace qm::scenarios {
+
+namespace {
+
+Programs programPaths;
+
+std::wstring currentTestName() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return L"scenario";
+  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  return std::wstring(name.begin(), name.end());  // test names are ASCII
+}
+
+}  // namespace
+
+const Programs& programs() { return programPaths; }
+
+bool readPrograms(int argc, wchar_t** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view argument = argv[i];
+    if (argument.starts_with(L"--editor=")) programPaths.editor = argument.substr(9);
+    if (argument.starts_with(L"--setup=")) programPaths.setup = argument.substr(8);
+  }
+  return !programPaths.editor.empty() && !programPaths.setup.empty();
+}
+
+ScenarioFolder::ScenarioFolder()
+    : path_(std::filesystem::temp_directory_path() / (L"qm-scenario-" + currentTestName())) {
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+ScenarioFolder::~ScenarioFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void screenshotStep(HWND window, const std::wstring& name) {
+  const wchar_t* folder = _wgetenv(L"QM_SCREENSHOTS");
+  if (!folder || !*folder) return;
+  if (window) {
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // A repaint of another process has no reply to wait for; a round trip through its message
+    // queue has, and it comes after the paint messages queued before it.
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);
+  }
+  std::filesystem::create_directories(folder);
+  testing::screenshot(window, (std::filesystem::path(folder) / (currentTestName() + L"-" + name + L".bmp")).wstring());
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace qm::scenarios

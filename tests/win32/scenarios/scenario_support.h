@@ -1,0 +1,43 @@
+#pragma once
+// What every scenario needs: where the programs are, a fresh folder of its own, and screenshots
+// of the windows it passes through when QM_SCREENSHOTS names a folder.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+namespace qm::scenarios {
+
+// The programs under test, from the command line: Quillmaker.exe and setup.exe.
+struct Programs {
+  std::wstring editor;
+  std::wstring setup;
+};
+const Programs& programs();
+// Reads "--editor=<path>" and "--setup=<path>" out of the arguments; false when one is missing.
+bool readPrograms(int argc, wchar_t** argv);
+
+// An empty folder named after the running test, below the temporary folder; emptied again when
+// the scenario ends.
+class ScenarioFolder {
+ public:
+  ScenarioFolder();
+  ~ScenarioFolder();
+  ScenarioFolder(const ScenarioFolder&) = delete;
+  ScenarioFolder& operator=(const ScenarioFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// When QM_SCREENSHOTS names a folder, saves the window (or the whole screen when window is null)
+// there as "<test>-<name>.bmp"; otherwise does nothing. The window is brought to the top first.
+void screenshotStep(HWND window, const std::wstring& name);
+
+// The whole content of a file, or an empty string when it cannot be read.
+std::string fileBytes(const std::filesystem::path& path);
+
+}  // namespace qm::scenarios
