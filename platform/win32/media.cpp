@@ -1,11 +1,17 @@
 // Media playback through the Media Control Interface's command strings. MCI picks the device by
 // the file's extension (waveaudio for .wav, the DirectShow device for .mp3 and .wma).
+//
+// winmm.dll is not one of the DLLs that Windows always takes from the system folder, so an import
+// of it would let a planted winmm.dll beside setup.exe (a downloads folder) be loaded before the
+// program could restrict the search. It is loaded here by its full path in the system folder, on
+// first use.
 
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <atomic>
 #include <cwchar>
+#include <string>
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
@@ -13,8 +19,26 @@
 namespace qm::platform {
 namespace {
 
-bool sendCommand(const std::wstring& command) {
-  return mciSendStringW(command.c_str(), nullptr, 0, nullptr) == 0;
+using MciSendStringFunction = MCIERROR(WINAPI*)(LPCWSTR, LPWSTR, UINT, HWND);
+
+// mciSendStringW from the system folder's winmm.dll, or null when it cannot be loaded.
+MciSendStringFunction mciSendStringFunction() {
+  static const MciSendStringFunction function = []() -> MciSendStringFunction {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    HMODULE winmm = LoadLibraryW((std::wstring(folder) + L"\\winmm.dll").c_str());
+    if (!winmm) return nullptr;
+    return reinterpret_cast<MciSendStringFunction>(
+        reinterpret_cast<void*>(GetProcAddress(winmm, "mciSendStringW")));
+  }();
+  return function;
+}
+
+// An MCI command; false when it fails or MCI is not available.
+bool sendCommand(const std::wstring& command, wchar_t* answer = nullptr, UINT answerSize = 0) {
+  const auto send = mciSendStringFunction();
+  return send && send(command.c_str(), answer, answerSize, nullptr) == 0;
 }
 
 class MciPlayer final : public MediaPlayer {
@@ -32,7 +56,7 @@ class MciPlayer final : public MediaPlayer {
   std::int64_t status(const wchar_t* item) {
     wchar_t answer[64] = {};
     const std::wstring command = L"status " + alias_ + L" " + item;
-    if (mciSendStringW(command.c_str(), answer, 64, nullptr) != 0) return -1;
+    if (!sendCommand(command, answer, 64)) return -1;
     wchar_t* end = nullptr;
     const long long value = std::wcstoll(answer, &end, 10);
     return end == answer ? -1 : value;
