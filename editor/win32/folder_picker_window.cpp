@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/win32/resource_ids.h"
+#include "editor/win32/window_placement.h"
 #include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
 
@@ -31,29 +32,25 @@ FolderPickerWindow* FolderPickerWindow::show(HWND opener, HWND centreOn, HFONT f
                                              std::function<void(const FolderChoice&)> picked) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!registerWindowClass(instance, kWindowClass)) return nullptr;
-  RECT frame = {0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  RECT centreFrame;
-  GetWindowRect(centreOn, &centreFrame);
-  const int left = centreFrame.left + (centreFrame.right - centreFrame.left - width) / 2;
-  const int top = centreFrame.top + (centreFrame.bottom - centreFrame.top - height) / 2;
+  const RECT frame =
+      centredFrame(centreOn, kClientWidth, kClientHeight, kWindowStyle, kWindowExtendedStyle);
 
   auto* pickerWindow = new FolderPickerWindow();
   pickerWindow->opener_ = opener;
   pickerWindow->picker_ = std::move(picker);
   pickerWindow->picked_ = std::move(picked);
-  HWND window = CreateWindowExW(kWindowExtendedStyle, kWindowClass, widen(kFolderPickerTitle).c_str(),
-                                kWindowStyle, left, top, width, height, opener, nullptr, instance,
-                                nullptr);
+  HWND window =
+      CreateWindowExW(kWindowExtendedStyle, kWindowClass, widen(kFolderPickerTitle).c_str(),
+                      kWindowStyle, frame.left, frame.top, frame.right - frame.left,
+                      frame.bottom - frame.top, opener, nullptr, instance, nullptr);
   if (!window) {
     delete pickerWindow;
     return nullptr;
   }
   pickerWindow->window_ = window;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pickerWindow));
-  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderPickerWindow::windowProcedure));
+  SetWindowLongPtrW(window, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&FolderPickerWindow::windowProcedure));
   pickerWindow->createControls(font);
   pickerWindow->fillTree();
   EnableWindow(opener, FALSE);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/win32/resource_ids.h"
+#include "editor/win32/window_placement.h"
 #include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
 
@@ -33,29 +34,25 @@ ProgramPickerWindow* ProgramPickerWindow::show(HWND owner, HFONT font,
                                                std::function<void(const std::string&)> picked) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!registerWindowClass(instance, kWindowClass)) return nullptr;
-  RECT frame = {0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  RECT ownerFrame;
-  GetWindowRect(owner, &ownerFrame);
-  const int left = ownerFrame.left + (ownerFrame.right - ownerFrame.left - width) / 2;
-  const int top = ownerFrame.top + (ownerFrame.bottom - ownerFrame.top - height) / 2;
+  const RECT frame =
+      centredFrame(owner, kClientWidth, kClientHeight, kWindowStyle, kWindowExtendedStyle);
 
   auto* pickerWindow = new ProgramPickerWindow();
   pickerWindow->owner_ = owner;
   pickerWindow->picker_ = std::move(picker);
   pickerWindow->picked_ = std::move(picked);
-  HWND window = CreateWindowExW(kWindowExtendedStyle, kWindowClass, widen(kProgramPickerTitle).c_str(),
-                                kWindowStyle, left, top, width, height, owner, nullptr, instance,
-                                nullptr);
+  HWND window =
+      CreateWindowExW(kWindowExtendedStyle, kWindowClass, widen(kProgramPickerTitle).c_str(),
+                      kWindowStyle, frame.left, frame.top, frame.right - frame.left,
+                      frame.bottom - frame.top, owner, nullptr, instance, nullptr);
   if (!window) {
     delete pickerWindow;
     return nullptr;
   }
   pickerWindow->window_ = window;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pickerWindow));
-  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProgramPickerWindow::windowProcedure));
+  SetWindowLongPtrW(window, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&ProgramPickerWindow::windowProcedure));
   pickerWindow->createControls(font);
   pickerWindow->fillTree();
   EnableWindow(owner, FALSE);

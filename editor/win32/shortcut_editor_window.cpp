@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "editor/win32/folder_picker_window.h"
+#include "editor/win32/window_placement.h"
 #include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
 
@@ -38,23 +39,18 @@ ShortcutEditorWindow* ShortcutEditorWindow::show(HWND owner, HFONT font,
                                                  std::function<void()> closed) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!registerWindowClass(instance, kWindowClass)) return nullptr;
-  RECT frame = {0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExtendedStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  RECT ownerFrame;
-  GetWindowRect(owner, &ownerFrame);
-  const int left = ownerFrame.left + (ownerFrame.right - ownerFrame.left - width) / 2;
-  const int top = ownerFrame.top + (ownerFrame.bottom - ownerFrame.top - height) / 2;
+  const RECT frame =
+      centredFrame(owner, kClientWidth, kClientHeight, kWindowStyle, kWindowExtendedStyle);
 
   auto* editorWindow = new ShortcutEditorWindow();
   editorWindow->owner_ = owner;
   editorWindow->font_ = font;
   editorWindow->state_ = std::move(state);
   editorWindow->closed_ = std::move(closed);
-  HWND window = CreateWindowExW(kWindowExtendedStyle, kWindowClass,
-                                widen(kShortcutEditorTitle).c_str(), kWindowStyle, left, top, width,
-                                height, owner, nullptr, instance, nullptr);
+  HWND window =
+      CreateWindowExW(kWindowExtendedStyle, kWindowClass, widen(kShortcutEditorTitle).c_str(),
+                      kWindowStyle, frame.left, frame.top, frame.right - frame.left,
+                      frame.bottom - frame.top, owner, nullptr, instance, nullptr);
   if (!window) {
     delete editorWindow;
     return nullptr;
