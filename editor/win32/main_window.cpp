@@ -19,6 +19,7 @@
 #include "editor/win32/program_folder.h"
 #include "editor/win32/recent_projects_window.h"
 #include "editor/win32/resource_ids.h"
+#include "editor/win32/tree_views.h"
 #include "editor/win32/window_plumbing.h"
 #include "editor/win32/windows_pack_ui.h"
 #include "platform/win32/wide_text.h"
@@ -279,33 +280,7 @@ void MainWindow::refreshFromModel() {
 
 void MainWindow::fillFolderTree() {
   filling_ = true;
-  TreeView_DeleteAllItems(folderTree_);
-  Tree& tree = editor_->project().folderTree;
-  HTREEITEM selectedItem = nullptr;
-  std::vector<std::pair<Node*, HTREEITEM>> expandedItems;
-  // Depth-first, with an explicit stack of (node, parent item) so deep trees cannot overflow.
-  std::vector<std::pair<Node*, HTREEITEM>> pending = {{&tree.root(), TVI_ROOT}};
-  while (!pending.empty()) {
-    auto [node, parentItem] = pending.back();
-    pending.pop_back();
-    const std::wstring name = widen(node->name);
-    TVINSERTSTRUCTW insert = {};
-    insert.hParent = parentItem;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    insert.item.pszText = const_cast<wchar_t*>(name.c_str());
-    insert.item.iImage = node->image;
-    insert.item.iSelectedImage = node->selectedImage;
-    insert.item.lParam = reinterpret_cast<LPARAM>(node);
-    HTREEITEM item = TreeView_InsertItem(folderTree_, &insert);
-    if (node == tree.selected()) selectedItem = item;
-    if (node->expanded || node == &tree.root()) expandedItems.emplace_back(node, item);
-    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
-      pending.emplace_back(&*child, item);
-    }
-  }
-  for (auto& [node, item] : expandedItems) TreeView_Expand(folderTree_, item, TVE_EXPAND);
-  if (selectedItem) TreeView_SelectItem(folderTree_, selectedItem);
+  showTree(folderTree_, editor_->project().folderTree);
   filling_ = false;
 }
 

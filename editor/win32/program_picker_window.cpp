@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/win32/resource_ids.h"
+#include "editor/win32/tree_views.h"
 #include "editor/win32/window_placement.h"
 #include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
@@ -75,53 +76,30 @@ void ProgramPickerWindow::createControls(HFONT font) {
   const int columnHeight = kClientHeight - 52;
   // Read-only (no label editing), no lines, the item under the mouse highlighted, and the
   // selection still shown while the list has the focus.
-  tree_ = create(WC_TREEVIEWW, L"", WS_TABSTOP | TVS_HASBUTTONS | TVS_TRACKSELECT | TVS_SHOWSELALWAYS,
-                 WS_EX_CLIENTEDGE, 8, 8, columnWidth, columnHeight, kTreeId);
+  tree_ =
+      create(WC_TREEVIEWW, L"", WS_TABSTOP | TVS_HASBUTTONS | TVS_TRACKSELECT | TVS_SHOWSELALWAYS,
+             WS_EX_CLIENTEDGE, 8, 8, columnWidth, columnHeight, kTreeId);
   images_ = ImageList_LoadImageW(instance, MAKEINTRESOURCEW(IDB_FOLDER_IMAGES), 16, 0, kImageMask,
                                  IMAGE_BITMAP, LR_CREATEDIBSECTION);
   TreeView_SetImageList(tree_, images_, TVSIL_NORMAL);
   list_ = create(WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                  WS_EX_CLIENTEDGE, 16 + columnWidth, 8, columnWidth, columnHeight, kListId);
-  create(WC_BUTTONW, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, kClientWidth - 176, kClientHeight - 34, 80, 24,
-         kOkId);
-  create(WC_BUTTONW, L"Отмена", WS_TABSTOP, 0, kClientWidth - 88, kClientHeight - 34, 80, 24, kCancelId);
+  create(WC_BUTTONW, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, kClientWidth - 176,
+         kClientHeight - 34, 80, 24, kOkId);
+  create(WC_BUTTONW, L"Отмена", WS_TABSTOP, 0, kClientWidth - 88, kClientHeight - 34, 80, 24,
+         kCancelId);
 
   listMenu_ = CreatePopupMenu();
   AppendMenuW(listMenu_, MF_STRING, kChooseId, widen(kProgramPickerChooseItem).c_str());
 }
 
 void ProgramPickerWindow::fillTree() {
-  // The copy comes in absolute-index order with depths; the last item seen at each depth is the
-  // parent of the next node one level deeper. The index rides along as the item's data.
-  std::vector<HTREEITEM> lastAtDepth;
-  const std::vector<FolderCopyNode>& nodes = picker_->nodes();
-  for (std::size_t index = 0; index < nodes.size(); ++index) {
-    const std::wstring name = widen(nodes[index].name);
-    const std::size_t depth = nodes[index].depth;
-    TVINSERTSTRUCTW insert = {};
-    insert.hParent = depth == 0 ? TVI_ROOT : lastAtDepth[depth - 1];
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    insert.item.pszText = const_cast<wchar_t*>(name.c_str());
-    insert.item.iImage = picker_->imageOf(index);
-    insert.item.iSelectedImage = insert.item.iImage;
-    insert.item.lParam = static_cast<LPARAM>(index);
-    HTREEITEM item = TreeView_InsertItem(tree_, &insert);
-    lastAtDepth.resize(depth + 1);
-    lastAtDepth[depth] = item;
-  }
-  // Like the folder picker, the root opens on its folders.
-  if (!lastAtDepth.empty()) TreeView_Expand(tree_, TreeView_GetRoot(tree_), TVE_EXPAND);
+  showFolderCopy(tree_, picker_->nodes(),
+                 [this](std::size_t index) { return picker_->imageOf(index); });
 }
 
 std::optional<std::size_t> ProgramPickerWindow::selectedFolder() const {
-  HTREEITEM item = TreeView_GetSelection(tree_);
-  if (!item) return std::nullopt;
-  TVITEMW data = {};
-  data.mask = TVIF_PARAM;
-  data.hItem = item;
-  if (!TreeView_GetItem(tree_, &data)) return std::nullopt;
-  return static_cast<std::size_t>(data.lParam);
+  return selectedFolderCopyIndex(tree_);
 }
 
 void ProgramPickerWindow::TreeView1Click() {

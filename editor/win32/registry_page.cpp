@@ -11,6 +11,7 @@
 
 #include "editor/registry_commands.h"
 #include "editor/win32/resource_ids.h"
+#include "editor/win32/tree_views.h"
 #include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
 
@@ -499,36 +500,7 @@ void RegistryPage::fillKeyTree() {
     }
   }
   filling_ = true;
-  SendMessageW(keyTree_, WM_SETREDRAW, FALSE, 0);
-  TreeView_DeleteAllItems(keyTree_);
-  HTREEITEM selectedItem = nullptr;
-  std::vector<HTREEITEM> openItems;
-  // Depth-first with a stack of (node, parent item), so a deep tree cannot exhaust the stack.
-  std::vector<std::pair<Node*, HTREEITEM>> pending = {{&tree.root(), TVI_ROOT}};
-  while (!pending.empty()) {
-    auto [node, parentItem] = pending.back();
-    pending.pop_back();
-    const std::wstring name = widen(node->name);
-    TVINSERTSTRUCTW insert = {};
-    insert.hParent = parentItem;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    insert.item.pszText = const_cast<wchar_t*>(name.c_str());
-    insert.item.iImage = node->image;
-    insert.item.iSelectedImage = node->selectedImage;
-    insert.item.lParam = reinterpret_cast<LPARAM>(node);
-    HTREEITEM item = TreeView_InsertItem(keyTree_, &insert);
-    if (node == tree.selected()) selectedItem = item;
-    // The root always shows the five root keys.
-    if (node->expanded || node == &tree.root()) openItems.push_back(item);
-    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
-      pending.emplace_back(&*child, item);
-    }
-  }
-  for (HTREEITEM item : openItems) TreeView_Expand(keyTree_, item, TVE_EXPAND);
-  if (selectedItem) TreeView_SelectItem(keyTree_, selectedItem);
-  SendMessageW(keyTree_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(keyTree_, nullptr, TRUE);
+  showTree(keyTree_, tree);
   filling_ = false;
 }
 
