@@ -37,6 +37,7 @@
 #include "tests/setup_engines/scripted_setup_ui.h"
 #include "tests/setup_engines/welcome_step.h"
 #include "tests/win32/box_answerer.h"
+#include "tests/win32/window_test_support.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ using qm::editor::win32::RecentProjectsWindow;
 using qm::editor::win32::SplashWindow;
 using qm::tests::BoxAnswer;
 using qm::tests::BoxAnswerer;
+using qm::tests::drainMessages;
+using qm::tests::itemText;
+using qm::tests::itemImage;
 using qm::tests::waitForWindow;
 using qm::tests::windowText;
 using qm::win32::narrow;
@@ -82,12 +86,6 @@ std::optional<std::wstring> recentValue(int slot) {
     return std::nullopt;
   }
   return std::wstring(data);
-}
-
-void drainMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-  }
 }
 
 // A frame centred on another within a pixel of rounding.
@@ -160,30 +158,11 @@ void PrintTo(const Row& row, std::ostream* out) {
   *out << "{\"" << narrow(row.text) << "\", " << row.image << "}";
 }
 
-std::wstring itemText(HWND tree, HTREEITEM item) {
-  wchar_t text[1024] = {};
-  TVITEMW data = {};
-  data.mask = TVIF_TEXT;
-  data.hItem = item;
-  data.pszText = text;
-  data.cchTextMax = 1024;
-  if (!item || !TreeView_GetItem(tree, &data)) return {};
-  return text;
-}
-
-int imageOf(HWND tree, HTREEITEM item) {
-  TVITEMW data = {};
-  data.mask = TVIF_IMAGE;
-  data.hItem = item;
-  TreeView_GetItem(tree, &data);
-  return data.iImage;
-}
-
 std::vector<Row> rowsOf(HWND tree) {
   std::vector<Row> rows;
   for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) {
     EXPECT_EQ(TreeView_GetChild(tree, item), nullptr) << "rows have no children";
-    rows.push_back({itemText(tree, item), imageOf(tree, item)});
+    rows.push_back({itemText(tree, item), itemImage(tree, item)});
   }
   return rows;
 }

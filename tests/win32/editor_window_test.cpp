@@ -14,12 +14,17 @@
 #include "editor/win32/main_window.h"
 #include "platform/win32/wide_text.h"
 #include "tests/win32/box_answerer.h"
+#include "tests/win32/window_test_support.h"
 
 namespace {
 
 using qm::tests::AnsweredBox;
 using qm::tests::BoxAnswer;
 using qm::tests::BoxAnswerer;
+using qm::tests::drainMessages;
+using qm::tests::itemText;
+using qm::tests::itemAt;
+using qm::tests::treeOutline;
 using qm::tests::waitForWindow;
 using qm::tests::windowText;
 
@@ -141,51 +146,6 @@ TEST(EditorMainWindow, ANewProjectShowsItsFoldersAndTheButtonsRunTheFolderComman
 
 using qm::editor::win32::MainWindow;
 namespace ids = qm::editor::win32;
-
-// Removes whatever an earlier main window left in this thread's queue, above all the WM_QUIT
-// its destruction posted, which would otherwise end the next modal box at once.
-void drainMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-  }
-}
-
-std::wstring itemText(HWND tree, HTREEITEM item) {
-  wchar_t text[128] = {};
-  TVITEMW data = {};
-  data.mask = TVIF_TEXT;
-  data.hItem = item;
-  data.pszText = text;
-  data.cchTextMax = 128;
-  TreeView_GetItem(tree, &data);
-  return text;
-}
-
-// The item reached from the root by these names, nullptr when one is missing.
-HTREEITEM itemAt(HWND tree, const std::vector<std::wstring>& names) {
-  HTREEITEM item = TreeView_GetRoot(tree);
-  for (const std::wstring& name : names) {
-    HTREEITEM child = TreeView_GetChild(tree, item);
-    while (child && itemText(tree, child) != name) child = TreeView_GetNextSibling(tree, child);
-    if (!child) return nullptr;
-    item = child;
-  }
-  return item;
-}
-
-// Every node as "name" indented by two spaces a level, depth first.
-void outlineFrom(HWND tree, HTREEITEM item, const std::wstring& indent, std::vector<std::wstring>& lines) {
-  for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    lines.push_back(indent + itemText(tree, item));
-    outlineFrom(tree, TreeView_GetChild(tree, item), indent + L"  ", lines);
-  }
-}
-
-std::vector<std::wstring> treeOutline(HWND tree) {
-  std::vector<std::wstring> lines;
-  outlineFrom(tree, TreeView_GetRoot(tree), L"", lines);
-  return lines;
-}
 
 std::vector<std::wstring> listRows(HWND list) {
   std::vector<std::wstring> rows;

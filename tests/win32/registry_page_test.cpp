@@ -19,6 +19,7 @@
 #include "editor/win32/registry_page.h"
 #include "platform/win32/wide_text.h"
 #include "tests/win32/box_answerer.h"
+#include "tests/win32/window_test_support.h"
 
 namespace {
 
@@ -27,62 +28,14 @@ using qm::editor::win32::MainWindow;
 using qm::tests::AnsweredBox;
 using qm::tests::BoxAnswer;
 using qm::tests::BoxAnswerer;
+using qm::tests::drainMessages;
+using qm::tests::itemText;
+using qm::tests::itemAt;
+using qm::tests::treeOutline;
+using qm::tests::itemImage;
 using qm::tests::windowText;
 using Texts = std::vector<std::wstring>;
 namespace ids = qm::editor::win32;
-
-// Removes whatever an earlier main window left in this thread's queue, above all the WM_QUIT
-// its destruction posted, which would otherwise end the next modal box at once.
-void drainMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-  }
-}
-
-std::wstring itemText(HWND tree, HTREEITEM item) {
-  wchar_t text[128] = {};
-  TVITEMW data = {};
-  data.mask = TVIF_TEXT;
-  data.hItem = item;
-  data.pszText = text;
-  data.cchTextMax = 128;
-  TreeView_GetItem(tree, &data);
-  return text;
-}
-
-// Every item as its text indented by two spaces a level, depth first.
-void outlineFrom(HWND tree, HTREEITEM item, const std::wstring& indent, Texts& lines) {
-  for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    lines.push_back(indent + itemText(tree, item));
-    outlineFrom(tree, TreeView_GetChild(tree, item), indent + L"  ", lines);
-  }
-}
-
-Texts treeOutline(HWND tree) {
-  Texts lines;
-  outlineFrom(tree, TreeView_GetRoot(tree), L"", lines);
-  return lines;
-}
-
-// The item reached from the root by these names, nullptr when one is missing.
-HTREEITEM itemAt(HWND tree, const Texts& names) {
-  HTREEITEM item = TreeView_GetRoot(tree);
-  for (const std::wstring& name : names) {
-    HTREEITEM child = TreeView_GetChild(tree, item);
-    while (child && itemText(tree, child) != name) child = TreeView_GetNextSibling(tree, child);
-    if (!child) return nullptr;
-    item = child;
-  }
-  return item;
-}
-
-int itemImage(HWND tree, HTREEITEM item) {
-  TVITEMW data = {};
-  data.mask = TVIF_IMAGE;
-  data.hItem = item;
-  TreeView_GetItem(tree, &data);
-  return data.iImage;
-}
 
 std::wstring cellText(HWND list, int row, int column) {
   wchar_t text[256] = {};

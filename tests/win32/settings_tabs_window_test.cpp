@@ -14,12 +14,16 @@
 #include "editor/win32/main_window.h"
 #include "platform/win32/wide_text.h"
 #include "tests/win32/box_answerer.h"
+#include "tests/win32/window_test_support.h"
 
 namespace {
 
 using qm::editor::Tab;
 using qm::editor::win32::MainWindow;
 using qm::tests::BoxAnswerer;
+using qm::tests::drainMessages;
+using qm::tests::itemText;
+using qm::tests::itemAt;
 using qm::tests::waitForWindow;
 using qm::tests::windowText;
 using qm::win32::narrow;
@@ -28,35 +32,6 @@ namespace setting = qm::editor::setting;
 constexpr int kFilesTab = 0;
 constexpr int kDescriptionTab = 2;
 constexpr int kPropertiesTab = 3;
-
-void drainMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-  }
-}
-
-std::wstring itemText(HWND tree, HTREEITEM item) {
-  wchar_t text[128] = {};
-  TVITEMW data = {};
-  data.mask = TVIF_TEXT;
-  data.hItem = item;
-  data.pszText = text;
-  data.cchTextMax = 128;
-  TreeView_GetItem(tree, &data);
-  return text;
-}
-
-// The item reached from the root by these names, nullptr when one is missing.
-HTREEITEM itemAt(HWND tree, const std::vector<std::wstring>& names) {
-  HTREEITEM item = TreeView_GetRoot(tree);
-  for (const std::wstring& name : names) {
-    HTREEITEM child = TreeView_GetChild(tree, item);
-    while (child && itemText(tree, child) != name) child = TreeView_GetNextSibling(tree, child);
-    if (!child) return nullptr;
-    item = child;
-  }
-  return item;
-}
 
 std::vector<std::wstring> listRows(HWND list) {
   std::vector<std::wstring> rows;
