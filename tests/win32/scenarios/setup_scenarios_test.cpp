@@ -168,6 +168,7 @@ TEST_F(SetupScenario, CancelInTheMiddleOfTheInstallationRemovesWhatWasWritten) {
   HWND bar = testing::visibleControls(page, PROGRESS_CLASSW).at(0);
   ASSERT_TRUE(testing::waitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }, 30s))
       << "the installation did not start";
+  screenshotStep(setup.wizard(), L"install-install");
   setup.press(page, L"Отмена");
   HWND question = testing::requireWindow(setup.processId(), L"Подтверждение");
   // The step waits for the answer: some of the files are there, not all.
