@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -74,12 +75,17 @@ TEST_F(SetupScenario, InstallsTheOverviewPackage) {
   EXPECT_FALSE(fs::exists(package / L"setup.pak.temp")) << "the unpacked data was left behind";
 }
 
-TEST_F(SetupScenario, InstallsWithoutTheDesktopShortcutWhenTheUserUnticksIt) {
+// A folder whose path is too long for the pages: they show its shortened form, the files go to
+// the full path. The desktop option unticked, no shortcut is made.
+TEST_F(SetupScenario, InstallsIntoALongPathWithoutTheDesktopShortcut) {
   const fs::path package = packOverviewPackage(scenario_.path(), {});
-  ASSERT_NO_FATAL_FAILURE(installOnePackage(package, {kInstallFolder, false}));
+  const fs::path folder = scenario_.path() / L"Программы для проверки" / L"Очень длинное имя папки";
+  ASSERT_GT(folder.wstring().size(), 55u);
+  ASSERT_NO_FATAL_FAILURE(installOnePackage(package, {folder, false}));
 
-  EXPECT_EQ(fileBytes(program_), overview::programBytes());
+  EXPECT_EQ(fileBytes(folder / overview::kProgram), overview::programBytes());
   EXPECT_FALSE(fs::exists(desktopShortcut_));
+  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), overview::kValueData);
 }
 
 // Installed with removal support, then removed with Uninstall.exe: everything selected, removed,
