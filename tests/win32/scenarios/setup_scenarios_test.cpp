@@ -88,8 +88,9 @@ TEST_F(SetupScenario, InstallsIntoALongPathWithoutTheDesktopShortcut) {
   EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), overview::kValueData);
 }
 
-// Installed with removal support, then removed with Uninstall.exe: everything selected, removed,
-// the report saved. Only the running uninstaller stays, in its folder.
+// Installed with removal support, then removed with Uninstall.exe from the folder where the
+// finish step put it: everything selected, removed, the report saved. Only the running
+// uninstaller stays, in its folder.
 TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   PackageRecipe recipe;
   recipe.removalSupport = true;
@@ -100,6 +101,10 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   ASSERT_TRUE(fs::exists(uninstallFolder / L"Uninstall.exe"));
   ASSERT_TRUE(fs::exists(uninstallFolder / L"Uninstall.info"));
   ASSERT_TRUE(fs::exists(desktopShortcut_));
+  const fs::path menuFolder = programsFolder() / overview::kMenuFolder;
+  const fs::path uninstallShortcut = menuFolder / overview::kUninstallShortcutName;
+  ASSERT_TRUE(fs::exists(uninstallShortcut)) << "no shortcut to the uninstaller in the start menu";
+  EXPECT_EQ(shortcutTarget(uninstallShortcut), (uninstallFolder / L"Uninstall.exe").wstring());
 
   SetupRun removal(uninstallFolder / L"Uninstall.exe");
   HWND page = removal.waitForPage(L"Приветствие");
@@ -111,8 +116,12 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   const std::wstring valueLine =
       L"HKEY_CURRENT_USER\\" + overview::kRegistryKey + L" : " + overview::kValueName;
   const Lines items = testing::listItems(list);
-  Lines expected = {program_.wstring(), desktopShortcut_.wstring(), valueLine,
-                    (uninstallFolder / L"Uninstall.exe").wstring(), (uninstallFolder / L"Uninstall.info").wstring()};
+  Lines expected = {program_.wstring(),
+                    desktopShortcut_.wstring(),
+                    valueLine,
+                    (uninstallFolder / L"Uninstall.exe").wstring(),
+                    uninstallShortcut.wstring(),
+                    (uninstallFolder / L"Uninstall.info").wstring()};
   Lines sortedItems = items;
   std::sort(sortedItems.begin(), sortedItems.end());
   std::sort(expected.begin(), expected.end());
@@ -157,6 +166,7 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   EXPECT_EQ(filesOnly(folderContents(kInstallFolder)), std::vector<std::wstring>{L"Uninstall\\Uninstall.exe"});
   EXPECT_FALSE(fs::exists(program_.parent_path())) << "the emptied program folder stayed";
   EXPECT_FALSE(fs::exists(desktopShortcut_));
+  EXPECT_FALSE(fs::exists(menuFolder)) << "the emptied start menu folder stayed";
   EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
 }
 

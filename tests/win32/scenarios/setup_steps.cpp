@@ -141,6 +141,7 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
   if (recipe.removalSupport) {
     flags += ".3.";
     project.settings[setting::kUninstallFolder] = "Uninstall\\";
+    project.settings[setting::kUninstallShortcutFolder] = "%Programs%\\" + narrow(overview::kMenuFolder);
   }
   if (recipe.pictures) {
     flags += ".9..11.";
@@ -179,11 +180,19 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
 
 // --- The machine --------------------------------------------------------------------------------
 
-fs::path desktopFolder() {
+namespace {
+
+fs::path shellFolder(int csidl) {
   wchar_t buffer[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, buffer);
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer);
   return buffer;
 }
+
+}  // namespace
+
+fs::path desktopFolder() { return shellFolder(CSIDL_DESKTOPDIRECTORY); }
+
+fs::path programsFolder() { return shellFolder(CSIDL_PROGRAMS); }
 
 std::optional<std::wstring> shortcutTarget(const fs::path& link) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -237,6 +246,7 @@ OverviewCleanup::OverviewCleanup(fs::path installFolder) : installFolder_(std::m
 void OverviewCleanup::clean() {
   std::error_code ignored;
   fs::remove(desktopFolder() / overview::kShortcutName, ignored);
+  fs::remove_all(programsFolder() / overview::kMenuFolder, ignored);
   RegDeleteKeyValueW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str(), overview::kValueName.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str());  // only when nothing else is below it
   fs::remove_all(installFolder_, ignored);

@@ -26,7 +26,9 @@ using namespace std::chrono_literals;
 struct PackageRecipe {
   std::string systems = ".1.";          // the flag tokens of the allowed Windows versions
   std::string compression = "Среднее";
-  bool removalSupport = false;          // Uninstall.exe and Uninstall.info go to <folder>\Uninstall
+  // Uninstall.exe and Uninstall.info go to <folder>\Uninstall, the shortcut to the uninstaller
+  // into the start menu's programs, folder "Мой продукт".
+  bool removalSupport = false;
   bool pictures = false;                // setup_bk.bmp (full-screen) and setup.bmp (wizard)
   int dataFiles = 0;                    // more files in "Моя компания\Мой продукт\Данные"
   std::size_t dataFileSize = 0;
@@ -45,13 +47,17 @@ inline const std::wstring kShortcutName = L"Мой продукт.lnk";
 inline const std::wstring kRegistryKey = L"Software\\Vendor";  // below HKEY_CURRENT_USER
 inline const std::wstring kValueName = L"Программа";
 inline const std::wstring kValueData = L"Мой продукт 1.0";
+inline const std::wstring kMenuFolder = L"Мой продукт";  // below the start menu's programs
+inline const std::wstring kUninstallShortcutName = L"Удалить программу.lnk";
 std::string programBytes();
 }  // namespace overview
 
 // --- The machine --------------------------------------------------------------------------------
 
-// The desktop folder of Wine's user, where shortcuts to %Desktop% go.
+// The desktop folder of Wine's user, where shortcuts to %Desktop% go, and the start menu's
+// programs folder (%Programs%).
 std::filesystem::path desktopFolder();
+std::filesystem::path programsFolder();
 // The target of a shortcut file, read with the shell's link object; nothing when it cannot be read.
 std::optional<std::wstring> shortcutTarget(const std::filesystem::path& link);
 // A string value below HKEY_CURRENT_USER; nothing when it does not exist.
@@ -60,7 +66,8 @@ std::optional<std::wstring> userRegistryString(const std::wstring& key, const st
 std::vector<std::wstring> folderContents(const std::filesystem::path& folder);
 
 // Takes away what an installation of the overview package into installFolder may leave (the
-// desktop shortcut, the registry value with its key, and the installation folder itself) when it
+// desktop shortcut, the start menu folder, the registry value with its key, and the installation
+// folder itself) when it
 // is made, so that a run that broke off leaves nothing to trip over, and again when it goes.
 class OverviewCleanup {
  public:
