@@ -23,7 +23,6 @@
 namespace qm::scenarios {
 
 using qm::win32::narrow;
-using qm::win32::widen;
 namespace fs = std::filesystem;
 
 namespace {

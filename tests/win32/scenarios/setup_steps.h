@@ -122,7 +122,9 @@ std::wstring displayForm(const std::wstring& path);
 
 struct InstallChoices {
   std::filesystem::path installFolder;  // chosen through "Выбрать"; created first when missing
-  bool desktopShortcuts = true;         // leaves the finish page's desktop option ticked
+  // The finish page must offer the desktop option (a package with desktop shortcuts and the
+  // consent for them); it is left ticked or unticked.
+  bool desktopShortcuts = true;
 };
 
 // From the welcome page of a started installation to the install page, as installOnePackage
