@@ -216,6 +216,7 @@ TEST_F(SetupScenario, RefusesPackagesItCannotInstall) {
     std::string systems;
     std::function<void(const fs::path& package)> damage;
     Lines messages;
+    std::wstring lockedFile = {};  // held open by another program, sharing nothing, while setup.exe runs
   };
   const auto noChange = [](const fs::path&) {};
   const std::wstring missingFiles = L"Не найдены файлы, необходимые для работы программы!";
@@ -234,6 +235,8 @@ TEST_F(SetupScenario, RefusesPackagesItCannotInstall) {
          std::ofstream(package / L"setup.info", std::ios::binary) << info;
        },
        {L"Версия файла установки и программы не совпадают, установка прервана!"}},
+      {L"locked-setup-info", ".1.", noChange, {L"Файл setup.info недоступен, установка прервана!"}, L"setup.info"},
+      {L"locked-setup-pak", ".1.", noChange, {L"Файл setup.pak недоступен, установка прервана!"}, L"setup.pak"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(win32::narrow(refusal.name));
@@ -241,6 +244,11 @@ TEST_F(SetupScenario, RefusesPackagesItCannotInstall) {
     recipe.systems = refusal.systems;
     const fs::path package = packOverviewPackage(scenario_.path() / refusal.name, recipe);
     refusal.damage(package);
+    HANDLE locked = INVALID_HANDLE_VALUE;
+    if (!refusal.lockedFile.empty()) {
+      locked = CreateFileW((package / refusal.lockedFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    }
 
     SetupRun setup(package / L"setup.exe");
     for (std::size_t index = 0; index < refusal.messages.size(); ++index) {
@@ -248,6 +256,7 @@ TEST_F(SetupScenario, RefusesPackagesItCannotInstall) {
                 refusal.messages[index]);
     }
     EXPECT_TRUE(setup.waitForExit()) << "setup.exe did not end after its message";
+    if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
   }
 }
 
