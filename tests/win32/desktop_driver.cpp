@@ -479,15 +479,64 @@ void chooseInFolderBrowser(HWND browser, const std::wstring& folder) {
     node = child;
     start = end + 1;
   }
-  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+  // The browser may still be selecting its start folder while the tree fills: select again
+  // until the choice holds, as a user clicks again.
+  int pollsHeld = 0;
+  const bool held = waitUntil(
+      [&] {
+        if (treeNext(tree, nullptr, TVGN_CARET) == node) return ++pollsHeld > 4;
+        pollsHeld = 0;
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+        return false;
+      },
+      10s);
+  if (!held) fail("the folder browser does not keep the selection", folder);
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(node));
   pressButton(browser, IDOK);
+}
+
+namespace {
+
+// The file name field of a common file dialog: the combo box of the Explorer-style dialog, or
+// the plain field.
+HWND fileNameField(HWND dialog) {
+  HWND field = GetDlgItem(dialog, 0x47c);
+  return field ? field : GetDlgItem(dialog, 0x480);
+}
+
+}  // namespace
+
+HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout) {
+  struct Search {
+    DWORD processId;
+    HWND found;
+  } search = {processId, nullptr};
+  waitUntil(
+      [&] {
+        EnumWindows(
+            [](HWND window, LPARAM parameter) -> BOOL {
+              auto* search = reinterpret_cast<Search*>(parameter);
+              DWORD owner = 0;
+              GetWindowThreadProcessId(window, &owner);
+              if (owner == search->processId && IsWindowVisible(window) && sameClass(window, L"#32770") &&
+                  fileNameField(window)) {
+                search->found = window;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeout);
+  if (!search.found) fail("no file dialog appeared");
+  return search.found;
 }
 
 void chooseInFileDialog(HWND dialog, const std::wstring& path) {
   // The file name field: the combo box of the Explorer-style dialog, or the plain field.
   HWND field = nullptr;
-  waitUntil([&] { return (field = GetDlgItem(dialog, 0x47c)) || (field = GetDlgItem(dialog, 0x480)); }, 10s);
+  waitUntil([&] { return (field = fileNameField(dialog)) != nullptr; }, 10s);
   if (!field) fail("the file dialog has no file name field");
   SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   pressButton(dialog, IDOK);

@@ -103,7 +103,9 @@ void selectComboItem(HWND combo, const std::wstring& text);
 // the drive appears as a node whose text contains "(C:)"), then confirms it.
 void chooseInFolderBrowser(HWND browser, const std::wstring& folder);
 
-// The common open and save dialogs: types the file name and confirms.
+// The common open and save dialogs: the visible dialog of the process that has a file name field
+// (its title depends on the system's language), and typing the file name and confirming.
+HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout = 30s);
 void chooseInFileDialog(HWND dialog, const std::wstring& path);
 
 // Saves what the screen shows of the window (its frame included) as a 24-bit BMP file; the

@@ -1,0 +1,264 @@
+// The setup program as its user meets it: the real setup.exe in package folders that the packing
+// engine wrote, installing, removing, cancelling and refusing. Wine reports Windows XP.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+#include "tests/win32/desktop_driver.h"
+#include "tests/win32/scenarios/scenario_support.h"
+#include "tests/win32/scenarios/setup_steps.h"
+
+namespace qm::scenarios {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::wstring>;
+
+// The folder the user chooses; the scenarios create it and take it away again.
+const fs::path kInstallFolder = L"C:\\Program Files\\App";
+
+Lines linesOf(const std::wstring& text) {
+  Lines lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::wstring fromCodePage1251(const std::string& bytes) {
+  std::wstring text(bytes.size(), L'\0');
+  const int length = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                                         static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::vector<std::wstring> filesOnly(const std::vector<std::wstring>& contents) {
+  std::vector<std::wstring> files;
+  for (const auto& entry : contents) {
+    if (entry.back() != L'\\') files.push_back(entry);
+  }
+  return files;
+}
+
+class SetupScenario : public ::testing::Test {
+ protected:
+  ScenarioFolder scenario_;
+  OverviewCleanup cleanup_{kInstallFolder};
+  const fs::path program_ = kInstallFolder / overview::kProgram;
+  const fs::path desktopShortcut_ = desktopFolder() / overview::kShortcutName;
+};
+
+// The overview's package from the setup.exe in its folder to the file, the shortcut and the value.
+TEST_F(SetupScenario, InstallsTheOverviewPackage) {
+  const fs::path package = packOverviewPackage(scenario_.path(), {});
+  ASSERT_NO_FATAL_FAILURE(installOnePackage(package, {kInstallFolder}));
+
+  EXPECT_EQ(fileBytes(program_), overview::programBytes());
+  EXPECT_EQ(filesOnly(folderContents(kInstallFolder)), std::vector<std::wstring>{overview::kProgram});
+  ASSERT_TRUE(fs::exists(desktopShortcut_)) << "no shortcut on the desktop";
+  EXPECT_EQ(shortcutTarget(desktopShortcut_), program_.wstring());
+  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), overview::kValueData);
+  EXPECT_FALSE(fs::exists(package / L"setup.pak.temp")) << "the unpacked data was left behind";
+}
+
+// A folder whose path is too long for the pages: they show its shortened form, the files go to
+// the full path. The desktop option unticked, no shortcut is made.
+TEST_F(SetupScenario, InstallsIntoALongPathWithoutTheDesktopShortcut) {
+  const fs::path package = packOverviewPackage(scenario_.path(), {});
+  const fs::path folder = scenario_.path() / L"Программы для проверки" / L"Очень длинное имя папки";
+  ASSERT_GT(folder.wstring().size(), 55u);
+  ASSERT_NO_FATAL_FAILURE(installOnePackage(package, {folder, false}));
+
+  EXPECT_EQ(fileBytes(folder / overview::kProgram), overview::programBytes());
+  EXPECT_FALSE(fs::exists(desktopShortcut_));
+  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), overview::kValueData);
+}
+
+// Installed with removal support, then removed with Uninstall.exe from the folder where the
+// finish step put it: everything selected, removed, the report saved. Only the running
+// uninstaller stays, in its folder.
+TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
+  PackageRecipe recipe;
+  recipe.removalSupport = true;
+  recipe.pictures = true;
+  const fs::path package = packOverviewPackage(scenario_.path(), recipe);
+  ASSERT_NO_FATAL_FAILURE(installOnePackage(package, {kInstallFolder}));
+  const fs::path uninstallFolder = kInstallFolder / L"Uninstall";
+  ASSERT_TRUE(fs::exists(uninstallFolder / L"Uninstall.exe"));
+  ASSERT_TRUE(fs::exists(uninstallFolder / L"Uninstall.info"));
+  ASSERT_TRUE(fs::exists(desktopShortcut_));
+  const fs::path menuFolder = programsFolder() / overview::kMenuFolder;
+  const fs::path uninstallShortcut = menuFolder / overview::kUninstallShortcutName;
+  ASSERT_TRUE(fs::exists(uninstallShortcut)) << "no shortcut to the uninstaller in the start menu";
+  EXPECT_EQ(shortcutTarget(uninstallShortcut), (uninstallFolder / L"Uninstall.exe").wstring());
+
+  SetupRun removal(uninstallFolder / L"Uninstall.exe");
+  HWND page = removal.waitForPage(L"Приветствие");
+  screenshotStep(removal.wizard(), L"removal-welcome");
+  removal.press(page, L"Далее");
+
+  page = removal.waitForPage(L"Выбор файлов для удаления");
+  HWND list = testing::visibleControls(page, WC_LISTVIEWW).at(0);
+  const std::wstring valueLine =
+      L"HKEY_CURRENT_USER\\" + overview::kRegistryKey + L" : " + overview::kValueName;
+  const Lines items = testing::listItems(list);
+  Lines expected = {program_.wstring(),
+                    desktopShortcut_.wstring(),
+                    valueLine,
+                    (uninstallFolder / L"Uninstall.exe").wstring(),
+                    uninstallShortcut.wstring(),
+                    (uninstallFolder / L"Uninstall.info").wstring()};
+  Lines sortedItems = items;
+  std::sort(sortedItems.begin(), sortedItems.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sortedItems, expected);
+  removal.press(page, L"Выделить все");
+  ASSERT_TRUE(testing::waitUntil([&] { return testing::selectedListItems(list) == items; }, 10s))
+      << "\"Выделить все\" did not select every item";
+  screenshotStep(removal.wizard(), L"removal-selection");
+  removal.press(page, L"Далее");
+  EXPECT_EQ(removal.answerBox(L"Подтверждение", IDYES, L"removal-confirmation"),
+            L"Удалить все выбранные файлы и значения реестра из системы?");
+
+  // The removal starts a second after its page is shown; the running uninstaller stays.
+  removal.waitForPage(L"Удаление");
+  screenshotStep(removal.wizard(), L"removal-removal");
+  EXPECT_EQ(removal.answerBox(L"Ошибка", IDOK, L"removal-error"), L"Некоторые файлы не удалось удалить");
+
+  page = removal.waitForPage(L"Завершение");
+  screenshotStep(removal.wizard(), L"removal-report");
+  Lines expectedReport;
+  for (const auto& item : items) {
+    const bool running = item == (uninstallFolder / L"Uninstall.exe").wstring();
+    expectedReport.push_back((running ? L"Ошибка удаления - " : L"Удалено - ") + item);
+  }
+  const std::wstring report = memoText(page);
+  EXPECT_EQ(linesOf(report), expectedReport);
+
+  removal.press(page, L"Сохранить отчет об удалении");
+  HWND dialog = testing::waitForFileDialog(removal.processId());
+  screenshotStep(dialog, L"removal-save-dialog");
+  testing::chooseInFileDialog(dialog, (scenario_.path() / L"отчет").wstring());
+  const fs::path saved = scenario_.path() / L"отчет.txt";
+  ASSERT_TRUE(testing::waitUntil([&] { return !IsWindow(dialog) && fs::exists(saved); }, 30s))
+      << "the report was not saved as отчет.txt";
+  Lines savedLines = linesOf(fromCodePage1251(fileBytes(saved)));
+  EXPECT_EQ(savedLines, expectedReport);
+
+  removal.press(page, L"Выход");
+  EXPECT_EQ(removal.answerBox(L"Подтверждение", IDYES, L"removal-exit"), L"Выйти из программы?");
+  ASSERT_TRUE(removal.waitForExit()) << "Uninstall.exe did not end";
+
+  EXPECT_EQ(filesOnly(folderContents(kInstallFolder)), std::vector<std::wstring>{L"Uninstall\\Uninstall.exe"});
+  EXPECT_FALSE(fs::exists(program_.parent_path())) << "the emptied program folder stayed";
+  EXPECT_FALSE(fs::exists(desktopShortcut_));
+  EXPECT_FALSE(fs::exists(menuFolder)) << "the emptied start menu folder stayed";
+  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
+}
+
+// A cancel while the files are being written: the confirmation, the roll-back, the finish page.
+TEST_F(SetupScenario, CancelInTheMiddleOfTheInstallationRemovesWhatWasWritten) {
+  PackageRecipe recipe;
+  recipe.compression = "Нет";
+  recipe.dataFiles = 400;
+  recipe.dataFileSize = 16 * 1024;
+  const fs::path package = packOverviewPackage(scenario_.path(), recipe);
+
+  SetupRun setup(package / L"setup.exe");
+  ASSERT_NO_FATAL_FAILURE(walkToTheInstallPage(setup, kInstallFolder));
+  HWND page = setup.waitForPage(L"Установка программы");
+  HWND bar = testing::visibleControls(page, PROGRESS_CLASSW).at(0);
+  ASSERT_TRUE(testing::waitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }, 30s))
+      << "the installation did not start";
+  screenshotStep(setup.wizard(), L"install-install");
+  setup.press(page, L"Отмена");
+  HWND question = testing::requireWindow(setup.processId(), L"Подтверждение");
+  // The step waits for the answer: some of the files are there, not all.
+  const auto written = filesOnly(folderContents(kInstallFolder)).size();
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, 401u) << "the installation had ended before the cancel";
+  EXPECT_EQ(setup.answerBox(L"Подтверждение", IDYES, L"install-cancel-confirmation"), L"Отменить установку?");
+  EXPECT_FALSE(IsWindow(question));
+
+  page = setup.waitForPage(L"Установка успешно отменена");
+  screenshotStep(setup.wizard(), L"install-cancelled");
+  EXPECT_NE(testing::findControl(page, L"Установка отменена, для выхода из программы установки нажмите кнопку "
+                                       L"\"Выход\"", L"Static"),
+            nullptr);
+  EXPECT_EQ(testing::findControl(page, L"Подробнее", WC_BUTTONW), nullptr) << "the log is offered though empty";
+  EXPECT_EQ(folderContents(kInstallFolder), std::vector<std::wstring>{});
+  setup.press(page, L"Выход");
+  ASSERT_TRUE(setup.waitForExit()) << "setup.exe did not end after \"Выход\"";
+
+  EXPECT_EQ(folderContents(kInstallFolder), std::vector<std::wstring>{});
+  EXPECT_FALSE(fs::exists(desktopShortcut_));
+  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
+}
+
+// The packages setup.exe refuses: each shows its message boxes and ends once they are answered.
+TEST_F(SetupScenario, RefusesPackagesItCannotInstall) {
+  struct Refusal {
+    std::wstring name;
+    std::string systems;
+    std::function<void(const fs::path& package)> damage;
+    Lines messages;
+    std::wstring lockedFile = {};  // held open by another program, sharing nothing, while setup.exe runs
+  };
+  const auto noChange = [](const fs::path&) {};
+  const std::wstring missingFiles = L"Не найдены файлы, необходимые для работы программы!";
+  const std::vector<Refusal> refusals = {
+      {L"another-windows", ".2.", noChange,
+       {L"Ваша операционная система не поддерживается этой программой, установка прервана!"}},
+      {L"no-setup-info", ".1.", [](const fs::path& package) { fs::remove(package / L"setup.info"); }, {missingFiles}},
+      {L"no-setup-pak", ".1.", [](const fs::path& package) { fs::remove(package / L"setup.pak"); }, {missingFiles}},
+      {L"damaged-setup-pak", ".1.",
+       [](const fs::path& package) { std::ofstream(package / L"setup.pak", std::ios::binary) << "not a zlib stream"; },
+       {L"Ошибка при извлечение потока", L"Не удалось распаковать файл, установка прервана!"}},
+      {L"other-format-version", ".1.",
+       [](const fs::path& package) {
+         std::string info = fileBytes(package / L"setup.info");
+         info.replace(0, info.find("\r\n"), "[version]=0.1");
+         std::ofstream(package / L"setup.info", std::ios::binary) << info;
+       },
+       {L"Версия файла установки и программы не совпадают, установка прервана!"}},
+      {L"locked-setup-info", ".1.", noChange, {L"Файл setup.info недоступен, установка прервана!"}, L"setup.info"},
+      {L"locked-setup-pak", ".1.", noChange, {L"Файл setup.pak недоступен, установка прервана!"}, L"setup.pak"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(win32::narrow(refusal.name));
+    PackageRecipe recipe;
+    recipe.systems = refusal.systems;
+    const fs::path package = packOverviewPackage(scenario_.path() / refusal.name, recipe);
+    refusal.damage(package);
+    HANDLE locked = INVALID_HANDLE_VALUE;
+    if (!refusal.lockedFile.empty()) {
+      locked = CreateFileW((package / refusal.lockedFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    }
+
+    SetupRun setup(package / L"setup.exe");
+    for (std::size_t index = 0; index < refusal.messages.size(); ++index) {
+      EXPECT_EQ(setup.answerBox(L"Ошибка", IDOK, L"refusal-" + refusal.name + L"-" + std::to_wstring(index + 1)),
+                refusal.messages[index]);
+    }
+    EXPECT_TRUE(setup.waitForExit()) << "setup.exe did not end after its message";
+    if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
+  }
+}
+
+}  // namespace
+}  // namespace qm::scenarios

@@ -1,0 +1,432 @@
+#include "tests/win32/scenarios/setup_steps.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
+
+#include "editor/editor.h"
+#include "editor/packager/pack_command.h"
+#include "editor/project_model.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_system.h"
+#include "tests/packager/scripted_pack_ui.h"
+#include "tests/unit/scripted_editor_ui.h"
+#include "tests/win32/scenarios/scenario_support.h"
+
+namespace qm::scenarios {
+
+using qm::win32::narrow;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr wchar_t kWizardTitle[] = L"Quillmaker Wizard";
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// A 24-bit BMP with a gradient between two colours, top to bottom, and a diagonal band.
+std::string gradientBitmap(int width, int height, COLORREF top, COLORREF bottom) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(rowBytes * height);
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  const auto mix = [](int a, int b, int part, int whole) { return static_cast<char>(a + (b - a) * part / whole); };
+  for (int y = height - 1; y >= 0; --y) {  // bottom row first
+    std::string row(static_cast<std::size_t>(rowBytes), '\0');
+    for (int x = 0; x < width; ++x) {
+      const bool band = std::abs(x - y) < width / 16;
+      row[x * 3] = band ? '\xFF' : mix(GetBValue(top), GetBValue(bottom), y, height);
+      row[x * 3 + 1] = band ? '\xFF' : mix(GetGValue(top), GetGValue(bottom), y, height);
+      row[x * 3 + 2] = band ? '\xFF' : mix(GetRValue(top), GetRValue(bottom), y, height);
+    }
+    bytes += row;
+  }
+  return bytes;
+}
+
+std::string windowTitlesOf(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    std::string titles;
+  } search{processId, {}};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(parameter);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search->processId && IsWindowVisible(window)) {
+          search->titles += " \"" + narrow(testing::windowText(window)) + "\"";
+          const std::wstring message = testing::messageBoxText(window);
+          if (!message.empty()) search->titles += " saying \"" + narrow(message) + "\"";
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.titles.empty() ? " none" : search.titles;
+}
+
+// The visible wizard window of the process: the window of that title that holds the page tabs.
+HWND findWizard(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    HWND found;
+  } search{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(parameter);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search->processId && IsWindowVisible(window) &&
+            testing::windowText(window) == kWizardTitle &&
+            FindWindowExW(window, nullptr, WC_TABCONTROLW, nullptr)) {
+          search->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+// --- Packages -----------------------------------------------------------------------------------
+
+std::string overview::programBytes() {
+  std::string bytes = "MZ\x90";
+  for (int index = 0; index < 6000; ++index) bytes += static_cast<char>((index * 7 + index / 13) % 251);
+  return bytes;
+}
+
+fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe& recipe) {
+  using namespace qm::editor;
+  const fs::path sources = scenarioFolder / L"Исходники";
+  const fs::path editorFolder = scenarioFolder / L"Редактор";
+  const fs::path packageFolder = scenarioFolder / L"Пакет";
+  fs::create_directories(sources);
+  fs::create_directories(editorFolder);
+  // The editor packs the setup program that stands beside it.
+  fs::copy_file(programs().setup, editorFolder / L"setup.exe", fs::copy_options::overwrite_existing);
+
+  ScriptedUi editorUi;
+  Editor editor(editorUi);
+  Project& project = editor.project();
+  project.settings[setting::kVendor] = "Моя компания";
+  project.settings[setting::kProgramName] = "Мой продукт";
+  project.settings[setting::kVersion] = "1.0";
+  project.settings[setting::kLicence] = "Лицензионное соглашение\r\nПрограмму можно устанавливать.";
+  project.settings[setting::kDescription] = "Мой продукт делает всё, что нужно.";
+  project.settings[setting::kCompression] = recipe.compression;
+  std::string flags = recipe.systems + ".5.";
+  if (recipe.removalSupport) {
+    flags += ".3.";
+    project.settings[setting::kUninstallFolder] = "Uninstall\\";
+    project.settings[setting::kUninstallShortcutFolder] = "%Programs%\\" + narrow(overview::kMenuFolder);
+  }
+  if (recipe.pictures) {
+    flags += ".9..11.";
+    writeBytes(sources / L"фон.bmp", gradientBitmap(160, 120, RGB(20, 40, 120), RGB(120, 180, 240)));
+    writeBytes(sources / L"окно.bmp", gradientBitmap(160, 120, RGB(250, 240, 200), RGB(200, 150, 60)));
+    project.settings[setting::kFullScreenPicture] = narrow((sources / L"фон.bmp").wstring());
+    project.settings[setting::kSetupWindowPicture] = narrow((sources / L"окно.bmp").wstring());
+  }
+  project.settings[setting::kFlags] = flags;
+
+  Node& product = project.search(2);  // "Моя компания\Мой продукт"
+  writeBytes(sources / L"app.exe", overview::programBytes());
+  addEntry(product, narrow((sources / L"app.exe").wstring()));
+  addEntry(product, makeShortcutEntry({narrow(overview::kProgram), narrow(overview::kShortcutName),
+                                       "%Desktop%\\", "", ""}));
+  if (recipe.dataFiles > 0) {
+    Node& data = project.folderTree.addLastChild(product, "Данные");
+    for (int index = 0; index < recipe.dataFiles; ++index) {
+      const fs::path file = sources / (L"data" + std::to_wstring(index) + L".bin");
+      writeBytes(file, std::string(recipe.dataFileSize, static_cast<char>('a' + index % 26)));
+      addEntry(data, narrow(file.wstring()));
+    }
+  }
+  Node& software = project.keyTree.addLastChild(project.search2(2), "Software");
+  Node& vendor = project.keyTree.addLastChild(software, "Vendor");
+  addEntry(vendor, makeRegistryValueEntry({"string", narrow(overview::kValueName), narrow(overview::kValueData)}));
+
+  platform::WindowsSystem system;
+  editor::packager::ScriptedPackUi packUi;
+  packUi.folderAnswers.push_back(narrow(packageFolder.wstring()));
+  editor::packager::N57Click(editor, packUi, system, narrow(editorFolder.wstring()));
+  EXPECT_EQ(packUi.errors, std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(packageFolder / L"setup.exe"));
+  return packageFolder;
+}
+
+// --- The machine --------------------------------------------------------------------------------
+
+namespace {
+
+fs::path shellFolder(int csidl) {
+  wchar_t buffer[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer);
+  return buffer;
+}
+
+}  // namespace
+
+fs::path desktopFolder() { return shellFolder(CSIDL_DESKTOPDIRECTORY); }
+
+fs::path programsFolder() { return shellFolder(CSIDL_PROGRAMS); }
+
+std::optional<std::wstring> shortcutTarget(const fs::path& link) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::optional<std::wstring> target;
+  IShellLinkW* shellLink = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&shellLink)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(link.c_str(), STGM_READ))) {
+      // Through the item list: Wine keeps the path string of a link in the ANSI code page.
+      PIDLIST_ABSOLUTE items = nullptr;
+      wchar_t buffer[MAX_PATH] = {};
+      if (SUCCEEDED(shellLink->GetIDList(&items)) && items && SHGetPathFromIDListW(items, buffer)) {
+        target = buffer;
+      }
+      CoTaskMemFree(items);
+    }
+    if (file) file->Release();
+    shellLink->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return target;
+}
+
+std::optional<std::wstring> userRegistryString(const std::wstring& key, const std::wstring& name) {
+  wchar_t buffer[1024];
+  DWORD size = sizeof buffer;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(buffer);
+}
+
+std::vector<std::wstring> folderContents(const fs::path& folder) {
+  std::vector<std::wstring> found;
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::recursive_directory_iterator();
+       entry.increment(error)) {
+    std::wstring relative = fs::relative(entry->path(), folder).wstring();
+    if (entry->is_directory()) relative += L'\\';
+    found.push_back(relative);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+OverviewCleanup::OverviewCleanup(fs::path installFolder) : installFolder_(std::move(installFolder)) { clean(); }
+
+void OverviewCleanup::clean() {
+  std::error_code ignored;
+  fs::remove(desktopFolder() / overview::kShortcutName, ignored);
+  fs::remove_all(programsFolder() / overview::kMenuFolder, ignored);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str(), overview::kValueName.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str());  // only when nothing else is below it
+  fs::remove_all(installFolder_, ignored);
+}
+
+// --- The wizard ---------------------------------------------------------------------------------
+
+SetupRun::SetupRun(const fs::path& program)
+    : process_(program.wstring(), program.parent_path().wstring()) {}
+
+HWND SetupRun::wizard() {
+  if (wizard_ && IsWindow(wizard_)) return wizard_;
+  if (!testing::waitUntil([&] { return (wizard_ = findWizard(processId())) != nullptr; }, 30s)) {
+    throw testing::DriverError("the wizard window did not appear; the program's windows:" +
+                               windowTitlesOf(processId()));
+  }
+  return wizard_;
+}
+
+HWND SetupRun::waitForPage(const std::wstring& heading, std::chrono::milliseconds timeout) {
+  HWND window = wizard();
+  HWND page = nullptr;
+  testing::waitUntil(
+      [&] {
+        HWND label = testing::findControl(window, heading, L"Static");
+        return label && (page = GetParent(label)) != nullptr;
+      },
+      timeout);
+  if (!page) {
+    throw testing::DriverError("no page headed \"" + narrow(heading) + "\"; the program's windows:" +
+                               windowTitlesOf(processId()));
+  }
+  return page;
+}
+
+void SetupRun::press(HWND page, const std::wstring& caption) {
+  HWND button = nullptr;
+  if (!testing::waitUntil(
+          [&] { return (button = testing::findControl(page, caption, WC_BUTTONW)) && testing::isEnabled(button); },
+          30s)) {
+    throw testing::DriverError("no enabled button \"" + narrow(caption) + "\" on the page");
+  }
+  testing::click(button);
+}
+
+std::wstring SetupRun::answerBox(const std::wstring& title, int button, const std::wstring& screenshotName) {
+  HWND box = testing::waitForWindow(processId(), title, 30s);
+  if (!box) {
+    throw testing::DriverError("no box titled \"" + narrow(title) + "\"; the program's windows:" +
+                               windowTitlesOf(processId()));
+  }
+  testing::waitUntil([&] { return !testing::messageBoxText(box).empty(); }, 5s);
+  screenshotStep(box, screenshotName);
+  return testing::answerBox(processId(), title, button);
+}
+
+HWND SetupRun::backgroundWindow() {
+  struct Search {
+    DWORD processId;
+    HWND wizard;
+    HWND found;
+  } search{processId(), wizard(), nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(parameter);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search->processId && window != search->wizard && IsWindowVisible(window) &&
+            testing::windowText(window) == kWizardTitle) {
+          search->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring memoText(HWND page) {
+  const auto memos = testing::visibleControls(page, WC_EDITW);
+  if (memos.size() != 1) throw testing::DriverError("the page does not show one memo");
+  return testing::windowText(memos.front());
+}
+
+std::wstring displayForm(const std::wstring& path) {
+  std::wstring shown = path.size() < 56 ? path : path.substr(0, 55) + L"...";
+  for (wchar_t& character : shown) {
+    if (character >= L'A' && character <= L'Z') character = static_cast<wchar_t>(character - L'A' + L'a');
+  }
+  return shown;
+}
+
+// --- Steps --------------------------------------------------------------------------------------
+
+namespace {
+
+// Which of these pages the wizard turned to.
+std::wstring shownHeadingOf(SetupRun& setup, const std::vector<std::wstring>& headings) {
+  std::wstring shown;
+  testing::waitUntil(
+      [&] {
+        for (const auto& heading : headings) {
+          if (testing::findControl(setup.wizard(), heading, L"Static")) shown = heading;
+        }
+        return !shown.empty();
+      },
+      30s);
+  if (shown.empty()) throw testing::DriverError("none of the expected pages was shown");
+  return shown;
+}
+
+}  // namespace
+
+void walkToTheInstallPage(SetupRun& setup, const fs::path& installFolder) {
+  const std::wstring folder = installFolder.wstring();
+  fs::create_directories(installFolder);
+
+  HWND page = setup.waitForPage(L"Приветствие");
+  if (setup.backgroundWindow()) screenshotStep(nullptr, L"install-background");
+  screenshotStep(setup.wizard(), L"install-welcome");
+  for (HWND label : testing::visibleControls(page, L"Static")) {
+    EXPECT_EQ(testing::windowText(label).find(L"%program%"), std::wstring::npos) << "a placeholder is left";
+  }
+  setup.press(page, L"Далее");
+
+  // The licence and the description come when the package has them.
+  const std::wstring licence = L"Лицензионное соглашение";
+  const std::wstring description = L"Описание программы";
+  const std::wstring folderPage = L"Выберите папку для установки";
+  std::wstring heading = shownHeadingOf(setup, {licence, description, folderPage});
+  if (heading == licence) {
+    page = setup.waitForPage(licence);
+    screenshotStep(setup.wizard(), L"install-licence");
+    HWND next = testing::requireControl(page, L"Далее", WC_BUTTONW);
+    EXPECT_FALSE(testing::isEnabled(next)) << "\"Далее\" before the licence was accepted";
+    testing::click(testing::requireControl(page, L"Я принимаю лицензионное соглашение", WC_BUTTONW));
+    setup.press(page, L"Далее");
+    heading = shownHeadingOf(setup, {description, folderPage});
+  }
+  if (heading == description) {
+    page = setup.waitForPage(description);
+    screenshotStep(setup.wizard(), L"install-description");
+    setup.press(page, L"Далее");
+  }
+
+  page = setup.waitForPage(folderPage);
+  setup.press(page, L"Выбрать");
+  HWND browser = testing::requireWindow(setup.processId(), L"Папка для установки");
+  screenshotStep(browser, L"install-folder-browser");
+  testing::chooseInFolderBrowser(browser, folder);
+  ASSERT_TRUE(testing::waitUntil([&] { return !IsWindow(browser); }, 30s)) << "the folder browser stayed open";
+  ASSERT_TRUE(testing::waitUntil([&] { return testing::findControl(page, displayForm(folder), L"Static") != nullptr; }, 10s))
+      << "the folder page does not show the chosen folder " << narrow(folder);
+  screenshotStep(setup.wizard(), L"install-folder");
+  setup.press(page, L"Далее");
+
+  page = setup.waitForPage(L"Все готово для установки");
+  EXPECT_NE(testing::findControl(page, displayForm(folder), L"Static"), nullptr)
+      << "the ready page does not show the chosen folder " << narrow(folder);
+  screenshotStep(setup.wizard(), L"install-ready");
+  setup.press(page, L"Далее");
+  // The step starts a second after the page is shown.
+  setup.waitForPage(L"Установка программы");
+}
+
+void installOnePackage(const fs::path& packageFolder, const InstallChoices& choices) {
+  SetupRun setup(packageFolder / L"setup.exe");
+  ASSERT_NO_FATAL_FAILURE(walkToTheInstallPage(setup, choices.installFolder));
+  screenshotStep(setup.wizard(), L"install-install");
+
+  HWND page = setup.waitForPage(L"Установка завершена", 120s);
+  screenshotStep(setup.wizard(), L"install-finish");
+  HWND desktopOption = testing::requireControl(page, L"Cоздать ярлыки на рабочем столе", WC_BUTTONW);
+  EXPECT_TRUE(testing::isEnabled(desktopOption)) << "the desktop option is not offered";
+  EXPECT_TRUE(testing::isChecked(desktopOption));
+  if (!choices.desktopShortcuts) {
+    testing::click(desktopOption);
+    ASSERT_TRUE(testing::waitUntil([&] { return !testing::isChecked(desktopOption); }, 5s));
+  }
+  setup.press(page, L"Выход");
+  ASSERT_TRUE(setup.waitForExit()) << "setup.exe did not end after \"Выход\"";
+}
+
+}  // namespace qm::scenarios
