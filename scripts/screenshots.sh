@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Takes screenshots of every page of both wizards and every window of the editor: runs the user
+# scenarios against the real programs on a virtual display and keeps a picture of each window
+# they pass through, as PNG files in build/screenshots (or the folder given as the argument).
+# Run scripts/build.sh first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QM_BUILD_DIR:-$root/build}
+out=$(realpath -m "${1:-$build/screenshots}")
+export WINEPREFIX="$build/windows/wineprefix"
+
+rm -rf "$out"
+mkdir -p "$out"
+"$root/scripts/wine-prefix.sh" start "$WINEPREFIX"
+status=0
+QM_WINDOWS_VERSION=winxp QM_SCREENSHOTS="Z:${out//\//\\}" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$root/scripts/wine-run.sh" "$build/windows/tests/win32/user_scenarios.exe" \
+  "--editor=Z:${build//\//\\}\\windows\\bin\\Quillmaker.exe" \
+  "--setup=Z:${build//\//\\}\\windows\\bin\\setup.exe" --gtest_brief=1 || status=$?
+"$root/scripts/wine-prefix.sh" stop "$WINEPREFIX"
+
+for picture in "$out"/*.bmp; do
+  [ -e "$picture" ] || continue
+  convert "$picture" "${picture%.bmp}.png" && rm "$picture"
+done
+echo "$(find "$out" -name '*.png' | wc -l) screenshots in $out"
+exit "$status"
