@@ -15,6 +15,7 @@
 #include "platform/win32/wide_text.h"
 #include "tests/win32/desktop_driver.h"
 #include "tests/win32/scenarios/scenario_support.h"
+#include "tests/win32/installed_items.h"
 #include "tests/win32/scenarios/setup_steps.h"
 
 namespace qm::scenarios {
@@ -71,7 +72,7 @@ TEST_F(SetupScenario, InstallsTheOverviewPackage) {
   EXPECT_EQ(filesOnly(folderContents(kInstallFolder)), std::vector<std::wstring>{overview::kProgram});
   ASSERT_TRUE(fs::exists(desktopShortcut_)) << "no shortcut on the desktop";
   EXPECT_EQ(shortcutTarget(desktopShortcut_), program_.wstring());
-  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), overview::kValueData);
+  EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName), overview::kValueData);
   EXPECT_FALSE(fs::exists(package / L"setup.pak.temp")) << "the unpacked data was left behind";
 }
 
@@ -85,7 +86,7 @@ TEST_F(SetupScenario, InstallsIntoALongPathWithoutTheDesktopShortcut) {
 
   EXPECT_EQ(fileBytes(folder / overview::kProgram), overview::programBytes());
   EXPECT_FALSE(fs::exists(desktopShortcut_));
-  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), overview::kValueData);
+  EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName), overview::kValueData);
 }
 
 // Installed with removal support, then removed with Uninstall.exe from the folder where the
@@ -167,7 +168,7 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   EXPECT_FALSE(fs::exists(program_.parent_path())) << "the emptied program folder stayed";
   EXPECT_FALSE(fs::exists(desktopShortcut_));
   EXPECT_FALSE(fs::exists(menuFolder)) << "the emptied start menu folder stayed";
-  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
+  EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
 }
 
 // A cancel while the files are being written: the confirmation, the roll-back, the finish page.
@@ -206,7 +207,7 @@ TEST_F(SetupScenario, CancelInTheMiddleOfTheInstallationRemovesWhatWasWritten) {
 
   EXPECT_EQ(folderContents(kInstallFolder), std::vector<std::wstring>{});
   EXPECT_FALSE(fs::exists(desktopShortcut_));
-  EXPECT_EQ(userRegistryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
+  EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
 }
 
 // The packages setup.exe refuses: each shows its message boxes and ends once they are answered.

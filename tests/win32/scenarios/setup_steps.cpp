@@ -18,6 +18,7 @@
 #include "platform/win32/windows_system.h"
 #include "tests/packager/scripted_pack_ui.h"
 #include "tests/unit/scripted_editor_ui.h"
+#include "tests/win32/installed_items.h"
 #include "tests/win32/scenarios/scenario_support.h"
 
 namespace qm::scenarios {
@@ -195,36 +196,10 @@ fs::path programsFolder() { return shellFolder(CSIDL_PROGRAMS); }
 
 std::optional<std::wstring> shortcutTarget(const fs::path& link) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::optional<std::wstring> target;
-  IShellLinkW* shellLink = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                 reinterpret_cast<void**>(&shellLink)))) {
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-        SUCCEEDED(file->Load(link.c_str(), STGM_READ))) {
-      // Through the item list: Wine keeps the path string of a link in the ANSI code page.
-      PIDLIST_ABSOLUTE items = nullptr;
-      wchar_t buffer[MAX_PATH] = {};
-      if (SUCCEEDED(shellLink->GetIDList(&items)) && items && SHGetPathFromIDListW(items, buffer)) {
-        target = buffer;
-      }
-      CoTaskMemFree(items);
-    }
-    if (file) file->Release();
-    shellLink->Release();
-  }
+  const auto target = tests::shortcutTarget(win32::narrow(link.wstring()));
   if (SUCCEEDED(com)) CoUninitialize();
-  return target;
-}
-
-std::optional<std::wstring> userRegistryString(const std::wstring& key, const std::wstring& name) {
-  wchar_t buffer[1024];
-  DWORD size = sizeof buffer;
-  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer,
-                   &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  return std::wstring(buffer);
+  if (!target) return std::nullopt;
+  return win32::widen(*target);
 }
 
 std::vector<std::wstring> folderContents(const fs::path& folder) {

@@ -60,8 +60,6 @@ std::filesystem::path desktopFolder();
 std::filesystem::path programsFolder();
 // The target of a shortcut file, read with the shell's link object; nothing when it cannot be read.
 std::optional<std::wstring> shortcutTarget(const std::filesystem::path& link);
-// A string value below HKEY_CURRENT_USER; nothing when it does not exist.
-std::optional<std::wstring> userRegistryString(const std::wstring& key, const std::wstring& name);
 // Every file and folder below folder, relative to it (folders end with "\"), sorted.
 std::vector<std::wstring> folderContents(const std::filesystem::path& folder);
 
