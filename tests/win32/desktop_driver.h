@@ -96,6 +96,14 @@ std::vector<std::wstring> treeChildren(HWND tree, const std::vector<std::wstring
 void selectTreeNode(HWND tree, const std::vector<std::wstring>& path);
 std::wstring selectedTreeNodeText(HWND tree);
 
+// Tab controls: clicks the tab with this caption, as a user does, and waits until it is the
+// current one.
+void selectTab(HWND tabs, const std::wstring& caption);
+
+// The text field (edit control) right under the label with this caption (a static text, a check
+// box or any other control), as forms lay out their fields.
+HWND fieldUnder(HWND window, const std::wstring& label);
+
 // Combo boxes (a drop-down list): select the item with this text.
 void selectComboItem(HWND combo, const std::wstring& text);
 
@@ -103,6 +111,9 @@ void selectComboItem(HWND combo, const std::wstring& text);
 // the drive appears as a node whose text contains "(C:)"), then confirms it.
 void chooseInFolderBrowser(HWND browser, const std::wstring& folder);
 
+// A visible common open or save dialog of the process (its title depends on the system's language),
+// polled for until the time-out; null when none appears.
+HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout);
 // The common open and save dialogs: types the file name and confirms.
 void chooseInFileDialog(HWND dialog, const std::wstring& path);
 
