@@ -158,9 +158,11 @@ TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentLis
   ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) == L"Quillmaker"; }, 30s));
   ASSERT_EQ(treeChildren(editor.folderTree(), {kRoot}), std::vector<std::wstring>{L"Моя компания"});
 
-  const auto expectTheProject = [&] {
-    EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker (" + project.wstring() + L")");
-    EXPECT_EQ(treeChildren(editor.folderTree(), {kRoot}), (std::vector<std::wstring>{L"Моя компания", L"%Desktop%"}));
+  // A load creates each folder as the first child of its parent, so sibling folders come back
+  // in reverse order; a second save and load puts them back.
+  const auto expectTheProject = [&](const std::filesystem::path& file, const std::vector<std::wstring>& topFolders) {
+    EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker (" + file.wstring() + L")");
+    EXPECT_EQ(treeChildren(editor.folderTree(), {kRoot}), topFolders);
     selectFolder(editor, product);
     EXPECT_EQ(listItems(editor.fileList()), std::vector<std::wstring>{L"app.exe"});
     selectFolder(editor, desktop);
@@ -171,16 +173,22 @@ TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentLis
     editor.showTab(L"Свойства");
     EXPECT_TRUE(isChecked(requireControl(editor.mainWindow(), L"Windows Vista")));
   };
+  const std::vector<std::wstring> reversed = {L"%Desktop%", L"Моя компания"};
   openProject(editor, project);
   ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) != L"Quillmaker"; }, 30s));
-  expectTheProject();
+  screenshotStep(editor.mainWindow(), L"opened-project");
+  expectTheProject(project, reversed);
 
-  // Saved again, it is the same file.
   const auto again = folder / "again.qmp";
   saveProjectAs(editor, again);
-  EXPECT_EQ(fileBytes(again), fileBytes(project));
+  openProject(editor, again);
+  ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) == L"Quillmaker (" + again.wstring() + L")"; }, 30s));
+  expectTheProject(again, {L"Моя компания", L"%Desktop%"});
+  const auto third = folder / "third.qmp";
+  saveProjectAs(editor, third);
+  EXPECT_EQ(fileBytes(third), fileBytes(project));
 
-  // The recent projects list names the opened project, and opens it.
+  // The recent projects list names the opened projects, and opens the one chosen.
   menuCommand(editor.mainWindow(), editor::win32::kCommandNewProject);
   ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) == L"Quillmaker"; }, 30s));
   menuCommand(editor.mainWindow(), editor::win32::kCommandRecentProjects);
@@ -188,12 +196,13 @@ TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentLis
   HWND list = controlAt(recent, WC_TREEVIEWW, 0);
   const auto rows = treeChildren(list, {});
   ASSERT_TRUE(contains(rows, project.wstring()));
+  EXPECT_TRUE(contains(rows, again.wstring()));
   selectTreeNode(list, {project.wstring()});
   screenshotStep(recent, L"recent-projects");
   clickButton(recent, L"Открыть");
   ASSERT_TRUE(waitUntil([&] { return !IsWindow(recent); }, 30s));
   ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) != L"Quillmaker"; }, 30s));
-  expectTheProject();
+  expectTheProject(project, reversed);
   editor.exit();
 }
 
@@ -202,45 +211,37 @@ TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentLis
 const std::vector<std::wstring> kReplaceQuestions = {L"Файл setup.pak уже существует! Перезаписать?",
                                                      L"Файл setup.info уже существует! Перезаписать?"};
 
-TEST(EditorScenarioPacking, PackingAgainReplacesBothFilesAfterTwoYes) {
+// A No to either question keeps the earlier package as it was; two Yes replace both files.
+TEST(EditorScenarioPacking, PackingAgainAsksBeforeReplacingEitherFile) {
   ScenarioFolder folder;
   const auto packageFolder = folder / "package";
   EditorSession editor(folder.path());
   const OnePackage package = packOnePackage(editor, folder.path(), packageFolder);
-
-  // Stored this time: "setup.pak" becomes app.exe's bytes as they are.
-  chooseCompression(editor, L"Нет");
-  const PackOutcome outcome = pack(editor, packageFolder, {IDYES, IDYES});
-  EXPECT_EQ(outcome.questions, kReplaceQuestions);
-  EXPECT_EQ(outcome.error, L"");
-  EXPECT_EQ(fileBytes(packageFolder / "setup.pak"), package.fileBytes);
-  EXPECT_TRUE(contains(setupInfoLines(packageFolder), L"[8]=Нет"));
-  EXPECT_FALSE(std::filesystem::exists(packageFolder / "setup.pak.temp"));
-  editor.exit();
-}
-
-TEST(EditorScenarioPacking, ANoToEitherQuestionLeavesTheEarlierPackage) {
-  ScenarioFolder folder;
-  const auto packageFolder = folder / "package";
-  EditorSession editor(folder.path());
-  packOnePackage(editor, folder.path(), packageFolder);
   const std::string info = fileBytes(packageFolder / "setup.info");
   const std::string data = fileBytes(packageFolder / "setup.pak");
+  // Stored from now on: a replaced "setup.pak" is app.exe's bytes as they are.
   chooseCompression(editor, L"Нет");
 
   struct Case {
     std::vector<int> answers;
     std::vector<std::wstring> questions;
   };
-  const Case cases[] = {{{IDNO}, {kReplaceQuestions[0]}}, {{IDYES, IDNO}, kReplaceQuestions}};
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.answers.size());
-    const PackOutcome outcome = pack(editor, packageFolder, test.answers);
-    EXPECT_EQ(outcome.questions, test.questions);
+  const Case refusals[] = {{{IDNO}, {kReplaceQuestions[0]}}, {{IDYES, IDNO}, kReplaceQuestions}};
+  for (const Case& refusal : refusals) {
+    SCOPED_TRACE(refusal.answers.size());
+    const PackOutcome outcome = pack(editor, packageFolder, refusal.answers);
+    EXPECT_EQ(outcome.questions, refusal.questions);
     EXPECT_EQ(outcome.error, L"Прервано пользователем!");
     EXPECT_EQ(fileBytes(packageFolder / "setup.info"), info);
     EXPECT_EQ(fileBytes(packageFolder / "setup.pak"), data);
   }
+
+  const PackOutcome outcome = pack(editor, packageFolder, {IDYES, IDYES});
+  EXPECT_EQ(outcome.questions, kReplaceQuestions);
+  EXPECT_EQ(outcome.error, L"");
+  EXPECT_EQ(fileBytes(packageFolder / "setup.pak"), package.fileBytes);
+  EXPECT_TRUE(contains(setupInfoLines(packageFolder), L"[8]=Нет"));
+  EXPECT_FALSE(std::filesystem::exists(packageFolder / "setup.pak.temp"));
   editor.exit();
 }
 

@@ -131,6 +131,9 @@ HWND EditorSession::fileList() {
 
 void EditorSession::waitUntilIdle() {
   require(waitUntil([&] { return isEnabled(main_); }, kWindowTimeout), "the main window stays disabled");
+  // A command runs to its end inside one message; the reply to this one comes once the editor
+  // reads its messages again.
+  require(SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0, "the editor does not answer");
 }
 
 void EditorSession::exit() {
@@ -357,6 +360,7 @@ void openProject(EditorSession& editor, const std::filesystem::path& file) {
   screenshotStep(dialog, L"open-dialog");
   chooseInFileDialog(dialog, file.wstring());
   waitForWindowToGo(dialog, L"open dialog");
+  editor.waitUntilIdle();
 }
 
 // --- Packing -----------------------------------------------------------------------------------
