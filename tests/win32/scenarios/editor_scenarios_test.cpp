@@ -154,8 +154,7 @@ TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentLis
 
   const auto project = folder / "project.qmp";
   saveProjectAs(editor, project);
-  menuCommand(editor.mainWindow(), editor::win32::kCommandNewProject);
-  ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) == L"Quillmaker"; }, 30s));
+  newProject(editor);
   ASSERT_EQ(treeChildren(editor.folderTree(), {kRoot}), std::vector<std::wstring>{L"Моя компания"});
 
   // A load creates each folder as the first child of its parent, so sibling folders come back
@@ -189,8 +188,7 @@ TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentLis
   EXPECT_EQ(fileBytes(third), fileBytes(project));
 
   // The recent projects list names the opened projects, and opens the one chosen.
-  menuCommand(editor.mainWindow(), editor::win32::kCommandNewProject);
-  ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) == L"Quillmaker"; }, 30s));
+  newProject(editor);
   menuCommand(editor.mainWindow(), editor::win32::kCommandRecentProjects);
   HWND recent = requireWindow(editor.processId(), L"Последние открытые проекты");
   HWND list = controlAt(recent, WC_TREEVIEWW, 0);

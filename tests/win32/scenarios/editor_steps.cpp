@@ -338,6 +338,19 @@ void cancelProgramPicker(EditorSession& editor) {
 
 // --- Project files -----------------------------------------------------------------------------
 
+void newProject(EditorSession& editor) {
+  editor.waitUntilIdle();
+  menuCommand(editor.mainWindow(), ids::kCommandNewProject);
+  // The reply comes once the command has run, or from the question's own message loop.
+  require(SendMessageTimeoutW(editor.mainWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0,
+          "the editor does not answer");
+  if (hasWindow(editor.processId(), L"Подтверждение")) {
+    answerBoxSeen(editor.processId(), L"Подтверждение", IDYES, L"new-project-question");
+  }
+  editor.waitUntilIdle();
+  require(windowText(editor.mainWindow()) == L"Quillmaker", "no new project", windowText(editor.mainWindow()));
+}
+
 void saveProjectAs(EditorSession& editor, const std::filesystem::path& file) {
   editor.waitUntilIdle();
   menuCommand(editor.mainWindow(), ids::kCommandSaveAs);
@@ -423,9 +436,7 @@ OnePackage packOnePackage(EditorSession& editor, const std::filesystem::path& wo
   const auto appFile = workFolder / package.fileName;
   std::ofstream(appFile, std::ios::binary) << package.fileBytes;
 
-  editor.waitUntilIdle();
-  menuCommand(editor.mainWindow(), ids::kCommandNewProject);
-  editor.waitUntilIdle();
+  newProject(editor);
   const std::wstring root = L"Папка для установки";
   // A new project already holds "Моя компания" with "Мой продукт" below it.
   const TreePath product = {root, L"Моя компания", L"Мой продукт"};

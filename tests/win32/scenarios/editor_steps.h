@@ -82,6 +82,8 @@ void cancelProgramPicker(EditorSession& editor);
 void enableRemoval(EditorSession& editor, const TreePath& uninstallFolder);
 
 // --- Project files -----------------------------------------------------------------------------
+// "Новый", answering Yes when it asks about unsaved changes.
+void newProject(EditorSession& editor);
 // "Сохранить как..." through the real save dialog.
 void saveProjectAs(EditorSession& editor, const std::filesystem::path& file);
 // "Открыть" through the real open dialog (the project is unmodified, so nothing is asked first).
