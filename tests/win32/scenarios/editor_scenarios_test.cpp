@@ -105,29 +105,33 @@ TEST(EditorScenarioOnePackage, WithRemovalSupportTheUninstallerFolderIsInThePack
 
 TEST(EditorScenarioProjectFile, AnOldHeaderIsRefusedAndTheCurrentProjectKept) {
   ScenarioFolder folder;
-  const auto oldProject = folder / "old.qmp";
-  std::ofstream(oldProject, std::ios::binary) << "[version]=Quillmaker 1.1\r\n[installinfo]\r\n";
-
   EditorSession editor(folder.path());
   selectFolder(editor, {kRoot, L"Моя компания"});
   clickButton(editor.mainWindow(), L"Создать");
   HWND tree = editor.folderTree();
   ASSERT_TRUE(waitUntil([&] { return selectedTreeNodeText(tree) == L"Новая папка"; }, 10s));
 
-  // The unsaved change is given up for the other project, which then is refused.
-  menuCommand(editor.mainWindow(), editor::win32::kCommandOpenProject);
-  EXPECT_EQ(answerBoxSeen(editor.processId(), L"Подтверждение", IDYES, L"open-unsaved-question"),
-            L"Изменения в проекте не сохранены. Открыть другой?");
-  HWND dialog = waitForFileDialog(editor.processId(), 30s);
-  ASSERT_NE(dialog, nullptr);
-  chooseInFileDialog(dialog, oldProject.wstring());
-  EXPECT_EQ(answerBoxSeen(editor.processId(), L"Ошибка", IDOK, L"wrong-version"), L"Неверная версия файла проекта");
+  // An older version's header, and the current one with a blank behind it.
+  for (const char* header : {"[version]=Quillmaker 1.1", "[version]=Quillmaker 1.2.2 "}) {
+    SCOPED_TRACE(header);
+    const auto oldProject = folder / "old.qmp";
+    std::ofstream(oldProject, std::ios::binary) << header << "\r\n[installinfo]\r\n[1]=Другой\r\n[filesinfo]\r\n";
+    // The unsaved change is given up for the other project, which then is refused.
+    menuCommand(editor.mainWindow(), editor::win32::kCommandOpenProject);
+    EXPECT_EQ(answerBoxSeen(editor.processId(), L"Подтверждение", IDYES, L"open-unsaved-question"),
+              L"Изменения в проекте не сохранены. Открыть другой?");
+    HWND dialog = waitForFileDialog(editor.processId(), 30s);
+    ASSERT_NE(dialog, nullptr);
+    chooseInFileDialog(dialog, oldProject.wstring());
+    EXPECT_EQ(answerBoxSeen(editor.processId(), L"Ошибка", IDOK, L"wrong-version"), L"Неверная версия файла проекта");
 
-  editor.waitUntilIdle();
-  EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker");
-  EXPECT_EQ(treeChildren(editor.folderTree(), {kRoot, L"Моя компания"}),
-            (std::vector<std::wstring>{L"Мой продукт", L"Новая папка"}));
-  editor.exit();
+    editor.waitUntilIdle();
+    EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker");
+    EXPECT_EQ(treeChildren(editor.folderTree(), {kRoot, L"Моя компания"}),
+              (std::vector<std::wstring>{L"Мой продукт", L"Новая папка"}));
+  }
+  // The change is still unsaved.
+  EXPECT_EQ(editor.exit(), L"Изменения в проекте не сохранены. Завершить работу программы?");
 }
 
 TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentList) {
@@ -232,6 +236,7 @@ TEST(EditorScenarioPacking, PackingAgainAsksBeforeReplacingEitherFile) {
     EXPECT_EQ(outcome.error, L"Прервано пользователем!");
     EXPECT_EQ(fileBytes(packageFolder / "setup.info"), info);
     EXPECT_EQ(fileBytes(packageFolder / "setup.pak"), data);
+    EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker");
   }
 
   const PackOutcome outcome = pack(editor, packageFolder, {IDYES, IDYES});
@@ -240,6 +245,8 @@ TEST(EditorScenarioPacking, PackingAgainAsksBeforeReplacingEitherFile) {
   EXPECT_EQ(fileBytes(packageFolder / "setup.pak"), package.fileBytes);
   EXPECT_TRUE(contains(setupInfoLines(packageFolder), L"[8]=Нет"));
   EXPECT_FALSE(std::filesystem::exists(packageFolder / "setup.pak.temp"));
+  // The progress shown in the caption is gone again.
+  EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker");
   editor.exit();
 }
 

@@ -136,11 +136,12 @@ void EditorSession::waitUntilIdle() {
   require(SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0, "the editor does not answer");
 }
 
-void EditorSession::exit() {
+std::wstring EditorSession::exit() {
   waitUntilIdle();
   menuCommand(main_, ids::kCommandExit);
-  answerBoxSeen(processId(), L"Завершение программы", IDYES, L"exit-question");
+  const std::wstring question = answerBoxSeen(processId(), L"Завершение программы", IDYES, L"exit-question");
   require(program_.waitForExit(kWindowTimeout), "the editor did not end after the exit question");
+  return question;
 }
 
 // --- Files tab -------------------------------------------------------------------------------

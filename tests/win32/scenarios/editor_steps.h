@@ -29,8 +29,8 @@ class EditorSession {
   HWND fileList();
   // Waits until the main window takes input again (no modal window of the editor over it).
   void waitUntilIdle();
-  // "Выход", answering Yes to "Завершение программы", and the program ends.
-  void exit();
+  // "Выход", answering Yes to "Завершение программы", and the program ends; returns the question.
+  std::wstring exit();
 
  private:
   testing::RunningProgram program_;
