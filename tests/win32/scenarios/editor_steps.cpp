@@ -415,6 +415,9 @@ PackOutcome pack(EditorSession& editor, const std::filesystem::path& folder, con
           tookPicture = true;
         }
         if (hasWindow(processId, L"Ошибка")) return refused = true;
+        if (HWND question = waitForWindow(processId, L"Подтверждение", 0ms)) {
+          fail("the packing asked an unexpected question", messageBoxText(question));
+        }
         return writeTimeOr(info, before) != before && !std::filesystem::exists(folder / "setup.pak.temp") &&
                !hasWindow(processId, L"Упаковка файлов") && isEnabled(editor.mainWindow());
       },
