@@ -239,7 +239,12 @@ TEST(EditorScenarioPacking, PackingAgainAsksBeforeReplacingEitherFile) {
     EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker");
   }
 
+  // A read-only source file is packed all the same, and is read-only no more.
+  const auto app = folder / "app.exe";
+  ASSERT_TRUE(SetFileAttributesW(app.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
   const PackOutcome outcome = pack(editor, packageFolder, {IDYES, IDYES});
+  EXPECT_FALSE(GetFileAttributesW(app.wstring().c_str()) & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(app.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
   EXPECT_EQ(outcome.questions, kReplaceQuestions);
   EXPECT_EQ(outcome.error, L"");
   EXPECT_EQ(fileBytes(packageFolder / "setup.pak"), package.fileBytes);
