@@ -151,10 +151,8 @@ TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentLis
   fillDescription(editor, texts);
   setPropertiesBox(editor, L"Windows Vista", true);
 
-  // The program picker once: "Запуск программы" enables its "Выбрать"; cancelled, it changes nothing.
-  setPropertiesBox(editor, L"Запуск программы", true);
-  cancelProgramPicker(editor);
-  setPropertiesBox(editor, L"Запуск программы", false);
+  const std::wstring program = L"Моя компания\\Мой продукт\\app.exe";
+  EXPECT_EQ(pickProgram(editor, product, L"app.exe"), program);
 
   const auto project = folder / "project.qmp";
   saveProjectAs(editor, project);
@@ -175,6 +173,7 @@ TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentLis
     EXPECT_EQ(descriptionField(editor, L"Производитель"), texts.vendor);
     editor.showTab(L"Свойства");
     EXPECT_TRUE(isChecked(requireControl(editor.mainWindow(), L"Windows Vista")));
+    EXPECT_EQ(programField(editor), program);
   };
   const std::vector<std::wstring> reversed = {L"%Desktop%", L"Моя компания"};
   openProject(editor, project);

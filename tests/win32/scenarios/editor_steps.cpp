@@ -327,14 +327,33 @@ void enableRemoval(EditorSession& editor, const TreePath& uninstallFolder) {
   require(waitUntil([&] { return !windowText(field).empty(); }, 10s), "the uninstaller folder was not filled");
 }
 
-void cancelProgramPicker(EditorSession& editor) {
-  editor.showTab(L"Свойства");
+std::wstring pickProgram(EditorSession& editor, const TreePath& folder, const std::wstring& entry) {
+  setPropertiesBox(editor, L"Запуск программы", true);
   HWND main = editor.mainWindow();
-  click(buttonBeside(main, fieldUnder(main, L"Запуск программы"), L"Выбрать"));
+  HWND field = fieldUnder(main, L"Запуск программы");
+  click(buttonBeside(main, field, L"Выбрать"));
   HWND picker = requireWindow(editor.processId(), L"Программа для запуска", kWindowTimeout);
+  selectTreeNode(controlAt(picker, WC_TREEVIEWW, 0), folder);
+  HWND entries = controlAt(picker, WC_LISTBOXW, 0);
+  require(waitUntil(
+              [&] {
+                const auto rows = listItems(entries);
+                return std::find(rows.begin(), rows.end(), entry) != rows.end();
+              },
+              10s),
+          "the picker does not list the entry", entry);
+  selectListRow(entries, entry);
   screenshotStep(picker, L"program-picker");
-  clickButton(picker, L"Отмена");
+  clickButton(picker, L"OK");
   waitForWindowToGo(picker, L"Программа для запуска");
+  requireNoError(editor.processId());
+  require(waitUntil([&] { return !windowText(field).empty(); }, 10s), "the program field stays empty");
+  return windowText(field);
+}
+
+std::wstring programField(EditorSession& editor) {
+  editor.showTab(L"Свойства");
+  return windowText(fieldUnder(editor.mainWindow(), L"Запуск программы"));
 }
 
 // --- Project files -----------------------------------------------------------------------------

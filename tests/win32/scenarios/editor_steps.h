@@ -75,9 +75,11 @@ std::wstring descriptionField(EditorSession& editor, const std::wstring& label);
 // Ticks or unticks a check box of the Properties tab (no change when it already is so).
 void setPropertiesBox(EditorSession& editor, const std::wstring& caption, bool ticked);
 void chooseCompression(EditorSession& editor, const std::wstring& level);
-// "Выбрать" beside the program to start ("Запуск программы" ticked) opens "Программа для
-// запуска"; "Отмена" closes it again.
-void cancelProgramPicker(EditorSession& editor);
+// "Запуск программы" ticked, and the program chosen in "Программа для запуска": the folder in
+// its tree, the entry in its list, "OK". Returns what the program field then shows.
+std::wstring pickProgram(EditorSession& editor, const TreePath& folder, const std::wstring& entry);
+// What the program field of "Запуск программы" shows.
+std::wstring programField(EditorSession& editor);
 // "Удалять программу" with the folder of the uninstaller picked in "Выбор папки".
 void enableRemoval(EditorSession& editor, const TreePath& uninstallFolder);
 
