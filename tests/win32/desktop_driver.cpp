@@ -368,7 +368,14 @@ void menuCommand(HWND window, unsigned commandId) {
 
 void setFieldText(HWND field, const std::wstring& text) {
   if (!isEnabled(field)) fail("the field is disabled");
-  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (!sameClass(field, WC_EDITW)) {
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    return;
+  }
+  // Selected in full and pasted over, as a user does: unlike WM_SETTEXT, this tells the owner of
+  // a multi-line field that its text changed (EN_CHANGE).
+  SendMessageW(field, EM_SETSEL, 0, -1);
+  SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void typeText(HWND field, const std::wstring& text) {
@@ -444,6 +451,55 @@ void selectTreeNode(HWND tree, const std::vector<std::wstring>& path) {
 std::wstring selectedTreeNodeText(HWND tree) {
   HTREEITEM node = treeNext(tree, nullptr, TVGN_CARET);
   return node ? treeItemText(tree, node) : std::wstring();
+}
+
+void selectTab(HWND tabs, const std::wstring& caption) {
+  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  RemoteMemory memory(tabs, sizeof(TCITEMW) + kTextCapacity * sizeof(wchar_t));
+  for (int index = 0; index < count; ++index) {
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.cchTextMax = kTextCapacity;
+    item.pszText = static_cast<wchar_t*>(memory.address(sizeof item));
+    memory.write(&item, sizeof item);
+    if (!SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(memory.address()))) continue;
+    std::wstring text(kTextCapacity, L'\0');
+    memory.read(text.data(), text.size() * sizeof(wchar_t), sizeof item);
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    if (text != caption) continue;
+    // A click in the middle of the tab: the control tells its owner, as for a user's click.
+    SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(memory.address()));
+    RECT place;
+    memory.read(&place, sizeof place);
+    const LPARAM point = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageW(tabs, WM_LBUTTONUP, 0, point);
+    if (!waitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == index; }, 10s)) {
+      fail("the tab did not become current", caption);
+    }
+    return;
+  }
+  fail("no tab", caption);
+}
+
+HWND fieldUnder(HWND window, const std::wstring& label) {
+  HWND labelControl = requireControl(window, label);
+  RECT labelPlace;
+  GetWindowRect(labelControl, &labelPlace);
+  HWND nearest = nullptr;
+  LONG nearestTop = 0;
+  for (HWND field : visibleControls(window, WC_EDITW)) {
+    RECT place;
+    GetWindowRect(field, &place);
+    const bool below = place.top > labelPlace.top;
+    const bool overlaps = place.left < labelPlace.right && labelPlace.left < place.right;
+    if (below && overlaps && (!nearest || place.top < nearestTop)) {
+      nearest = field;
+      nearestTop = place.top;
+    }
+  }
+  if (!nearest) fail("no field under the label", label);
+  return nearest;
 }
 
 void selectComboItem(HWND combo, const std::wstring& text) {

@@ -96,6 +96,14 @@ std::vector<std::wstring> treeChildren(HWND tree, const std::vector<std::wstring
 void selectTreeNode(HWND tree, const std::vector<std::wstring>& path);
 std::wstring selectedTreeNodeText(HWND tree);
 
+// Tab controls: clicks the tab with this caption, as a user does, and waits until it is the
+// current one.
+void selectTab(HWND tabs, const std::wstring& caption);
+
+// The text field (edit control) right under the label with this caption (a static text, a check
+// box or any other control), as forms lay out their fields.
+HWND fieldUnder(HWND window, const std::wstring& label);
+
 // Combo boxes (a drop-down list): select the item with this text.
 void selectComboItem(HWND combo, const std::wstring& text);
 

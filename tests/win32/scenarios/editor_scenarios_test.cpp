@@ -1,0 +1,274 @@
+// The editor as an author meets it: the real Quillmaker.exe driven from outside through its
+// windows, the real file dialogs and the shell's folder browser.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "editor/win32/command_ids.h"
+#include "tests/win32/desktop_driver.h"
+#include "tests/win32/scenarios/editor_steps.h"
+#include "tests/win32/scenarios/scenario_support.h"
+
+namespace qm::scenarios {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace qm::testing;
+
+const std::wstring kRoot = L"Папка для установки";
+
+bool contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The lines as UTF-8, one a line, for a failure's message.
+std::string printed(const std::vector<std::wstring>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), bytes.data(), size, nullptr,
+                        nullptr);
+    text += bytes + "\n";
+  }
+  return text;
+}
+
+// The line after the first one equal to line; empty when there is none.
+std::wstring lineAfter(const std::vector<std::wstring>& lines, const std::wstring& line) {
+  const auto found = std::find(lines.begin(), lines.end(), line);
+  return found == lines.end() || found + 1 == lines.end() ? std::wstring() : *(found + 1);
+}
+
+// --- One package from end to end, the editor's half ---------------------------------------------
+
+// Packs the one package and checks the package folder.
+void expectThePackageFolderHoldsTheProject(const OnePackageOptions& options) {
+  ScenarioFolder folder;
+  const auto packageFolder = folder / "package";
+  const OnePackage package = packOnePackage(folder.path(), packageFolder, options);
+
+  // The setup program beside the package, as the editor found it in its own folder.
+  const std::string setupBytes = fileBytes(packageFolder / "setup.exe");
+  EXPECT_FALSE(setupBytes.empty());
+  EXPECT_EQ(setupBytes, fileBytes(programs().setup));
+  EXPECT_FALSE(std::filesystem::exists(packageFolder / "setup.pak.temp"));
+
+  const auto lines = setupInfoLines(packageFolder);
+  ASSERT_FALSE(lines.empty());
+  SCOPED_TRACE("setup.info:\n" + printed(lines));
+  EXPECT_EQ(lines.front(), L"[version]=Quillmaker 1.2.2");
+  EXPECT_TRUE(contains(lines, L"[1]=" + package.texts.vendor));
+  EXPECT_TRUE(contains(lines, L"[2]=" + package.texts.programName));
+  EXPECT_TRUE(contains(lines, L"[4]=" + package.texts.defaultFolder));
+  EXPECT_TRUE(contains(lines, L"[5]=Лицензионное соглашение"));
+  EXPECT_TRUE(contains(lines, L"[8]=Среднее"));
+  // "Windows XP" is flag 1, removal flag 3, the desktop shortcut question flag 5.
+  if (package.removalSupport) {
+    EXPECT_TRUE(contains(lines, L"[9]=.1..3..5."));
+    EXPECT_TRUE(contains(lines, L"[11]=" + package.folder + L"\\"));
+  } else {
+    EXPECT_TRUE(contains(lines, L"[9]=.1..5."));
+    EXPECT_TRUE(contains(lines, L"[11]="));
+  }
+
+  const std::wstring size = std::to_wstring(package.fileBytes.size());
+  const std::wstring target = package.folder + L"\\" + package.fileName;
+  EXPECT_EQ(lineAfter(lines, L"[Name]=" + target), L"[Size]=" + size);
+  const std::wstring shortcut =
+      L"?link?" + target + L"?link?" + package.shortcutName + L"?link?" + package.shortcutFolder + L"\\?link??link??link?";
+  EXPECT_EQ(lineAfter(lines, L"[Name]=" + shortcut), L"[Size]=0");
+  EXPECT_TRUE(contains(lines, L"[summsize]=" + size));
+  // The registry part closes the file.
+  const std::vector<std::wstring> registry = {
+      L"[reginfo]", L"[Key]=" + package.registryKey + L"\\",
+      L"[Value]=?reg?string?reg?" + package.valueName + L"?reg?" + package.valueData + L"?reg?"};
+  ASSERT_GE(lines.size(), registry.size());
+  EXPECT_EQ(std::vector<std::wstring>(lines.end() - 3, lines.end()), registry);
+
+  // "Среднее" makes the data file one zlib stream of app.exe's bytes.
+  EXPECT_EQ(inflatedDataFile(packageFolder), package.fileBytes);
+}
+
+TEST(EditorScenarioOnePackage, ThePackageFolderHoldsTheProject) { expectThePackageFolderHoldsTheProject({}); }
+
+TEST(EditorScenarioOnePackage, WithRemovalSupportTheUninstallerFolderIsInThePackage) {
+  expectThePackageFolderHoldsTheProject({.removalSupport = true});
+}
+
+// --- Project files ---------------------------------------------------------------------------------
+
+TEST(EditorScenarioProjectFile, AnOldHeaderIsRefusedAndTheCurrentProjectKept) {
+  ScenarioFolder folder;
+  EditorSession editor(folder.path());
+  selectFolder(editor, {kRoot, L"Моя компания"});
+  clickButton(editor.mainWindow(), L"Создать");
+  HWND tree = editor.folderTree();
+  ASSERT_TRUE(waitUntil([&] { return selectedTreeNodeText(tree) == L"Новая папка"; }, 10s));
+
+  // An older version's header, and the current one with a blank behind it.
+  for (const char* header : {"[version]=Quillmaker 1.1", "[version]=Quillmaker 1.2.2 "}) {
+    SCOPED_TRACE(header);
+    const auto oldProject = folder / "old.qmp";
+    std::ofstream(oldProject, std::ios::binary) << header << "\r\n[installinfo]\r\n[1]=Другой\r\n[filesinfo]\r\n";
+    // The unsaved change is given up for the other project, which then is refused.
+    menuCommand(editor.mainWindow(), editor::win32::kCommandOpenProject);
+    EXPECT_EQ(answerBoxSeen(editor.processId(), L"Подтверждение", IDYES, L"open-unsaved-question"),
+              L"Изменения в проекте не сохранены. Открыть другой?");
+    HWND dialog = waitForFileDialog(editor.processId(), 30s);
+    ASSERT_NE(dialog, nullptr);
+    chooseInFileDialog(dialog, oldProject.wstring());
+    EXPECT_EQ(answerBoxSeen(editor.processId(), L"Ошибка", IDOK, L"wrong-version"), L"Неверная версия файла проекта");
+
+    editor.waitUntilIdle();
+    EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker");
+    EXPECT_EQ(treeChildren(editor.folderTree(), {kRoot, L"Моя компания"}),
+              (std::vector<std::wstring>{L"Мой продукт", L"Новая папка"}));
+  }
+  // The change is still unsaved.
+  EXPECT_EQ(editor.exit(), L"Изменения в проекте не сохранены. Завершить работу программы?");
+}
+
+TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentList) {
+  ScenarioFolder folder;
+  const auto app = folder / "app.exe";
+  std::ofstream(app, std::ios::binary) << "MZ small program";
+  const TreePath product = {kRoot, L"Моя компания", L"Мой продукт"};
+  const TreePath desktop = {kRoot, L"%Desktop%"};
+
+  EditorSession editor(folder.path());
+  addFileThroughDialog(editor, product, app);
+  addTokenFolder(editor, L"%Desktop%");
+  makeShortcutForFile(editor, product, L"app.exe", desktop);
+  addStringValue(editor, L"HKEY_CURRENT_USER", {L"Software", L"Vendor"}, L"Greeting", L"Привет");
+  DescriptionTexts texts;
+  texts.vendor = L"Фирма \"Перо\"";
+  fillDescription(editor, texts);
+  setPropertiesBox(editor, L"Windows Vista", true);
+
+  const std::wstring program = L"Моя компания\\Мой продукт\\app.exe";
+  EXPECT_EQ(pickProgram(editor, product, L"app.exe"), program);
+
+  const auto project = folder / "project.qmp";
+  saveProjectAs(editor, project);
+  newProject(editor);
+  ASSERT_EQ(treeChildren(editor.folderTree(), {kRoot}), std::vector<std::wstring>{L"Моя компания"});
+
+  // A load creates each folder as the first child of its parent, so sibling folders come back
+  // in reverse order; a second save and load puts them back.
+  const auto expectTheProject = [&](const std::filesystem::path& file, const std::vector<std::wstring>& topFolders) {
+    EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker (" + file.wstring() + L")");
+    EXPECT_EQ(treeChildren(editor.folderTree(), {kRoot}), topFolders);
+    selectFolder(editor, product);
+    EXPECT_EQ(listItems(editor.fileList()), std::vector<std::wstring>{L"app.exe"});
+    selectFolder(editor, desktop);
+    EXPECT_EQ(listItems(editor.fileList()), std::vector<std::wstring>{L"app.lnk"});
+    EXPECT_EQ(valueNames(editor, {L"Компьютер", L"HKEY_CURRENT_USER", L"Software", L"Vendor"}),
+              std::vector<std::wstring>{L"Greeting"});
+    EXPECT_EQ(descriptionField(editor, L"Производитель"), texts.vendor);
+    editor.showTab(L"Свойства");
+    EXPECT_TRUE(isChecked(requireControl(editor.mainWindow(), L"Windows Vista")));
+    EXPECT_EQ(programField(editor), program);
+  };
+  const std::vector<std::wstring> reversed = {L"%Desktop%", L"Моя компания"};
+  openProject(editor, project);
+  ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) != L"Quillmaker"; }, 30s));
+  screenshotStep(editor.mainWindow(), L"opened-project");
+  expectTheProject(project, reversed);
+
+  const auto again = folder / "again.qmp";
+  saveProjectAs(editor, again);
+  openProject(editor, again);
+  ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) == L"Quillmaker (" + again.wstring() + L")"; }, 30s));
+  expectTheProject(again, {L"Моя компания", L"%Desktop%"});
+  const auto third = folder / "third.qmp";
+  saveProjectAs(editor, third);
+  EXPECT_EQ(fileBytes(third), fileBytes(project));
+
+  // The recent projects list names the opened projects, and opens the one chosen.
+  newProject(editor);
+  menuCommand(editor.mainWindow(), editor::win32::kCommandRecentProjects);
+  HWND recent = requireWindow(editor.processId(), L"Последние открытые проекты");
+  HWND list = controlAt(recent, WC_TREEVIEWW, 0);
+  const auto rows = treeChildren(list, {});
+  ASSERT_TRUE(contains(rows, project.wstring()));
+  EXPECT_TRUE(contains(rows, again.wstring()));
+  selectTreeNode(list, {project.wstring()});
+  screenshotStep(recent, L"recent-projects");
+  clickButton(recent, L"Открыть");
+  ASSERT_TRUE(waitUntil([&] { return !IsWindow(recent); }, 30s));
+  ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) != L"Quillmaker"; }, 30s));
+  expectTheProject(project, reversed);
+  editor.exit();
+}
+
+// --- Packing twice -------------------------------------------------------------------------------
+
+const std::vector<std::wstring> kReplaceQuestions = {L"Файл setup.pak уже существует! Перезаписать?",
+                                                     L"Файл setup.info уже существует! Перезаписать?"};
+
+// A No to either question keeps the earlier package as it was; two Yes replace both files.
+TEST(EditorScenarioPacking, PackingAgainAsksBeforeReplacingEitherFile) {
+  ScenarioFolder folder;
+  const auto packageFolder = folder / "package";
+  EditorSession editor(folder.path());
+  const OnePackage package = packOnePackage(editor, folder.path(), packageFolder);
+  const std::string info = fileBytes(packageFolder / "setup.info");
+  const std::string data = fileBytes(packageFolder / "setup.pak");
+  // Stored from now on: a replaced "setup.pak" is app.exe's bytes as they are.
+  chooseCompression(editor, L"Нет");
+
+  struct Case {
+    std::vector<int> answers;
+    std::vector<std::wstring> questions;
+  };
+  const Case refusals[] = {{{IDNO}, {kReplaceQuestions[0]}}, {{IDYES, IDNO}, kReplaceQuestions}};
+  for (const Case& refusal : refusals) {
+    SCOPED_TRACE(refusal.answers.size());
+    const PackOutcome outcome = pack(editor, packageFolder, refusal.answers);
+    EXPECT_EQ(outcome.questions, refusal.questions);
+    EXPECT_EQ(outcome.error, L"Прервано пользователем!");
+    EXPECT_EQ(fileBytes(packageFolder / "setup.info"), info);
+    EXPECT_EQ(fileBytes(packageFolder / "setup.pak"), data);
+    EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker");
+  }
+
+  // A read-only source file is packed all the same, and is read-only no more.
+  const auto app = folder / "app.exe";
+  ASSERT_TRUE(SetFileAttributesW(app.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+  const PackOutcome outcome = pack(editor, packageFolder, {IDYES, IDYES});
+  EXPECT_FALSE(GetFileAttributesW(app.wstring().c_str()) & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(app.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+  EXPECT_EQ(outcome.questions, kReplaceQuestions);
+  EXPECT_EQ(outcome.error, L"");
+  EXPECT_EQ(fileBytes(packageFolder / "setup.pak"), package.fileBytes);
+  EXPECT_TRUE(contains(setupInfoLines(packageFolder), L"[8]=Нет"));
+  EXPECT_FALSE(std::filesystem::exists(packageFolder / "setup.pak.temp"));
+  // The progress shown in the caption is gone again.
+  EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker");
+  editor.exit();
+}
+
+// --- The about box -------------------------------------------------------------------------------
+
+TEST(EditorScenarioWindows, TheAboutBoxFollowsTheSplashAndGivesTheWindowBack) {
+  ScenarioFolder folder;
+  EditorSession editor(folder.path());
+  screenshotStep(editor.mainWindow(), L"new-project");
+  menuCommand(editor.mainWindow(), editor::win32::kCommandAbout);
+  HWND about = requireWindow(editor.processId(), L"О программе", 60s);
+  EXPECT_NE(findControl(about, L"Quillmaker 1.2.2"), nullptr);
+  EXPECT_FALSE(isEnabled(editor.mainWindow()));
+  screenshotStep(about, L"about-box");
+  PostMessageW(about, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(waitUntil([&] { return !IsWindow(about); }, 30s));
+  editor.exit();
+}
+
+}  // namespace
+}  // namespace qm::scenarios
