@@ -27,26 +27,6 @@ using Lines = std::vector<std::wstring>;
 // The folder the user chooses; the scenarios create it and take it away again.
 const fs::path kInstallFolder = L"C:\\Program Files\\App";
 
-Lines linesOf(const std::wstring& text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(L"\r\n", start);
-    if (end == std::wstring::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::wstring fromCodePage1251(const std::string& bytes) {
-  std::wstring text(bytes.size(), L'\0');
-  const int length = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                                         static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
-
 std::vector<std::wstring> filesOnly(const std::vector<std::wstring>& contents) {
   std::vector<std::wstring> files;
   for (const auto& entry : contents) {
@@ -107,62 +87,26 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   ASSERT_TRUE(fs::exists(uninstallShortcut)) << "no shortcut to the uninstaller in the start menu";
   EXPECT_EQ(shortcutTarget(uninstallShortcut), (uninstallFolder / L"Uninstall.exe").wstring());
 
-  SetupRun removal(uninstallFolder / L"Uninstall.exe");
-  HWND page = removal.waitForPage(L"Приветствие");
-  screenshotStep(removal.wizard(), L"removal-welcome");
-  removal.press(page, L"Далее");
-
-  page = removal.waitForPage(L"Выбор файлов для удаления");
-  HWND list = testing::visibleControls(page, WC_LISTVIEWW).at(0);
+  const RemovalOutcome removal = removeEverything(uninstallFolder / L"Uninstall.exe", scenario_.path() / L"отчет");
   const std::wstring valueLine =
       L"HKEY_CURRENT_USER\\" + overview::kRegistryKey + L" : " + overview::kValueName;
-  const Lines items = testing::listItems(list);
   Lines expected = {program_.wstring(),
                     desktopShortcut_.wstring(),
                     valueLine,
                     (uninstallFolder / L"Uninstall.exe").wstring(),
                     uninstallShortcut.wstring(),
                     (uninstallFolder / L"Uninstall.info").wstring()};
-  Lines sortedItems = items;
+  Lines sortedItems = removal.items;
   std::sort(sortedItems.begin(), sortedItems.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sortedItems, expected);
-  removal.press(page, L"Выделить все");
-  ASSERT_TRUE(testing::waitUntil([&] { return testing::selectedListItems(list) == items; }, 10s))
-      << "\"Выделить все\" did not select every item";
-  screenshotStep(removal.wizard(), L"removal-selection");
-  removal.press(page, L"Далее");
-  EXPECT_EQ(removal.answerBox(L"Подтверждение", IDYES, L"removal-confirmation"),
-            L"Удалить все выбранные файлы и значения реестра из системы?");
-
-  // The removal starts a second after its page is shown; the running uninstaller stays.
-  removal.waitForPage(L"Удаление");
-  screenshotStep(removal.wizard(), L"removal-removal");
-  EXPECT_EQ(removal.answerBox(L"Ошибка", IDOK, L"removal-error"), L"Некоторые файлы не удалось удалить");
-
-  page = removal.waitForPage(L"Завершение");
-  screenshotStep(removal.wizard(), L"removal-report");
   Lines expectedReport;
-  for (const auto& item : items) {
+  for (const auto& item : removal.items) {
     const bool running = item == (uninstallFolder / L"Uninstall.exe").wstring();
     expectedReport.push_back((running ? L"Ошибка удаления - " : L"Удалено - ") + item);
   }
-  const std::wstring report = memoText(page);
-  EXPECT_EQ(linesOf(report), expectedReport);
-
-  removal.press(page, L"Сохранить отчет об удалении");
-  HWND dialog = testing::waitForFileDialog(removal.processId());
-  screenshotStep(dialog, L"removal-save-dialog");
-  testing::chooseInFileDialog(dialog, (scenario_.path() / L"отчет").wstring());
-  const fs::path saved = scenario_.path() / L"отчет.txt";
-  ASSERT_TRUE(testing::waitUntil([&] { return !IsWindow(dialog) && fs::exists(saved); }, 30s))
-      << "the report was not saved as отчет.txt";
-  Lines savedLines = linesOf(fromCodePage1251(fileBytes(saved)));
-  EXPECT_EQ(savedLines, expectedReport);
-
-  removal.press(page, L"Выход");
-  EXPECT_EQ(removal.answerBox(L"Подтверждение", IDYES, L"removal-exit"), L"Выйти из программы?");
-  ASSERT_TRUE(removal.waitForExit()) << "Uninstall.exe did not end";
+  EXPECT_EQ(removal.report, expectedReport);
+  EXPECT_EQ(removal.savedReport, expectedReport);
 
   EXPECT_EQ(filesOnly(folderContents(kInstallFolder)), std::vector<std::wstring>{L"Uninstall\\Uninstall.exe"});
   EXPECT_FALSE(fs::exists(program_.parent_path())) << "the emptied program folder stayed";

@@ -404,4 +404,77 @@ void installOnePackage(const fs::path& packageFolder, const InstallChoices& choi
   ASSERT_TRUE(setup.waitForExit()) << "setup.exe did not end after \"Выход\"";
 }
 
+namespace {
+
+std::vector<std::wstring> linesOf(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::wstring fromCodePage1251(const std::string& bytes) {
+  std::wstring text(bytes.size(), L'\0');
+  const int length = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                                         static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+}  // namespace
+
+RemovalOutcome removeEverything(const fs::path& uninstaller, const fs::path& reportFile) {
+  RemovalOutcome outcome;
+  SetupRun removal(uninstaller);
+  HWND page = removal.waitForPage(L"Приветствие");
+  screenshotStep(removal.wizard(), L"removal-welcome");
+  removal.press(page, L"Далее");
+
+  page = removal.waitForPage(L"Выбор файлов для удаления");
+  HWND list = testing::visibleControls(page, WC_LISTVIEWW).at(0);
+  outcome.items = testing::listItems(list);
+  removal.press(page, L"Выделить все");
+  if (!testing::waitUntil([&] { return testing::selectedListItems(list) == outcome.items; }, 10s)) {
+    throw testing::DriverError("\"Выделить все\" did not select every item");
+  }
+  screenshotStep(removal.wizard(), L"removal-selection");
+  removal.press(page, L"Далее");
+  const std::wstring question = removal.answerBox(L"Подтверждение", IDYES, L"removal-confirmation");
+  if (question != L"Удалить все выбранные файлы и значения реестра из системы?") {
+    throw testing::DriverError("an unexpected question: " + narrow(question));
+  }
+
+  // The removal starts a second after its page is shown; the running uninstaller stays.
+  removal.waitForPage(L"Удаление");
+  screenshotStep(removal.wizard(), L"removal-removal");
+  const std::wstring error = removal.answerBox(L"Ошибка", IDOK, L"removal-error");
+  if (error != L"Некоторые файлы не удалось удалить") throw testing::DriverError("an unexpected error: " + narrow(error));
+
+  page = removal.waitForPage(L"Завершение");
+  screenshotStep(removal.wizard(), L"removal-report");
+  outcome.report = linesOf(memoText(page));
+
+  removal.press(page, L"Сохранить отчет об удалении");
+  HWND dialog = testing::waitForFileDialog(removal.processId());
+  screenshotStep(dialog, L"removal-save-dialog");
+  testing::chooseInFileDialog(dialog, reportFile.wstring());
+  fs::path saved = reportFile;
+  saved += L".txt";
+  if (!testing::waitUntil([&] { return !IsWindow(dialog) && fs::exists(saved); }, 30s)) {
+    throw testing::DriverError("the report was not saved as " + narrow(saved.wstring()));
+  }
+  outcome.savedReport = linesOf(fromCodePage1251(fileBytes(saved)));
+
+  removal.press(page, L"Выход");
+  const std::wstring exitQuestion = removal.answerBox(L"Подтверждение", IDYES, L"removal-exit");
+  if (exitQuestion != L"Выйти из программы?") throw testing::DriverError("an unexpected question: " + narrow(exitQuestion));
+  if (!removal.waitForExit()) throw testing::DriverError("Uninstall.exe did not end");
+  return outcome;
+}
+
 }  // namespace qm::scenarios

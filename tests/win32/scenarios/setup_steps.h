@@ -135,4 +135,17 @@ void walkToTheInstallPage(SetupRun& setup, const std::filesystem::path& installF
 // option, "Выход"; returns when setup.exe has ended. Takes a screenshot of every page.
 void installOnePackage(const std::filesystem::path& packageFolder, const InstallChoices& choices);
 
+// What the removal wizard showed and saved.
+struct RemovalOutcome {
+  std::vector<std::wstring> items;        // the removal list, as shown
+  std::vector<std::wstring> report;       // the report page's lines
+  std::vector<std::wstring> savedReport;  // the lines of the saved report file
+};
+
+// Uninstall.exe started in its folder, through the removal wizard: "Выделить все", "Далее", the
+// confirmation, the removal (the error box that the running uninstaller cannot remove itself is
+// answered), the report saved through the save dialog as reportFile without its extension (the
+// program adds ".txt"), "Выход" and its question; returns once the program has ended.
+RemovalOutcome removeEverything(const std::filesystem::path& uninstaller, const std::filesystem::path& reportFile);
+
 }  // namespace qm::scenarios
