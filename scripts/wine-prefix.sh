@@ -18,6 +18,9 @@ if [ ! -f "$prefix/.quillmaker-ready" ]; then
   rm -rf "$prefix"
   mkdir -p "$prefix"
   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  # The tests run on a virtual display without a window manager; windows that Wine hands to a
+  # window manager then take about two seconds to close. Wine manages them itself instead.
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
   touch "$prefix/.quillmaker-ready"
 fi

@@ -495,19 +495,7 @@ OnePackage packOnePackage(const std::filesystem::path& workFolder, const std::fi
 }
 
 std::vector<std::wstring> setupInfoLines(const std::filesystem::path& packageFolder) {
-  const std::string bytes = fileBytes(packageFolder / "setup.info");
-  const int size = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
-  std::vector<std::wstring> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(L"\r\n", start);
-    if (end == std::wstring::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
+  return linesOf(fromCodePage1251(fileBytes(packageFolder / "setup.info")));
 }
 
 std::string inflatedDataFile(const std::filesystem::path& packageFolder) {

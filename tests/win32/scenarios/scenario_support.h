@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qm::scenarios {
 
@@ -39,5 +40,10 @@ void screenshotStep(HWND window, const std::wstring& name);
 
 // The whole content of a file, or an empty string when it cannot be read.
 std::string fileBytes(const std::filesystem::path& path);
+
+// Bytes in code page 1251, as the programs write their texts, read as text.
+std::wstring fromCodePage1251(const std::string& bytes);
+// The lines of a text whose lines end with CR LF (the last one may end without).
+std::vector<std::wstring> linesOf(const std::wstring& text);
 
 }  // namespace qm::scenarios

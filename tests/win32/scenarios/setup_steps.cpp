@@ -404,30 +404,6 @@ void installOnePackage(const fs::path& packageFolder, const InstallChoices& choi
   ASSERT_TRUE(setup.waitForExit()) << "setup.exe did not end after \"Выход\"";
 }
 
-namespace {
-
-std::vector<std::wstring> linesOf(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(L"\r\n", start);
-    if (end == std::wstring::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::wstring fromCodePage1251(const std::string& bytes) {
-  std::wstring text(bytes.size(), L'\0');
-  const int length = MultiByteToWideChar(1251, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                                         static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
-
-}  // namespace
-
 RemovalOutcome removeEverything(const fs::path& uninstaller, const fs::path& reportFile) {
   RemovalOutcome outcome;
   SetupRun removal(uninstaller);
