@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "tests/win32/bitmap_file.h"
+
 namespace qm::testing {
 
 namespace {
@@ -213,22 +215,10 @@ HTREEITEM findShellNode(HWND tree, const std::wstring& marker) {
   return nullptr;
 }
 
-void writeBitmap(const std::wstring& path, int width, int height, const std::vector<char>& pixels) {
-  BITMAPFILEHEADER file = {};
-  BITMAPINFOHEADER info = {};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biCompression = BI_RGB;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+void writeBitmap(const std::wstring& path, int width, int height, const std::string& rows) {
+  const std::string bytes = tests::bitmapFile(width, height, rows);
   std::ofstream out(std::filesystem::path(path), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info), sizeof info);
-  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) fail("cannot write the screenshot", path);
 }
 
@@ -620,7 +610,7 @@ void screenshot(HWND window, const std::wstring& bmpPath) {
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-  std::vector<char> pixels(stride * static_cast<std::size_t>(height));
+  std::string pixels(stride * static_cast<std::size_t>(height), '\0');
   GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
   DeleteObject(bitmap);
   DeleteDC(memory);

@@ -35,6 +35,7 @@
 #include "tests/setup_engines/test_package.h"
 #include "tests/win32/installed_items.h"
 #include "tests/unit/scripted_editor_ui.h"
+#include "tests/win32/bitmap_file.h"
 #include "tests/win32/box_answerer.h"
 
 namespace qm::setup::win32 {
@@ -190,28 +191,7 @@ void deleteTree(const std::string& folder) {
 
 // A 24-bit BMP of one colour.
 std::string solidBitmap(int width, int height, COLORREF colour) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const DWORD pixelBytes = static_cast<DWORD>(rowBytes * height);
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + pixelBytes;
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  std::string row(static_cast<std::size_t>(rowBytes), '\0');
-  for (int x = 0; x < width; ++x) {
-    row[x * 3] = static_cast<char>(GetBValue(colour));
-    row[x * 3 + 1] = static_cast<char>(GetGValue(colour));
-    row[x * 3 + 2] = static_cast<char>(GetRValue(colour));
-  }
-  for (int y = 0; y < height; ++y) bytes += row;
-  return bytes;
+  return qm::tests::bitmapFile(width, height, [colour](int, int) { return colour; });
 }
 
 // One second of a square wave as a WAV file: 8 kHz, 8-bit, mono.

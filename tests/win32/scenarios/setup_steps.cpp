@@ -18,6 +18,7 @@
 #include "platform/win32/windows_system.h"
 #include "tests/packager/scripted_pack_ui.h"
 #include "tests/unit/scripted_editor_ui.h"
+#include "tests/win32/bitmap_file.h"
 #include "tests/win32/installed_items.h"
 #include "tests/win32/scenarios/scenario_support.h"
 
@@ -37,31 +38,12 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
 
 // A 24-bit BMP with a gradient between two colours, top to bottom, and a diagonal band.
 std::string gradientBitmap(int width, int height, COLORREF top, COLORREF bottom) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(rowBytes * height);
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  const auto mix = [](int a, int b, int part, int whole) { return static_cast<char>(a + (b - a) * part / whole); };
-  for (int y = height - 1; y >= 0; --y) {  // bottom row first
-    std::string row(static_cast<std::size_t>(rowBytes), '\0');
-    for (int x = 0; x < width; ++x) {
-      const bool band = std::abs(x - y) < width / 16;
-      row[x * 3] = band ? '\xFF' : mix(GetBValue(top), GetBValue(bottom), y, height);
-      row[x * 3 + 1] = band ? '\xFF' : mix(GetGValue(top), GetGValue(bottom), y, height);
-      row[x * 3 + 2] = band ? '\xFF' : mix(GetRValue(top), GetRValue(bottom), y, height);
-    }
-    bytes += row;
-  }
-  return bytes;
+  const auto mix = [](int a, int b, int part, int whole) { return a + (b - a) * part / whole; };
+  return tests::bitmapFile(width, height, [&](int x, int y) {
+    if (std::abs(x - y) < width / 16) return RGB(255, 255, 255);
+    return RGB(mix(GetRValue(top), GetRValue(bottom), y, height), mix(GetGValue(top), GetGValue(bottom), y, height),
+               mix(GetBValue(top), GetBValue(bottom), y, height));
+  });
 }
 
 std::string windowTitlesOf(DWORD processId) {
