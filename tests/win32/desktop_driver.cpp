@@ -368,11 +368,6 @@ void setFieldText(HWND field, const std::wstring& text) {
   SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void typeText(HWND field, const std::wstring& text) {
-  if (!isEnabled(field)) fail("the field is disabled");
-  for (wchar_t character : text) SendMessageW(field, WM_CHAR, character, 1);
-}
-
 std::vector<std::wstring> listItems(HWND list) {
   std::vector<std::wstring> items;
   if (isListView(list)) {
@@ -580,7 +575,6 @@ HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout) {
 }
 
 void chooseInFileDialog(HWND dialog, const std::wstring& path) {
-  // The file name field: the combo box of the Explorer-style dialog, or the plain field.
   HWND field = nullptr;
   waitUntil([&] { return (field = fileNameField(dialog)) != nullptr; }, 10s);
   if (!field) fail("the file dialog has no file name field");

@@ -79,9 +79,9 @@ void clickButton(HWND window, const std::wstring& caption);
 // item's identifier. (Under Wine the menus of another process cannot be read, so items are named
 // by their identifiers.) Throws when the window is disabled, as it is under a modal window.
 void menuCommand(HWND window, unsigned commandId);
-// Replaces a field's text (as pasting over it does) or types characters into it one by one.
+// Replaces a field's text as selecting it all and pasting over it does, so that a multi-line
+// field tells its owner too.
 void setFieldText(HWND field, const std::wstring& text);
-void typeText(HWND field, const std::wstring& text);
 
 // List boxes and list views (first column).
 std::vector<std::wstring> listItems(HWND list);
