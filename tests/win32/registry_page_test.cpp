@@ -28,6 +28,7 @@ using qm::editor::win32::MainWindow;
 using qm::tests::AnsweredBox;
 using qm::tests::BoxAnswer;
 using qm::tests::BoxAnswerer;
+using qm::tests::bringToFront;
 using qm::tests::drainMessages;
 using qm::tests::itemText;
 using qm::tests::itemAt;
@@ -534,6 +535,8 @@ TEST_F(RegistryTab, ValuesAreDeletedCopiedAndPastedThroughTheRegistryClipboard) 
 
 TEST_F(RegistryTab, ThePopUpMenusOfTheTreeAndTheListRunTheirCommands) {
   makeVendorKeyWithTwoValues();
+  // A user's menu opens over the window in front.
+  ASSERT_TRUE(bringToFront(window));
   // The menu key over the tree: its menu at the selected key. Escape closes it.
   MenuReader treeMenu({VK_ESCAPE});
   SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(-1, -1));
@@ -587,6 +590,7 @@ TEST_F(RegistryTab, ARightClickOnAKeySelectsItBeforeItsMenuOpens) {
   POINT onScreen = point;
   ClientToScreen(tree, &onScreen);
   SetCursorPos(onScreen.x, onScreen.y);
+  ASSERT_TRUE(bringToFront(window));
   MenuReader menu({VK_ESCAPE});
   // The tree follows the button until it is released.
   PostMessageW(tree, WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y));

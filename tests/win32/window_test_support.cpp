@@ -1,5 +1,8 @@
 #include "tests/win32/window_test_support.h"
 
+#include <chrono>
+#include <thread>
+
 namespace qm::tests {
 
 namespace {
@@ -18,6 +21,20 @@ void drainMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
   }
+}
+
+bool bringToFront(HWND window) {
+  SetForegroundWindow(window);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (GetForegroundWindow() != window || GetActiveWindow() != window) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  return true;
 }
 
 std::wstring itemText(HWND tree, HTREEITEM item) {

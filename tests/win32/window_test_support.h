@@ -14,6 +14,11 @@ namespace qm::tests {
 // destruction posted, which would otherwise end the next modal box at once.
 void drainMessages();
 
+// Makes the window of this thread the foreground window, as a click on it does, and lets the
+// activation messages through; a pop-up menu opened before that may be closed by them.
+// False when the window did not come to the front within a few seconds.
+bool bringToFront(HWND window);
+
 // The item's text; empty for no item.
 std::wstring itemText(HWND tree, HTREEITEM item);
 int itemImage(HWND tree, HTREEITEM item);
