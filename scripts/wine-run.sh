@@ -9,8 +9,17 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 
+# Right after another program of the prefix ended, "reg" now and then fails to start; it is tried
+# again a few times before the run gives up, saying why.
 set_version() {
-  "$wine" reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
+  for attempt in 1 2 3 4 5; do
+    if "$wine" reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 1
+  done
+  echo "wine-run: cannot make Wine report the Windows version $1" >&2
+  return 1
 }
 
 if [ -n "${QM_WINDOWS_VERSION:-}" ]; then

@@ -34,6 +34,14 @@ std::wstring className(HWND window) {
   return name;
 }
 
+// Hands a click or command to the program without waiting for its handler, which may open a
+// modal window. Sent rather than posted: the program takes sent messages in the order they come,
+// before any posted one, so a later round trip through its messages (WM_NULL) is answered only
+// once this one has been handled or has opened its modal window.
+void deliver(HWND window, UINT message, WPARAM wParam) {
+  if (!SendNotifyMessageW(window, message, wParam, 0)) fail("the program does not take the message");
+}
+
 bool sameClass(HWND window, const wchar_t* expected) {
   return expected == nullptr || lstrcmpiW(className(window).c_str(), expected) == 0;
 }
@@ -175,17 +183,21 @@ void expandTreeNode(HWND tree, HTREEITEM node) {
 }
 
 // Follows path from the roots, expanding every node on the way; throws naming the missing step.
+// A tree that the program is filling again shows its nodes a moment later: each step is waited for.
 HTREEITEM treeNodeAt(HWND tree, const std::vector<std::wstring>& path) {
   HTREEITEM parent = nullptr;
   for (const auto& step : path) {
-    if (parent) expandTreeNode(tree, parent);
     HTREEITEM found = nullptr;
-    for (const auto& [node, text] : treeNodes(tree, parent)) {
-      if (text == step) {
-        found = node;
-        break;
-      }
-    }
+    waitUntil(
+        [&] {
+          if (parent) expandTreeNode(tree, parent);
+          for (const auto& [node, text] : treeNodes(tree, parent)) {
+            if (text == step) found = node;
+            if (found) break;
+          }
+          return found != nullptr;
+        },
+        10s);
     if (!found) fail("no tree node", step);
     parent = found;
   }
@@ -291,8 +303,7 @@ std::wstring messageBoxText(HWND box) {
 void pressButton(HWND dialog, int buttonId) {
   HWND button = GetDlgItem(dialog, buttonId);
   if (!button) throw std::runtime_error("no button " + std::to_string(buttonId));
-  // Posted, as a click is: the program may open its next modal window from the handler.
-  PostMessageW(button, BM_CLICK, 0, 0);
+  deliver(button, BM_CLICK, 0);
 }
 
 std::wstring answerBox(DWORD processId, const std::wstring& title, int buttonId,
@@ -346,14 +357,14 @@ bool isChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == 
 void click(HWND button) {
   if (!IsWindowVisible(button)) fail("the button is hidden", windowText(button));
   if (!isEnabled(button)) fail("the button is disabled", windowText(button));
-  PostMessageW(button, BM_CLICK, 0, 0);
+  deliver(button, BM_CLICK, 0);
 }
 
 void clickButton(HWND window, const std::wstring& caption) { click(requireControl(window, caption, WC_BUTTONW)); }
 
 void menuCommand(HWND window, unsigned commandId) {
   if (!isEnabled(window)) fail("the window is disabled", windowText(window));
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+  deliver(window, WM_COMMAND, MAKEWPARAM(commandId, 0));
 }
 
 void setFieldText(HWND field, const std::wstring& text) {
