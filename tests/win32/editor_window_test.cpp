@@ -79,14 +79,7 @@ TEST(EditorMainWindow, HasCaptionSizeBorderAndTheFourTabs) {
 std::vector<std::wstring> childTexts(HWND tree, HTREEITEM parent) {
   std::vector<std::wstring> texts;
   for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item)) {
-    wchar_t text[128] = {};
-    TVITEMW data = {};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = text;
-    data.cchTextMax = 128;
-    TreeView_GetItem(tree, &data);
-    texts.emplace_back(text);
+    texts.push_back(itemText(tree, item));
   }
   return texts;
 }

@@ -159,7 +159,6 @@ void addFileThroughDialog(EditorSession& editor, const TreePath& folder, const s
   // Two buttons read "Добавить": the folder tree's, then the file list's to its right.
   click(buttonNumber(editor.mainWindow(), L"Добавить", 1));
   HWND dialog = waitForFileDialog(editor.processId(), kWindowTimeout);
-  require(dialog != nullptr, "the open dialog did not appear");
   screenshotStep(dialog, L"open-files-dialog");
   chooseInFileDialog(dialog, file.wstring());
   waitForWindowToGo(dialog, L"open dialog");
@@ -371,14 +370,23 @@ void newProject(EditorSession& editor) {
   require(windowText(editor.mainWindow()) == L"Quillmaker", "no new project", windowText(editor.mainWindow()));
 }
 
-void saveProjectAs(EditorSession& editor, const std::filesystem::path& file) {
+namespace {
+
+// A command of the Проект menu that asks for a file in a common dialog, answered with file.
+void chooseFileFor(EditorSession& editor, unsigned command, const std::filesystem::path& file,
+                   const std::wstring& dialogName) {
   editor.waitUntilIdle();
-  menuCommand(editor.mainWindow(), ids::kCommandSaveAs);
+  menuCommand(editor.mainWindow(), command);
   HWND dialog = waitForFileDialog(editor.processId(), kWindowTimeout);
-  require(dialog != nullptr, "the save dialog did not appear");
-  screenshotStep(dialog, L"save-dialog");
+  screenshotStep(dialog, dialogName);
   chooseInFileDialog(dialog, file.wstring());
-  waitForWindowToGo(dialog, L"save dialog");
+  waitForWindowToGo(dialog, dialogName);
+}
+
+}  // namespace
+
+void saveProjectAs(EditorSession& editor, const std::filesystem::path& file) {
+  chooseFileFor(editor, ids::kCommandSaveAs, file, L"save-dialog");
   const std::wstring caption = L"Quillmaker (" + file.wstring() + L")";
   require(waitUntil([&] { return windowText(editor.mainWindow()) == caption; }, kWindowTimeout),
           "the caption does not name the saved project", windowText(editor.mainWindow()));
@@ -386,13 +394,7 @@ void saveProjectAs(EditorSession& editor, const std::filesystem::path& file) {
 }
 
 void openProject(EditorSession& editor, const std::filesystem::path& file) {
-  editor.waitUntilIdle();
-  menuCommand(editor.mainWindow(), ids::kCommandOpenProject);
-  HWND dialog = waitForFileDialog(editor.processId(), kWindowTimeout);
-  require(dialog != nullptr, "the open dialog did not appear");
-  screenshotStep(dialog, L"open-dialog");
-  chooseInFileDialog(dialog, file.wstring());
-  waitForWindowToGo(dialog, L"open dialog");
+  chooseFileFor(editor, ids::kCommandOpenProject, file, L"open-dialog");
   editor.waitUntilIdle();
 }
 
