@@ -6,6 +6,9 @@ action=${1:?start or stop}
 prefix=${2:?prefix path}
 case "$prefix" in /*) ;; *) prefix="$PWD/$prefix" ;; esac
 export WINEPREFIX="$prefix"
+# Wine maps file names through the Unix locale; without a UTF-8 one (a minimal Debian sets none)
+# every Cyrillic file name fails. C.UTF-8 is always present.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 

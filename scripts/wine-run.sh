@@ -5,6 +5,9 @@
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
 export WINEPREFIX
+# Wine maps file names through the Unix locale; without a UTF-8 one (a minimal Debian sets none)
+# every Cyrillic file name fails. C.UTF-8 is always present.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
