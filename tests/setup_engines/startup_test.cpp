@@ -60,15 +60,15 @@ TEST(WizardCreation, TheFilesOfTheFolderChooseTheJobAndThePicture) {
 TEST(InstallationStart, AStoredPackageIsReadIntoTheState) {
   SetupMachine run;
   TestPackage package;
-  package.setting(1) = "Моя компания";
-  package.setting(5) = "Строка 1\r\nСтрока 2\r\n";
-  package.setting(9) = ".1..5.";
+  package.setting(Setting::Vendor) = "Моя компания";
+  package.setting(Setting::Licence) = "Строка 1\r\nСтрока 2\r\n";
+  package.setting(Setting::Flags) = ".1..5.";
   package.file("a.bin", std::string(1536000 - 10, 'a')).file("b.bin", "0123456789");
   ASSERT_TRUE(run.start(package));
 
-  EXPECT_EQ(run.state.setting(1), "Моя компания");
-  EXPECT_EQ(run.state.setting(5), "Строка 1");
-  EXPECT_EQ(run.state.setting(9), ".1..5.");
+  EXPECT_EQ(run.state.settings[Setting::Vendor], "Моя компания");
+  EXPECT_EQ(run.state.settings[Setting::Licence], "Строка 1");
+  EXPECT_EQ(run.state.settings[Setting::Flags], ".1..5.");
   EXPECT_EQ(run.state.licenceLines, (std::vector<std::string>{"Строка 1", "Строка 2", ""}));
   EXPECT_EQ(run.ui.memos[Memo::licence], run.state.licenceLines);
   EXPECT_EQ(run.ui.memos[Memo::description], std::vector<std::string>{""});
@@ -103,7 +103,7 @@ TEST(InstallationStart, ACompressedPackageIsUnpackedIntoAHiddenTemporaryFile) {
   // Left hidden and read-only by a run that ended after unpacking.
   run.machine.addFile("C:\\Package\\setup.pak.temp", "stale", FileAttributes{true, true, false});
   TestPackage package;
-  package.setting(8) = "Среднее";
+  package.setting(Setting::Compression) = "Среднее";
   package.file("a.txt", "первый").file("b.txt", "второй");
   ASSERT_TRUE(run.start(package)) << run.ui.messages.front().text;
   EXPECT_EQ(run.state.DataFileName, "setup.pak.temp");
@@ -125,7 +125,7 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
     std::vector<ShownMessage> messages;
   };
   const auto withFlags = [](const char* flags) {
-    return [flags](TestPackage& package) { package.setting(9) = flags; };
+    return [flags](TestPackage& package) { package.setting(Setting::Flags) = flags; };
   };
   const auto onWindows = [](OsVersion version) {
     return [version](SetupMachine& run) { run.machine.setOsVersion(version); };
@@ -150,7 +150,7 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
        [](SetupMachine& run) { run.machine.failOn(Operation::FreeDiskSpace); },
        {errorBox("Для установки требуется минимум 0 байт свободного места, установка прервана!")}},
       {"not a zlib stream",
-       [](TestPackage& package) { package.setting(8) = "Максимум"; },
+       [](TestPackage& package) { package.setting(Setting::Compression) = "Максимум"; },
        [](SetupMachine& run) {
          run.machine.addFile("C:\\Package\\setup.pak", "not a zlib stream");
        },
@@ -158,14 +158,14 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
         errorBox("Не удалось распаковать файл, установка прервана!")}},
       {"a stream shorter than the total size",
        [](TestPackage& package) {
-         package.setting(8) = "Минимум";
+         package.setting(Setting::Compression) = "Минимум";
          package.fileWithSize("a.txt", "abc", 10);
        },
        {},
        {{"Ошибка при извлечение потока", "Ошибка", MessageIcon::Error, MessageOwner::none},
         errorBox("Не удалось распаковать файл, установка прервана!")}},
       {"temporary file missing",
-       [](TestPackage& package) { package.setting(8) = "Минимум"; },
+       [](TestPackage& package) { package.setting(Setting::Compression) = "Минимум"; },
        [](SetupMachine& run) {
          run.machine.failOn(Operation::FileExists, "C:\\Package\\setup.pak.temp");
        },
@@ -226,7 +226,7 @@ TEST(InstallationStart, TheChecksPass) {
     SetupMachine run;
     run.machine.setOsVersion(c.version);
     TestPackage package;
-    package.setting(9) = c.flags;
+    package.setting(Setting::Flags) = c.flags;
     package.writeTo(run.machine, kPackageFolder);
     run.machine.setFreeSpace('C', c.freeSpace);
     EXPECT_TRUE(run.startHere());
@@ -254,7 +254,7 @@ TEST(InstallationStart, MusicAndBackgroundsAreChosenByFlagsAndFiles) {
     SetupMachine run;
     for (const char* file : c.files) run.machine.addFile(std::string("C:\\Package\\") + file, "x");
     TestPackage package;
-    package.setting(9) = c.flags;
+    package.setting(Setting::Flags) = c.flags;
     ASSERT_TRUE(run.start(package));
     EXPECT_EQ(run.wizardStart.musicFile, c.music) << c.flags << ", " << c.files.size() << " files";
     EXPECT_EQ(run.wizardStart.backgroundPictures, c.backgrounds)

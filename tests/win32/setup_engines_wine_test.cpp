@@ -129,11 +129,11 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
     program[index] = static_cast<char>(index * 7 + index / 256);
   }
   TestPackage package;
-  package.setting(4) = root_ + "\\Программы\\App";
-  package.setting(8) = "Среднее";
-  package.setting(9) = reportedVersionFlag() + ".3..6.";
-  package.setting(11) = "Uninstall\\";
-  package.setting(12) = "%Start Menu%\\" + menuName + "\\";
+  package.setting(Setting::DefaultInstallFolder) = root_ + "\\Программы\\App";
+  package.setting(Setting::Compression) = "Среднее";
+  package.setting(Setting::Flags) = reportedVersionFlag() + ".3..6.";
+  package.setting(Setting::UninstallFolder) = "Uninstall\\";
+  package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\" + menuName + "\\";
   package.file("bin\\app.exe", program)
       .file("Документы\\readme.txt", "прочти меня")
       .file("empty.dat", "")
@@ -224,7 +224,7 @@ TEST_F(SetupEnginesOnWindows, TheSystemCheckFollowsTheFlags) {
        {".1.", ".2.", ".4.", ".1..2.", ".1..4.", ".2..4.", ".1..2..4.", ".3..5."}) {
     SCOPED_TRACE(flags);
     TestPackage package;
-    package.setting(9) = flags;
+    package.setting(Setting::Flags) = flags;
     package.writeTo(system_, packageFolder_);
     ScriptedSetupUi ui;
     SetupState state;

@@ -52,6 +52,7 @@ using namespace std::chrono_literals;
 using qm::tests::AnsweredBox;
 using qm::tests::BoxAnswer;
 using qm::tests::BoxAnswerer;
+using package::Setting;
 using qm::win32::narrow;
 using qm::win32::widen;
 using Lines = std::vector<std::wstring>;
@@ -270,17 +271,17 @@ class SetupWizard : public ::testing::Test {
     editor::ScriptedUi editorUi;
     Editor editor(editorUi);
     Project& project = editor.project();
-    project.settings[setting::kVendor] = "Моя компания";
-    project.settings[setting::kProgramName] = "Мой продукт";
-    project.settings[setting::kVersion] = "1.0";
-    project.settings[setting::kDefaultInstallFolder] = root_ + "\\Программы\\Default";
-    project.settings[setting::kLicence] = "Условия лицензии\r\nвторая строка";
-    project.settings[setting::kDescription] = "Описание программы";
-    project.settings[setting::kWebSite] = "http://www.Example.COM/Quillmaker";
-    project.settings[setting::kCompression] = compression;
-    project.settings[setting::kFlags] = ".1..3..5..7..8.";
-    project.settings[setting::kProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
-    project.settings[setting::kUninstallFolder] = "Uninstall\\";
+    project.settings[Setting::Vendor] = "Моя компания";
+    project.settings[Setting::ProgramName] = "Мой продукт";
+    project.settings[Setting::ProgramVersion] = "1.0";
+    project.settings[Setting::DefaultInstallFolder] = root_ + "\\Программы\\Default";
+    project.settings[Setting::Licence] = "Условия лицензии\r\nвторая строка";
+    project.settings[Setting::Description] = "Описание программы";
+    project.settings[Setting::WebSite] = "http://www.Example.COM/Quillmaker";
+    project.settings[Setting::Compression] = compression;
+    project.settings[Setting::Flags] = ".1..3..5..7..8.";
+    project.settings[Setting::ProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
+    project.settings[Setting::UninstallFolder] = "Uninstall\\";
 
     Node& product = project.search(2);
     Node& documents = project.folderTree.addLastChild(product, "Документы");
@@ -723,7 +724,7 @@ TEST_F(SetupWizard, BackgroundWindowsCoverTheScreenBelowTheWizard) {
   CreateDirectoryW(widen(folder).c_str(), nullptr);
   enter(folder);
   qm::setup::testing::TestPackage package;
-  package.setting(9) = ".1..9.";
+  package.setting(Setting::Flags) = ".1..9.";
   package.file("a.txt", "a");
   package.writeTo(system_, folder);
   writeBytes(folder + "\\setup_bk.jpg", builtInJpeg());
@@ -769,7 +770,7 @@ TEST_F(SetupWizard, MusicIconsFollowTheClicks) {
   CreateDirectoryW(widen(folder).c_str(), nullptr);
   enter(folder);
   qm::setup::testing::TestPackage package;
-  package.setting(9) = ".1..10.";
+  package.setting(Setting::Flags) = ".1..10.";
   package.file("a.txt", "a");
   package.writeTo(system_, folder);
   writeBytes(folder + "\\setup.wav", squareWave());
@@ -795,7 +796,7 @@ TEST_F(SetupWizard, TheUnpackWindowShowsTheDecompression) {
   CreateDirectoryW(widen(folder).c_str(), nullptr);
   enter(folder);
   qm::setup::testing::TestPackage package;
-  package.setting(8) = "Минимум";
+  package.setting(Setting::Compression) = "Минимум";
   std::string large(6 * 1024 * 1024, '\0');
   for (std::size_t index = 0; index < large.size(); ++index) {
     large[index] = static_cast<char>((index * 2654435761u) >> 13);
