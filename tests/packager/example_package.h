@@ -41,7 +41,7 @@ inline void build(Editor& editor, platform::System& system, const std::string& s
   project.settings[Setting::ProgramName] = "Мой продукт";
   project.settings[Setting::ProgramVersion] = "1.0";
   project.settings[Setting::Compression] = compression;
-  project.settings[Setting::Flags] = ".1.";
+  project.settings[Setting::Flags] = package::flagsText({Flag::WindowsXp});
 
   Node& product = project.search(2);
   system.createFolder(sourceFolder);

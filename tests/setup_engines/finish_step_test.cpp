@@ -28,7 +28,9 @@ const std::string kMenuFolder = std::string(kStartMenu) + "\\Моя компан
 // inside the installation folder and its shortcut in the start menu.
 TestPackage packageWithUninstaller() {
   TestPackage package;
-  package.setting(Setting::Flags) = ".1..3..5..6..7..8.";
+  package.setting(Setting::Flags) =
+      flagsText({Flag::WindowsXp, Flag::Uninstall, Flag::ConfirmDesktopShortcuts,
+                 Flag::ConfirmStartMenuShortcuts, Flag::RunProgram, Flag::ConfirmRunProgram});
   package.setting(Setting::ProgramToStart) = "app.exe";
   package.setting(Setting::UninstallFolder) = "Uninstall\\";
   package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\Моя компания\\";
@@ -99,7 +101,7 @@ TEST(FinishStep, WhatTheFlagsAndSettingsLeaveOut) {
        {{kApp + "app.exe", OwnerWindow::None}}},
       {"program started without being offered, from its folder token",
        [](TestPackage& package) {
-         package.setting(Setting::Flags) = ".1..7.";
+         package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::RunProgram});
          package.setting(Setting::ProgramToStart) = "%Desktop%\\app.exe";
          package.file("%Desktop%\\app.exe", "MZ");
        },

@@ -39,7 +39,9 @@ std::string patterned(std::size_t size, char seed) {
 TestPackage everyKindOfRecord() {
   TestPackage package;
   package.setting(Setting::WebSite) = "www.example.com";
-  package.setting(Setting::Flags) = ".1..5..6..7..8.";
+  package.setting(Setting::Flags) =
+      flagsText({Flag::WindowsXp, Flag::ConfirmDesktopShortcuts, Flag::ConfirmStartMenuShortcuts,
+                 Flag::RunProgram, Flag::ConfirmRunProgram});
   package.setting(Setting::ProgramToStart) = "Моя компания\\Мой продукт\\app.exe";
   package.file("Моя компания\\Мой продукт\\app.exe", patterned(5000, 'a'))
       .file("Моя компания\\Мой продукт\\Данные\\empty.dat", "")
@@ -336,7 +338,7 @@ TEST(InstallStep, AnUnusableDataFileOrInstallationFolderEndsTheProgram) {
 
 TEST(InstallStep, TheFinishOptionsFollowTheFlagsAndWhatWasFound) {
   struct Case {
-    const char* flags;
+    std::string flags;
     bool desktopShortcut;
     bool menuShortcut;
     bool programExists;
@@ -346,12 +348,22 @@ TEST(InstallStep, TheFinishOptionsFollowTheFlagsAndWhatWasFound) {
   const FinishOption available{true, true, true};
   const FinishOption hidden{true, false, false};
   const FinishOption availableHidden{true, true, false};
+  // Windows XP always, with these options.
+  const auto xpWith = [](std::initializer_list<Flag> options) {
+    std::vector<Flag> flags(options);
+    flags.push_back(Flag::WindowsXp);
+    return flagsText(flags);
+  };
+  constexpr Flag kDesktop = Flag::ConfirmDesktopShortcuts;
+  constexpr Flag kMenu = Flag::ConfirmStartMenuShortcuts;
+  constexpr Flag kRun = Flag::RunProgram;
+  constexpr Flag kConfirmRun = Flag::ConfirmRunProgram;
   const Case cases[] = {
-      {".1.", true, true, true, ticked, ticked, hidden},
-      {".1..5..6..7.", false, false, true, ticked, ticked, availableHidden},
-      {".1..5..6..7..8.", true, true, false, available, available, hidden},
-      {".1..5..8.", true, false, true, available, ticked, hidden},
-      {".1..6..7..8.", true, true, true, ticked, available, available},
+      {xpWith({}), true, true, true, ticked, ticked, hidden},
+      {xpWith({kDesktop, kMenu, kRun}), false, false, true, ticked, ticked, availableHidden},
+      {xpWith({kDesktop, kMenu, kRun, kConfirmRun}), true, true, false, available, available, hidden},
+      {xpWith({kDesktop, kConfirmRun}), true, false, true, available, ticked, hidden},
+      {xpWith({kMenu, kRun, kConfirmRun}), true, true, true, ticked, available, available},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);

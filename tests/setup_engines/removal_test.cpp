@@ -257,7 +257,8 @@ TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
 TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
   SetupMachine install;
   TestPackage package;
-  package.setting(Setting::Flags) = ".1..3..6.";
+  package.setting(Setting::Flags) =
+      flagsText({Flag::WindowsXp, Flag::Uninstall, Flag::ConfirmStartMenuShortcuts});
   package.setting(Setting::UninstallFolder) = "Uninstall\\";
   package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\Моя компания\\";
   package.file("bin\\app.exe", "MZ app")

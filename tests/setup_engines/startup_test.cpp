@@ -62,7 +62,7 @@ TEST(InstallationStart, AStoredPackageIsReadIntoTheState) {
   TestPackage package;
   package.setting(Setting::Vendor) = "Моя компания";
   package.setting(Setting::Licence) = "Строка 1\r\nСтрока 2\r\n";
-  package.setting(Setting::Flags) = ".1..5.";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::ConfirmDesktopShortcuts});
   package.file("a.bin", std::string(1536000 - 10, 'a')).file("b.bin", "0123456789");
   ASSERT_TRUE(run.start(package));
 
@@ -124,8 +124,10 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
     std::function<void(SetupMachine&)> breakIt;
     std::vector<ShownMessage> messages;
   };
-  const auto withFlags = [](const char* flags) {
-    return [flags](TestPackage& package) { package.setting(Setting::Flags) = flags; };
+  const auto withFlags = [](std::initializer_list<Flag> flags) {
+    return [text = flagsText(flags)](TestPackage& package) {
+      package.setting(Setting::Flags) = text;
+    };
   };
   const auto onWindows = [](OsVersion version) {
     return [version](SetupMachine& run) { run.machine.setOsVersion(version); };
@@ -176,9 +178,12 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
          run.machine.failOn(Operation::OpenForReading, "C:\\Package\\setup.pak");
        },
        {errorBox("Временный файл недоступен, установка прервана!")}},
-      {"XP and Vista on 5.2", withFlags(".1..4."), onWindows({5, 2}), {errorBox(unsupported)}},
-      {"no system flag", withFlags(".3..5."), {}, {errorBox(unsupported)}},
-      {"Windows 7", withFlags(".1..2..4."), onWindows({6, 1}), {errorBox(unsupported)}},
+      {"XP and Vista on 5.2", withFlags({Flag::WindowsXp, Flag::WindowsVista}), onWindows({5, 2}),
+       {errorBox(unsupported)}},
+      {"no system flag", withFlags({Flag::Uninstall, Flag::ConfirmDesktopShortcuts}), {},
+       {errorBox(unsupported)}},
+      {"Windows 7", withFlags({Flag::WindowsXp, Flag::WindowsServer2003, Flag::WindowsVista}),
+       onWindows({6, 1}), {errorBox(unsupported)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,14 +217,14 @@ TEST(InstallationStart, ADamagedDescriptionIsRefusedWithTheReadersMessage) {
 TEST(InstallationStart, TheChecksPass) {
   struct Case {
     const char* name;
-    const char* flags;
+    std::string flags;
     OsVersion version;
     std::int64_t freeSpace;
   };
   const Case cases[] = {
-      {"Server 2003", ".2.", {5, 2}, 10},
-      {"Vista", ".1..4.", {6, 0}, 10},
-      {"an empty package on a full medium", ".1.", {5, 1}, 0},
+      {"Server 2003", flagsText({Flag::WindowsServer2003}), {5, 2}, 10},
+      {"Vista", flagsText({Flag::WindowsXp, Flag::WindowsVista}), {6, 0}, 10},
+      {"an empty package on a full medium", flagsText({Flag::WindowsXp}), {5, 1}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,19 +241,22 @@ TEST(InstallationStart, TheChecksPass) {
 
 TEST(InstallationStart, MusicAndBackgroundsAreChosenByFlagsAndFiles) {
   struct Case {
-    const char* flags;
+    std::string flags;
     std::vector<const char*> files;
     std::optional<std::string> music;
     std::vector<std::string> backgrounds;
   };
+  const std::string xp = flagsText({Flag::WindowsXp});
+  const std::string music = flagsText({Flag::WindowsXp, Flag::Music});
+  const std::string background = flagsText({Flag::WindowsXp, Flag::FullScreenPicture});
   const Case cases[] = {
-      {".1..10.", {"setup.mp3", "setup.wav", "setup.wma"}, "setup.wav", {}},
-      {".1..10.", {"setup.mp3", "setup.wma"}, "setup.mp3", {}},
-      {".1..10.", {"setup.wma"}, "setup.wma", {}},
-      {".1..10.", {}, std::nullopt, {}},
-      {".1.", {"setup.wav", "setup_bk.jpg"}, std::nullopt, {}},
-      {".1..9.", {"setup_bk.jpg", "setup_bk.bmp"}, std::nullopt, {"setup_bk.jpg", "setup_bk.bmp"}},
-      {".1..9.", {"setup_bk.bmp"}, std::nullopt, {"setup_bk.bmp"}},
+      {music, {"setup.mp3", "setup.wav", "setup.wma"}, "setup.wav", {}},
+      {music, {"setup.mp3", "setup.wma"}, "setup.mp3", {}},
+      {music, {"setup.wma"}, "setup.wma", {}},
+      {music, {}, std::nullopt, {}},
+      {xp, {"setup.wav", "setup_bk.jpg"}, std::nullopt, {}},
+      {background, {"setup_bk.jpg", "setup_bk.bmp"}, std::nullopt, {"setup_bk.jpg", "setup_bk.bmp"}},
+      {background, {"setup_bk.bmp"}, std::nullopt, {"setup_bk.bmp"}},
   };
   for (const Case& c : cases) {
     SetupMachine run;

@@ -18,6 +18,8 @@
 namespace qm::setup::testing {
 
 using package::CompressionLevel;
+using package::Flag;
+using package::flagsText;
 using package::Setting;
 
 // A writer that appends to a string it does not own.
@@ -46,7 +48,7 @@ class TestPackage {
     settings[Setting::ProgramVersion] = "1.0";
     settings[Setting::DefaultInstallFolder] = "%Windows Disk%\\Program Files\\App";
     settings[Setting::Compression] = "Нет";
-    settings[Setting::Flags] = ".1.";
+    settings[Setting::Flags] = flagsText({Flag::WindowsXp});
   }
 
   std::string& setting(Setting setting) { return settings[setting]; }

@@ -442,7 +442,7 @@ TEST(WizardFlow, RemovalListRepaintsOnlyWhileItsPageIsShown) {
 
 TestPackage musicPackage() {
   TestPackage package = packageWith(false, true);
-  package.setting(Setting::Flags) = ".1..10.";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Music});
   return package;
 }
 
@@ -485,14 +485,15 @@ TEST(WizardMusic, IconsFollowTheMusicStateFromPageToPage) {
 TEST(WizardMusic, NoMusicShowsNoIconOnAnyPage) {
   struct Case {
     const char* name;
-    const char* flags;
+    std::string flags;
     const char* musicFile;  // nullptr: none in the package folder
     bool playerFails;
   };
+  const std::string xpWithMusic = flagsText({Flag::WindowsXp, Flag::Music});
   const Case cases[] = {
-      {"no music flag", ".1.", "setup.wav", false},
-      {"no music file", ".1..10.", nullptr, false},
-      {"the player cannot open it", ".1..10.", "setup.mp3", true},
+      {"no music flag", flagsText({Flag::WindowsXp}), "setup.wav", false},
+      {"no music file", xpWithMusic, nullptr, false},
+      {"the player cannot open it", xpWithMusic, "setup.mp3", true},
   };
   for (const Case& c : cases) {
     Wizard wizard;

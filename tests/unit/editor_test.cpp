@@ -107,7 +107,7 @@ TEST_F(EditorTest, ShowingPropertiesMarksModifiedOnlyWhenABoxChanges) {
   EXPECT_FALSE(editor.modified());  // nothing ticked, no flags
 
   Editor withFlags(ui);
-  withFlags.project().settings[Setting::Flags] = ".7.";
+  withFlags.project().settings[Setting::Flags] = package::flagsText({Flag::RunProgram});
   withFlags.project().settings[Setting::ProgramToStart] = "A\\run.exe";
   withFlags.showTab(Tab::Properties);
   EXPECT_TRUE(withFlags.modified());

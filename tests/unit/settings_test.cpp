@@ -162,7 +162,7 @@ TEST(PropertiesTab, ShowsTheLastLevelNameFoundOrKeepsTheSelection) {
 
 TEST(PropertiesTab, ShowsTheFlagsAsBoxesAndOnlyTheirPaths) {
   InstallationSettings settings;
-  settings[Setting::Flags] = ".3..7..10.";
+  settings[Setting::Flags] = package::flagsText({Flag::Uninstall, Flag::RunProgram, Flag::Music});
   settings[Setting::ProgramToStart] = "A\\run.exe";
   settings[Setting::UninstallFolder] = "A\\";
   settings[Setting::UninstallShortcutFolder] = "%Start Menu%\\A\\";
@@ -190,7 +190,7 @@ TEST(PropertiesTab, ShowsTheFlagsAsBoxesAndOnlyTheirPaths) {
 
 TEST(PropertiesTab, ReportsWhetherAnyBoxChangedState) {
   InstallationSettings settings;
-  settings[Setting::Flags] = ".5.";
+  settings[Setting::Flags] = package::flagsText({Flag::ConfirmDesktopShortcuts});
   PropertiesFields fields;
   fields.programToStart = "shown but unticked";
   EXPECT_TRUE(loadPropertiesTab(settings, fields));

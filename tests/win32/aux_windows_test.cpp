@@ -447,7 +447,7 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
   qm::editor::Project& project = editor.project();
   project.settings[Setting::DefaultInstallFolder] = utf8(installFolder);
   project.settings[Setting::Compression] = "Среднее";
-  project.settings[Setting::Flags] = ".1.";
+  project.settings[Setting::Flags] = qm::package::flagsText({qm::package::Flag::WindowsXp});
   qm::editor::Node& product = project.search(2);
   qm::editor::addEntry(product, utf8(sources / L"app.exe"));
   qm::editor::addEntry(product, utf8(sources / L"Пропал.dll"));

@@ -27,6 +27,7 @@ using qm::tests::itemAt;
 using qm::tests::waitForWindow;
 using qm::tests::windowText;
 using qm::win32::narrow;
+using qm::package::Flag;
 using qm::package::Setting;
 
 constexpr int kFilesTab = 0;
@@ -296,7 +297,7 @@ TEST_F(SettingsTabsTest, PropertiesAreStoredWhenLeftAndTheBoxesAndFieldsComeBack
 }
 
 TEST_F(SettingsTabsTest, ALoadedRunProgramFlagTicksTheBoxAndEnablesItsControlsWhenShown) {
-  settingValue(Setting::Flags) = ".7.";
+  settingValue(Setting::Flags) = qm::package::flagsText({Flag::RunProgram});
   settingValue(Setting::ProgramToStart) = "Моя компания\\app.exe";
   settingValue(Setting::Compression) = "Среднее";
   switchTo(kPropertiesTab);

@@ -52,6 +52,8 @@ using namespace std::chrono_literals;
 using qm::tests::AnsweredBox;
 using qm::tests::BoxAnswer;
 using qm::tests::BoxAnswerer;
+using package::Flag;
+using package::flagsText;
 using package::Setting;
 using qm::win32::narrow;
 using qm::win32::widen;
@@ -279,7 +281,9 @@ class SetupWizard : public ::testing::Test {
     project.settings[Setting::Description] = "Описание программы";
     project.settings[Setting::WebSite] = "http://www.Example.COM/Quillmaker";
     project.settings[Setting::Compression] = compression;
-    project.settings[Setting::Flags] = ".1..3..5..7..8.";
+    project.settings[Setting::Flags] =
+        flagsText({Flag::WindowsXp, Flag::Uninstall, Flag::ConfirmDesktopShortcuts, Flag::RunProgram,
+                   Flag::ConfirmRunProgram});
     project.settings[Setting::ProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
     project.settings[Setting::UninstallFolder] = "Uninstall\\";
 
@@ -717,14 +721,14 @@ TEST_F(SetupWizard, PagesShowThePackagePictureOverTheBuiltInOne) {
   }
 }
 
-// With ".9.", one background window per picture, covering the screen below the wizard window; the
+// With the full-screen picture flag, one background window per picture, covering the screen below the wizard window; the
 // removal shows only the ".jpg" one.
 TEST_F(SetupWizard, BackgroundWindowsCoverTheScreenBelowTheWizard) {
   const std::string folder = root_ + "\\Фон";
   CreateDirectoryW(widen(folder).c_str(), nullptr);
   enter(folder);
   qm::setup::testing::TestPackage package;
-  package.setting(Setting::Flags) = ".1..9.";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::FullScreenPicture});
   package.file("a.txt", "a");
   package.writeTo(system_, folder);
   writeBytes(folder + "\\setup_bk.jpg", builtInJpeg());
@@ -762,7 +766,7 @@ TEST_F(SetupWizard, BackgroundWindowsCoverTheScreenBelowTheWizard) {
   EXPECT_EQ(shownPage(), WizardPage::removalWelcome);
 }
 
-// With ".10." and a music file the icons appear; a click on one switches to the other. (The
+// With the music flag and a music file the icons appear; a click on one switches to the other. (The
 // folder's name is Latin: Wine's media player cannot open a file in a Cyrillic folder unless its
 // code page is 1251.)
 TEST_F(SetupWizard, MusicIconsFollowTheClicks) {
@@ -770,7 +774,7 @@ TEST_F(SetupWizard, MusicIconsFollowTheClicks) {
   CreateDirectoryW(widen(folder).c_str(), nullptr);
   enter(folder);
   qm::setup::testing::TestPackage package;
-  package.setting(Setting::Flags) = ".1..10.";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Music});
   package.file("a.txt", "a");
   package.writeTo(system_, folder);
   writeBytes(folder + "\\setup.wav", squareWave());
