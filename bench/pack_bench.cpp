@@ -334,8 +334,8 @@ void pack(PosixSystem& system, const Corpus& corpus, const std::string& compress
   SilentEditorUi editorUi;
   qm::editor::Editor editor(editorUi);
   qm::editor::Project& project = editor.project();
-  project.settings[qm::editor::setting::kFlags] = ".1.";
-  project.settings[qm::editor::setting::kCompression] = compression;
+  project.settings[qm::package::Setting::Flags] = qm::package::flagsText({qm::package::Flag::WindowsXp});
+  project.settings[qm::package::Setting::Compression] = compression;
   for (const std::string& file : corpus.files) qm::editor::addEntry(project.search(2), file);
   AgreeingPackUi ui("C:\\package");
   qm::editor::packager::N57Click(editor, ui, system, "C:\\editor");

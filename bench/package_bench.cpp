@@ -290,9 +290,9 @@ qm::package::StreamFiles filesOf(const fs::path& input, const fs::path& output) 
   return files;
 }
 
-void compressWithPackage(const fs::path& source, const fs::path& destination, int levelNumber) {
+void compressWithPackage(const fs::path& source, const fs::path& destination, qm::package::CompressionLevel level) {
   NoProgress progress;
-  const auto result = qm::package::compressFile(filesOf(source, destination), levelNumber, progress);
+  const auto result = qm::package::compressFile(filesOf(source, destination), level, progress);
   if (!result) throw std::runtime_error(result.message + ": " + result.reason);
 }
 
@@ -391,7 +391,7 @@ bool report(const std::string& what, double ours, double bare, double limit) {
 // Runs one side of the peak-memory measurement in this fresh process.
 int runChild(const std::vector<std::string>& arguments) {
   if (arguments[1] == "--compress") {
-    compressWithPackage(arguments[2], arguments[3], 1);
+    compressWithPackage(arguments[2], arguments[3], qm::package::CompressionLevel::Minimum);
     return 0;
   }
   // --decompress STREAM TEMPORARY OUTPUT_FOLDER SIZE FILE_COUNT: the data is cut into equal files.
@@ -446,18 +446,17 @@ int run(const fs::path& work, std::uint64_t corpusBytes) {
 
   // Compression at each level.
   const std::string bytes = readWhole(dataFile);
-  const struct {
-    int levelNumber;
-    const char* name;
-  } levels[] = {{1, "Минимум"}, {2, "Среднее"}, {3, "Максимум"}};
-  for (const auto& level : levels) {
-    const fs::path stream = work / ("setup.pak." + std::to_string(level.levelNumber));
-    const int zlibLevel = *qm::package::zlibLevel(level.levelNumber);
+  using qm::package::CompressionLevel;
+  for (const CompressionLevel level : {CompressionLevel::Minimum, CompressionLevel::Medium, CompressionLevel::Maximum}) {
+    const std::string levelNumber = std::to_string(static_cast<int>(level));
+    const fs::path stream = work / ("setup.pak." + levelNumber);
+    const int zlibLevel = *qm::package::zlibLevel(level);
     std::uint64_t bareSize = 0;
-    const auto [ours, bare] = bestOf([&] { compressWithPackage(dataFile, stream, level.levelNumber); },
+    const auto [ours, bare] = bestOf([&] { compressWithPackage(dataFile, stream, level); },
                                      [&] { bareSize = bareDeflate(bytes, zlibLevel); });
     if (bareSize != fs::file_size(stream)) throw std::runtime_error("streams of different sizes");
-    passed &= report("compress, level " + std::to_string(level.levelNumber) + " (" + level.name + ")", ours, bare,
+    const std::string name(qm::package::compressionLevelName(level));
+    passed &= report("compress, level " + levelNumber + " (" + name + ")", ours, bare,
                      kCompressLimit);
     std::printf("%s %.1f MiB -> %.1f MiB\n", label("", 44).c_str(), corpus.totalBytes / 1048576.0, bareSize / 1048576.0);
   }

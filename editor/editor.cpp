@@ -97,7 +97,8 @@ void Editor::TabSheet4Hide() {
 // --- New project -----------------------------------------------------------------------------
 
 void Editor::Init() {
-  propertiesFields_.compressionIndex = 0;  // the compression list starts on "Нет"
+  // The compression list starts on the first level, no compression.
+  propertiesFields_.compressionIndex = static_cast<int>(CompressionLevel::None);
   project_.Init();
   modified_ = false;
   // Init is reached with the Files tab already shown (at start, or after startNewProject), so

@@ -53,7 +53,12 @@ constexpr std::string_view kKeyTag = "[Key]=";
 constexpr std::string_view kValueTag = "[Value]=";
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string settingTag(int number) { return "[" + std::to_string(number) + "]="; }
+std::string settingTag(Setting setting) {
+  std::string tag = "[";
+  tag += std::to_string(package::settingNumber(setting));
+  tag += "]=";
+  return tag;
+}
 
 // --- Writing ---------------------------------------------------------------------------------
 
@@ -79,9 +84,9 @@ std::string placementPath(const std::string& folderPath, const std::string& entr
   return path + fields.name;
 }
 
-void writeSettings(const Settings& settings, std::string& out) {
-  for (int number = 1; number <= kSettingCount; ++number) {
-    writeLine(out, settingTag(number), settings[number]);
+void writeSettings(const InstallationSettings& settings, std::string& out) {
+  for (const Setting setting : package::kAllSettings) {
+    writeLine(out, settingTag(setting), settings[setting]);
   }
 }
 
@@ -184,23 +189,23 @@ class ChildFinder {
   std::unordered_map<const Node*, NameIndex> childrenByName_;
 };
 
-bool isMultiLineSetting(int number) {
-  return number == setting::kLicence || number == setting::kDescription;
-}
-
-void readSettings(LineReader& lines, Settings& settings) {
-  int lastRead = 0;
+void readSettings(LineReader& lines, InstallationSettings& settings) {
+  // Settings are looked for in their order, each tag anywhere in its line; the one read last,
+  // none before the first, takes the lines that are no tag.
+  std::optional<Setting> lastRead;
+  int nextNumber = 1;
   while (const auto line = lines.next()) {
     if (*line == kFilesSection) return;
     if (line->empty()) continue;
-    const int nextNumber = lastRead + 1;
-    if (nextNumber <= kSettingCount && line->find(settingTag(nextNumber)) != std::string_view::npos) {
-      lastRead = nextNumber;
-      settings[lastRead] = std::string(line->substr(line->find('=') + 1));
-      if (isMultiLineSetting(lastRead)) settings[lastRead] += kLineEnd;
-    } else if (lastRead > 0) {
-      settings[lastRead] += *line;
-      settings[lastRead] += kLineEnd;
+    const std::optional<Setting> next = package::settingNumbered(nextNumber);
+    if (next && line->find(settingTag(*next)) != std::string_view::npos) {
+      lastRead = next;
+      ++nextNumber;
+      settings[*lastRead] = std::string(line->substr(line->find('=') + 1));
+      if (package::isMultiLine(*lastRead)) settings[*lastRead] += kLineEnd;
+    } else if (lastRead) {
+      settings[*lastRead] += *line;
+      settings[*lastRead] += kLineEnd;
     }
   }
 }

@@ -309,7 +309,7 @@ void Project::Init() {
 
   folderTree.select(&installRoot);
   keyTree.select(&computer);
-  settings.reset();
+  settings = InstallationSettings::defaults();
 }
 
 namespace {

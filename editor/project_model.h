@@ -160,7 +160,7 @@ class Project {
  public:
   Tree folderTree;
   Tree keyTree;
-  Settings settings;
+  InstallationSettings settings = InstallationSettings::defaults();
 
   // Builds a new project: the default folders, the five root keys, both roots selected and the
   // settings at their defaults. Whatever the trees held before is discarded.

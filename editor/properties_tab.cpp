@@ -17,14 +17,12 @@ void chooseFile(Editor& editor, std::string_view title, std::string_view filter,
 
 }  // namespace
 
-bool dependentsEnabled(const PropertiesFields& fields, int flagNumber) {
-  return fields.box(flagNumber);
-}
+bool dependentsEnabled(const PropertiesFields& fields, Flag flag) { return fields.box(flag); }
 
-void checkBoxClick(Editor& editor, int flagNumber, bool ticked) {
+void checkBoxClick(Editor& editor, Flag flag, bool ticked) {
   PropertiesFields& fields = editor.propertiesFields();
-  fields.box(flagNumber) = ticked;
-  if (flagNumber == flag::kRunProgram && !ticked) fields.box(flag::kConfirmRunProgram) = false;
+  fields.box(flag) = ticked;
+  if (flag == Flag::RunProgram && !ticked) fields.box(Flag::ConfirmRunProgram) = false;
   editor.setModified();
 }
 

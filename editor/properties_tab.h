@@ -31,16 +31,16 @@ inline constexpr std::string_view kCompressionAdvice =
     "Не комендуется включать сжатие для проектов более 100 Мб, т.к. извлечение займет "
     "значительное время. Если Ваш проект более 100 Мб, то выберите сжатие \"Нет\".";
 
-// Whether the controls that depend on the box of flagNumber are enabled: exactly while that box
+// Whether the controls that depend on the box of `flag` are enabled: exactly while that box
 // is ticked. For "Запуск программы" they are its field, its "Выбрать" and the launch
 // confirmation box; for "Удалять программу" both uninstaller fields and their "Выбрать".
-bool dependentsEnabled(const PropertiesFields& fields, int flagNumber);
+bool dependentsEnabled(const PropertiesFields& fields, Flag flag);
 
-// A click on the check box of flagNumber, now ticked or not (CheckBox1Click for the boxes
+// A click on the check box of `flag`, now ticked or not (CheckBox1Click for the boxes
 // without dependents, CheckBox3Click, CheckBox7Click, CheckBox9Click, CheckBox10Click,
 // CheckBox11Click): the box takes its state and the project is marked modified. Unticking
 // "Запуск программы" also unticks the launch confirmation box.
-void checkBoxClick(Editor& editor, int flagNumber, bool ticked);
+void checkBoxClick(Editor& editor, Flag flag, bool ticked);
 
 // ComboBox1Change: the compression list now shows item (0 to 3).
 void ComboBox1Change(Editor& editor, int item);

@@ -134,14 +134,14 @@ void cutOut(const std::string& data, const std::vector<std::uint64_t>& sizes, un
   }
 }
 
-void roundTrip(std::string_view bytes, int levelNumber) {
+void roundTrip(std::string_view bytes, CompressionLevel level) {
   std::string stream;
   StreamFiles files;
   files.inputSize = bytes.size();
   files.openInput = [bytes] { return std::make_unique<qm::StringReader>(std::string(bytes)); };
   files.openOutput = [&stream] { return std::make_unique<CappedWriter>(stream, 2 * kOutputCap); };
   QuietProgress progress;
-  check(compressFile(files, levelNumber, progress).succeeded);
+  check(compressFile(files, level, progress).succeeded);
   const Result back = decompressed(stream, bytes.size());
   check(back.succeeded && back.output == bytes);
 }
@@ -179,6 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The data file as it is, for the stored form.
     cutOut(std::string(stream), sizes, refusedMask);
   }
-  roundTrip(stream, static_cast<int>((options >> 4) & 3));
+  roundTrip(stream, static_cast<CompressionLevel>((options >> 4) & 3));
   return 0;
 }

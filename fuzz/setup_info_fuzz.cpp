@@ -154,7 +154,7 @@ void roundTrip(const Contents& contents) {
 
   StartupReading reading(opener(bytes));
   check(reading.versionAccepted());
-  check(reading.compressionSetting() == contents.settings[7]);
+  check(reading.compressionSetting() == contents.settings[Setting::Compression]);
   check(reading.recordLineCount() == 2 * contents.records.size() + 2);
   if (total) check(reading.totalSize().bytes == *total);
 }

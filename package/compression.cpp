@@ -196,28 +196,15 @@ void deflateInto(ZlibStream& zlib, char* output, Files& files, int flush) {
 
 }  // namespace
 
-std::optional<int> zlibLevel(int levelNumber) {
-  switch (levelNumber) {
-    case 0:
-      return 0;
-    case 1:
-      return 1;
-    case 2:
-      return Z_DEFAULT_COMPRESSION;
-    case 3:
-      return 9;
-    default:
-      return std::nullopt;
-  }
-}
-
-StreamResult compressFile(const StreamFiles& streamFiles, int levelNumber, StreamProgress& progress) {
+StreamResult compressFile(const StreamFiles& streamFiles, CompressionLevel compressionLevel,
+                          StreamProgress& progress) {
   try {
     announce(progress, compress_step::kCreateStreams);
-    const std::optional<int> level = zlibLevel(levelNumber);
+    const std::optional<int> level = zlibLevel(compressionLevel);
     if (!level) {
       throw StepFailure(compress_step::kCreateStreamsFailed,
-                        "unknown compression level number " + std::to_string(levelNumber));
+                        "unknown compression level " +
+                            std::to_string(static_cast<int>(compressionLevel)));
     }
     const std::unique_ptr<char[]> input = allocateBuffer(compress_step::kCreateStreamsFailed);
     const std::unique_ptr<char[]> output = allocateBuffer(compress_step::kCreateStreamsFailed);

@@ -18,12 +18,9 @@
 #include <string_view>
 
 #include "base/byte_stream.h"
+#include "package/installation_settings.h"
 
 namespace qm::package {
-
-// The zlib level for a level number: 1 "Минимум" is 1, 2 "Среднее" is zlib's default (-1, which
-// zlib runs as 6), 3 "Максимум" is 9; 0 is 0. Nothing for any other number.
-std::optional<int> zlibLevel(int levelNumber);
 
 // Step texts and messages of Compress file.
 namespace compress_step {
@@ -85,7 +82,7 @@ struct StreamFiles {
 };
 
 // Compresses the uncompressed data (setup.pak.temp) into one zlib stream (setup.pak) at the
-// level of levelNumber (1 to 3). Steps, in order, each announced by showStep:
+// zlib level of `level` (zlibLevel). Steps, in order, each announced by showStep:
 //   "Создание потоков"                  the zlib state and buffers; fails with
 //                                       "Ошибка при создании потоков" (an unknown level too)
 //   "Загрузка потока из файла"          opens the input, bar 0 of inputSize; an input that cannot
@@ -98,7 +95,8 @@ struct StreamFiles {
 //   "Сохранение сжатого потока в файл"  closes the output; an output that cannot be opened,
 //                                       written or closed fails with "Ошибка при сохранении
 //                                       сжатого потока в файл"
-StreamResult compressFile(const StreamFiles& files, int levelNumber, StreamProgress& progress);
+StreamResult compressFile(const StreamFiles& files, CompressionLevel level,
+                          StreamProgress& progress);
 
 // Decompresses setup.pak into setup.pak.temp. Steps, in order:
 //   "Создание потоков"          the zlib state and buffers; "Ошибка при создании потоков"

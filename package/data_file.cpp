@@ -7,10 +7,6 @@
 
 namespace qm::package {
 
-bool isCompressed(std::string_view compressionSetting) {
-  return compressionSetting != kStoredCompressionSetting;
-}
-
 DataFileCutter::DataFileCutter(ByteReader& dataFile) : dataFile_(dataFile), buffer_(std::make_unique_for_overwrite<char[]>(kStreamBufferBytes)) {}
 
 std::size_t DataFileCutter::readBlock(std::size_t size, CutResult& result) {

@@ -17,12 +17,6 @@ namespace qm::package {
 
 inline constexpr std::string_view kDataFileName = "setup.pak";
 inline constexpr std::string_view kTemporaryDataFileName = "setup.pak.temp";
-// The value of setting 8 for the stored form.
-inline constexpr std::string_view kStoredCompressionSetting = "Нет";
-
-// Whether the setup program must decompress "setup.pak" first: anything but exactly "Нет" (as
-// read from "setup.info") means the compressed form.
-bool isCompressed(std::string_view compressionSetting);
 
 enum class CutStatus {
   complete,        // all bytes of the file went to its target (or were passed over)

@@ -9,7 +9,6 @@
 // on the file's bytes, exactly. Readers never trust the file: whatever it holds, they stop at
 // its end, keep memory within SetupInfoLimits and report a damaged file by SetupInfoError.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,16 +21,13 @@
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "package/installation_settings.h"
 
 namespace qm::package {
 
 class SetupInfoLines;
 
 inline constexpr std::string_view kSetupInfoFileName = "setup.info";
-inline constexpr int kSettingCount = 15;
-
-// The fifteen installation settings, setting N at index N - 1, as UTF-8 text.
-using InstallationSettings = std::array<std::string, kSettingCount>;
 
 // Shown when the first line is not this version's; the setup program then ends.
 inline constexpr std::string_view kVersionMismatchMessage =

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "package/installation_settings.h"
+
 namespace qm::package::keywords {
 
 inline constexpr std::string_view kVersionLine = "[version]=Quillmaker 1.2.2";
@@ -22,14 +24,11 @@ inline constexpr std::string_view kValueTag = "[Value]=";
 inline constexpr std::string_view kShortcutMarker = "?link?";
 inline constexpr std::string_view kValueMarker = "?reg?";
 inline constexpr std::string_view kLineEnd = "\r\n";
-inline constexpr int kCompressionSetting = 8;
-inline constexpr int kLicenceSetting = 5;
-inline constexpr int kDescriptionSetting = 6;
 
 // "[N]=" for setting N.
-inline std::string settingTag(int number) {
+inline std::string settingTag(Setting setting) {
   std::string tag = "[";
-  tag += std::to_string(number);
+  tag += std::to_string(settingNumber(setting));
   tag += "]=";
   return tag;
 }

@@ -72,11 +72,11 @@ std::optional<std::uint64_t> byteCount(std::string_view digits) {
   return value;
 }
 
-// The number of a settings tag "[N]=" at the start of the line, with the text behind the tag;
-// nothing when the line does not begin with such a tag. Numbers too large to be a setting come
-// back as 0, which no setting has.
+// The setting of a settings tag "[N]=" at the start of the line, with the text behind the tag;
+// nothing when the line does not begin with such a tag. A number that is no setting's (0, or
+// too large) gives a tag without a setting.
 struct SettingTag {
-  int number = 0;
+  std::optional<Setting> setting;
   std::string_view value;
 };
 
@@ -89,7 +89,7 @@ std::optional<SettingTag> settingTagOf(std::string_view line) {
     ++position;
   }
   if (position == 1 || line.substr(position, 2) != "]=") return std::nullopt;
-  return SettingTag{number <= kSettingCount ? number : 0, line.substr(position + 2)};
+  return SettingTag{settingNumbered(number), line.substr(position + 2)};
 }
 
 // Skips lines up to and including "[filesinfo]".
@@ -204,7 +204,7 @@ TotalSize StartupReading::totalSize() {
 
 std::string StartupReading::compressionSetting() {
   std::unique_ptr<Pass> pass = openPass();
-  const std::string tag = settingTag(kCompressionSetting);
+  const std::string tag = settingTag(Setting::Compression);
   std::string line;
   while (pass->lines().next(line)) {
     if (!startsWith(line, tag)) continue;
@@ -238,18 +238,19 @@ StartupSettings StartupReading::settings() {
   for (int skipped = 0; skipped < 2; ++skipped) {
     if (!lines.next(line)) throw SetupInfoError(SetupInfoFault::missingFilesSection, lines.lineNumber());
   }
-  int current = 0;  // the setting begun last; 0 before the first tag and after an unknown one
+  // The setting begun last; none before the first tag and after an unknown one.
+  std::optional<Setting> current;
   while (lines.next(line)) {
     if (line == kFilesSection) return settings;
     std::string_view pageLine = line;
     if (const std::optional<SettingTag> tag = settingTagOf(line)) {
-      current = tag->number;
-      if (current != 0) settings.values[current - 1] = text::fromCp1251(tag->value);
+      current = tag->setting;
+      if (current) settings.values[*current] = text::fromCp1251(tag->value);
       pageLine = tag->value;
     }
-    if (current == kLicenceSetting) {
+    if (current == Setting::Licence) {
       pageText.append(settings.licenceLines, text::fromCp1251(pageLine), lines.lineNumber());
-    } else if (current == kDescriptionSetting) {
+    } else if (current == Setting::Description) {
       pageText.append(settings.descriptionLines, text::fromCp1251(pageLine), lines.lineNumber());
     }
   }

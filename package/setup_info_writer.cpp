@@ -20,8 +20,8 @@ void SetupInfoWriter::writeLines(const std::vector<std::string>& utf8Lines) {
 
 void SetupInfoWriter::writeHeader(const InstallationSettings& settings) {
   std::vector<std::string> lines = {std::string(kVersionLine), std::string(kSettingsSection)};
-  for (int number = 1; number <= kSettingCount; ++number) {
-    lines.push_back(settingTag(number) + settings[number - 1]);
+  for (const Setting setting : kAllSettings) {
+    lines.push_back(settingTag(setting) + settings[setting]);
   }
   writeLines(lines);
 }

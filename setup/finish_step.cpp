@@ -11,9 +11,10 @@
 namespace qm::setup {
 namespace {
 
+using package::Flag;
+using package::Setting;
 using platform::MessageIcon;
 
-constexpr std::string_view kUninstallFlag = ".3.";
 constexpr std::string_view kUninstallerName = "Uninstall.exe";
 constexpr std::string_view kUninstallShortcutName = "Удалить программу";
 
@@ -37,9 +38,11 @@ void FinishStep::cxButton17Click() {
   if (pages.menuShortcuts.ticked && pages.menuShortcuts.enabled) makeShortcuts(state_.MenuLinks);
   if (pages.launchProgram.ticked && pages.launchProgram.enabled) {
     // The started program's working folder is therefore the setup program's current folder.
-    system_.shellOpen(state_.setting(10), state_.wizardWindow);
+    system_.shellOpen(state_.settings[Setting::ProgramToStart], state_.wizardWindow);
   }
-  if (state_.hasFlag(kUninstallFlag) && !state_.setting(11).empty()) placeUninstaller();
+  if (state_.settings.has(Flag::Uninstall) && !state_.settings[Setting::UninstallFolder].empty()) {
+    placeUninstaller();
+  }
   ui_.endProgram();
 }
 
@@ -51,8 +54,8 @@ void FinishStep::makeShortcuts(const std::vector<std::string>& entries) {
 }
 
 void FinishStep::placeUninstaller() {
-  std::string& uninstallFolder = state_.setting(11);
-  std::string& shortcutFolder = state_.setting(12);
+  std::string& uninstallFolder = state_.settings[Setting::UninstallFolder];
+  std::string& shortcutFolder = state_.settings[Setting::UninstallShortcutFolder];
   if (!isAbsolute(uninstallFolder)) uninstallFolder = state_.InstallDir + uninstallFolder;
   if (!shortcutFolder.empty() && !isAbsolute(shortcutFolder)) {
     shortcutFolder = state_.InstallDir + shortcutFolder;

@@ -16,17 +16,14 @@
 namespace qm::setup {
 namespace {
 
+using package::Flag;
+using package::Setting;
 using platform::MessageIcon;
 
 // Shortcuts whose entry names one of these folders wait for the finish page's consent.
 constexpr std::string_view kDesktopTokens[] = {"%Desktop%", "%Common Desktop%"};
 constexpr std::string_view kMenuTokens[] = {"%Common Start Menu%", "%Common Startup%",
                                             "%Start Menu%", "%Startup%"};
-
-constexpr std::string_view kDesktopFlag = ".5.";
-constexpr std::string_view kMenuFlag = ".6.";
-constexpr std::string_view kLaunchFlag = ".7.";
-constexpr std::string_view kShowLaunchFlag = ".8.";
 
 constexpr std::string_view kCancelledTitle = "Установка успешно отменена";
 constexpr std::string_view kCancelledText =
@@ -100,7 +97,7 @@ class InstallStep {
     if (!prepareInstallFolder()) return;
 
     // The program to start: a path made absolute by its folder token stays as it is.
-    std::string& program = state_.setting(10);
+    std::string& program = state_.settings[Setting::ProgramToStart];
     if (program.find(":\\") == std::string::npos) program = state_.InstallDir + program;
 
     folders_ = systemFoldersOf(system_);
@@ -158,7 +155,7 @@ class InstallStep {
 
   // InstallDir := setting 4, made when it is missing. False after the program was asked to end.
   bool prepareInstallFolder() {
-    state_.InstallDir = state_.setting(4);
+    state_.InstallDir = state_.settings[Setting::DefaultInstallFolder];
     const std::string& folder = state_.InstallDir;
     if (!system_.folderExists(folder)) {
       if (folder.empty()) return abandon("Папка для установки недоступна, установка прервана!");
@@ -312,13 +309,16 @@ class InstallStep {
         break;
       }
     }
-    if (state_.hasFlag(kDesktopFlag) && !state_.DesktopLinks.empty()) {
+    const package::InstallationSettings& settings = state_.settings;
+    if (settings.has(Flag::ConfirmDesktopShortcuts) && !state_.DesktopLinks.empty()) {
       pages.desktopShortcuts.enabled = true;
     }
-    if (state_.hasFlag(kMenuFlag) && !state_.MenuLinks.empty()) pages.menuShortcuts.enabled = true;
-    if (state_.hasFlag(kLaunchFlag) && system_.fileExists(state_.setting(10))) {
+    if (settings.has(Flag::ConfirmStartMenuShortcuts) && !state_.MenuLinks.empty()) {
+      pages.menuShortcuts.enabled = true;
+    }
+    if (settings.has(Flag::RunProgram) && system_.fileExists(settings[Setting::ProgramToStart])) {
       pages.launchProgram.enabled = true;
-      if (state_.hasFlag(kShowLaunchFlag)) pages.launchProgram.visible = true;
+      if (settings.has(Flag::ConfirmRunProgram)) pages.launchProgram.visible = true;
     }
     pages.cancelButtonVisible = false;
     pages.nextButtonVisible = true;

@@ -194,12 +194,11 @@ void removedirs(System& system, const std::string& folder) {
   system.deleteFolder(folder);
 }
 
-bool checkos(System& system, std::string_view flagToken) {
+bool checkos(System& system, package::Flag flag) {
+  const std::optional<package::WindowsVersion> accepted = package::windowsVersionOf(flag);
+  if (!accepted) return false;
   const platform::OsVersion version = system.osVersion();
-  if (flagToken == ".1.") return version == platform::OsVersion{5, 1};
-  if (flagToken == ".2.") return version == platform::OsVersion{5, 2};
-  if (flagToken == ".4.") return version == platform::OsVersion{6, 0};
-  return false;
+  return version.major == accepted->major && version.minor == accepted->minor;
 }
 
 }  // namespace qm::setup

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "package/installation_settings.h"
 #include "platform/system.h"
 #include "setup/folder_tokens.h"
 
@@ -109,8 +110,8 @@ NewLinkResult newlink(System& system, const SystemFolders& folders, const std::s
 // cleared. Failures are ignored.
 void removedirs(System& system, const std::string& folder);
 
-// Whether the running Windows is the one a flag token names: ".1." 5.1 (XP), ".2." 5.2
-// (Server 2003, XP x64), ".4." 6.0 (Vista); every other token is false.
-bool checkos(System& system, std::string_view flagToken);
+// Whether the running Windows, by major and minor version, is the one the flag accepts
+// (package::windowsVersionOf); false for every flag that names no system.
+bool checkos(System& system, package::Flag flag);
 
 }  // namespace qm::setup

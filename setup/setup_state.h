@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "package/installation_settings.h"
 #include "package/setup_info.h"
 #include "platform/system.h"
 #include "setup/run_mode.h"
@@ -86,7 +87,7 @@ struct SetupState {
   qm::setup::RunMode RunMode = qm::setup::RunMode::None;
 
   // --- Read from the package at start ---------------------------------------------------------
-  // Setting N at index N - 1, each its first physical line.
+  // Each setting's first physical line.
   package::InstallationSettings settings;
   std::vector<std::string> licenceLines;      // every line of setting 5
   std::vector<std::string> descriptionLines;  // every line of setting 6
@@ -114,13 +115,6 @@ struct SetupState {
   std::string programFile;
   // The wizard window, owner of the program started from the finish page.
   platform::OwnerWindow wizardWindow = platform::OwnerWindow::None;
-
-  std::string& setting(int number) { return settings.at(static_cast<std::size_t>(number - 1)); }
-  const std::string& setting(int number) const {
-    return settings.at(static_cast<std::size_t>(number - 1));
-  }
-  // Whether setting 9 holds the flag token, such as ".3.".
-  bool hasFlag(std::string_view token) const { return setting(9).find(token) != std::string::npos; }
 };
 
 }  // namespace qm::setup

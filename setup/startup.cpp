@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "package/compression.h"
 #include "package/data_file.h"
+#include "package/installation_settings.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
 #include "setup/removal.h"
@@ -13,16 +14,13 @@
 namespace qm::setup {
 namespace {
 
+using package::Flag;
+using package::Setting;
 using platform::MessageIcon;
 
 const std::string kSetupInfo(package::kSetupInfoFileName);
 const std::string kDataFile(package::kDataFileName);
 const std::string kTemporaryDataFile(package::kTemporaryDataFileName);
-
-// The flag tokens of the supported Windows versions, each tested with checkos.
-constexpr std::string_view kWindowsFlags[] = {".1.", ".2.", ".4."};
-constexpr std::string_view kMusicFlag = ".10.";
-constexpr std::string_view kBackgroundFlag = ".9.";
 
 // Each found name replaces the one before, so the last existing file of the list wins.
 constexpr std::string_view kMusicFiles[] = {"setup.wma", "setup.mp3", "setup.wav"};
@@ -59,7 +57,7 @@ std::string welcomeTextFor(const SetupState& state) {
   const std::string_view design = kWelcomeText;
   const std::size_t placeholder = design.find('%');
   std::string text(design.substr(0, placeholder));
-  text += state.setting(2) + " " + state.setting(3);
+  text += state.settings[Setting::ProgramName] + " " + state.settings[Setting::ProgramVersion];
   text += text::dropCharacters(design.substr(placeholder), kProgramPlaceholderLength);
   return text;
 }
@@ -166,8 +164,8 @@ WizardStart Startup::startInstallation() {
   ui_.setMemoLines(Memo::description, state_.descriptionLines);
 
   bool windowsAccepted = false;
-  for (const std::string_view token : kWindowsFlags) {
-    if (state_.hasFlag(token) && checkos(system_, token)) windowsAccepted = true;
+  for (const Flag flag : package::kSystemFlags) {
+    if (state_.settings.has(flag) && checkos(system_, flag)) windowsAccepted = true;
   }
   if (!windowsAccepted) {
     return refuse(
@@ -176,18 +174,18 @@ WizardStart Startup::startInstallation() {
 
   WizardStart start;
   start.welcomeText = welcomeTextFor(state_);
-  if (state_.hasFlag(kMusicFlag)) {
+  if (state_.settings.has(Flag::Music)) {
     for (const std::string_view name : kMusicFiles) {
       if (system_.fileExists(std::string(name))) start.musicFile = std::string(name);
     }
   }
-  if (state_.hasFlag(kBackgroundFlag)) {
+  if (state_.settings.has(Flag::FullScreenPicture)) {
     for (const char* name : {"setup_bk.jpg", "setup_bk.bmp"}) {
       if (system_.fileExists(name)) start.backgroundPictures.emplace_back(name);
     }
   }
-  start.licencePageShown = !state_.setting(5).empty();
-  start.descriptionPageShown = !state_.setting(6).empty();
+  start.licencePageShown = !state_.settings[Setting::Licence].empty();
+  start.descriptionPageShown = !state_.settings[Setting::Description].empty();
   return start;
 }
 

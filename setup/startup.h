@@ -61,13 +61,13 @@ struct WizardStart {
   // setting is empty.
   bool licencePageShown = false;
   bool descriptionPageShown = false;
-  // Installation with the music flag ".10.": the music file to play ("setup.wav" before
+  // Installation with the music flag: the music file to play ("setup.wav" before
   // "setup.mp3" before "setup.wma"); nothing when none exists, and then no music icon is shown.
   std::optional<std::string> musicFile;
   // The full-screen background windows to create and show, one per picture, before the wizard
-  // window appears. Installation with ".9.": "setup_bk.jpg" and "setup_bk.bmp", each when it
-  // exists. Removal: "setup_bk.jpg", or else "setup_bk.bmp". A failure while showing one is
-  // ignored.
+  // window appears. Installation with the full-screen picture flag: "setup_bk.jpg" and
+  // "setup_bk.bmp", each when it exists. Removal: "setup_bk.jpg", or else "setup_bk.bmp". A
+  // failure while showing one is ignored.
   std::vector<std::string> backgroundPictures;
 };
 

@@ -11,6 +11,8 @@
 namespace qm::setup {
 namespace {
 
+using package::Setting;
+
 // Labels of paths and addresses are one line wide: a longer text is cut at this many characters.
 constexpr std::size_t kDisplayedCharacters = 55;
 
@@ -21,7 +23,8 @@ constexpr int kLeftPlace = 2;
 
 // The settings the welcome step passes through the folder tokens: the installation folder, the
 // program to start, the uninstaller's folder and its shortcut's folder.
-constexpr int kTokenSettings[] = {4, 10, 11, 12};
+constexpr Setting kTokenSettings[] = {Setting::DefaultInstallFolder, Setting::ProgramToStart,
+                                     Setting::UninstallFolder, Setting::UninstallShortcutFolder};
 
 ButtonView shownButton(WizardButton button, std::string_view caption, int place) {
   return {button, caption, place, true, true};
@@ -164,8 +167,8 @@ void WizardFlow::showPageEvent(WizardPage page) {
   }
 }
 
-bool WizardFlow::hasLicence() const { return !state_.setting(5).empty(); }
-bool WizardFlow::hasDescription() const { return !state_.setting(6).empty(); }
+bool WizardFlow::hasLicence() const { return !state_.settings[Setting::Licence].empty(); }
+bool WizardFlow::hasDescription() const { return !state_.settings[Setting::Description].empty(); }
 
 bool WizardFlow::tabVisible(WizardPage page) const {
   if (page == WizardPage::licence) return licenceTabVisible_;
@@ -306,22 +309,25 @@ void WizardFlow::pressOnRemovalPage(WizardPage page, WizardButton button) {
 
 void WizardFlow::Button1Click() {
   const SystemFolders folders = systemFoldersOf(system_);
-  for (const int number : kTokenSettings) {
-    std::string& setting = state_.setting(number);
+  for (const Setting tokenSetting : kTokenSettings) {
+    std::string& setting = state_.settings[tokenSetting];
     if (!setting.empty()) setting = convertfolders(setting, folders);
   }
-  if (!state_.setting(4).empty()) pathLabel_ = displayForm(state_.setting(4));
+  const package::InstallationSettings& settings = state_.settings;
+  if (!settings[Setting::DefaultInstallFolder].empty()) {
+    pathLabel_ = displayForm(settings[Setting::DefaultInstallFolder]);
+  }
 
-  readyPage_.program = state_.setting(2) + " " + state_.setting(3);
-  readyPage_.vendor = state_.setting(1);
+  readyPage_.program = settings[Setting::ProgramName] + " " + settings[Setting::ProgramVersion];
+  readyPage_.vendor = settings[Setting::Vendor];
   readyPage_.size = state_.SizeText + " " + state_.SizeUnit;
 
   state_.installProgress.setMaximum(state_.EntryCount);
   state_.installProgress.setPosition(0);
   ui_.showProgress(ProgressBarId::install, state_.installProgress);
 
-  if (!state_.setting(7).empty()) {
-    state_.installPages.siteLabel = displayForm(state_.setting(7));
+  if (!settings[Setting::WebSite].empty()) {
+    state_.installPages.siteLabel = displayForm(settings[Setting::WebSite]);
     ui_.installControlsChanged();
   }
 
@@ -370,7 +376,7 @@ void WizardFlow::refuseLicence() {
 void WizardFlow::folderChosen(const std::optional<std::string>& folder) {
   if (!folder || folder->empty()) return;
   pathLabel_ = displayForm(*folder);
-  state_.setting(4) = *folder;
+  state_.settings[Setting::DefaultInstallFolder] = *folder;
 }
 
 void WizardFlow::installProgressBarClicked() {
@@ -379,7 +385,9 @@ void WizardFlow::installProgressBarClicked() {
   press(WizardButton::cancel);
 }
 
-void WizardFlow::Label14Click() { system_.shellOpen(state_.setting(7), state_.wizardWindow); }
+void WizardFlow::Label14Click() {
+  system_.shellOpen(state_.settings[Setting::WebSite], state_.wizardWindow);
+}
 
 void WizardFlow::setMusicIconsFromState() {
   musicIcons_.onVisible = musicAvailable_;

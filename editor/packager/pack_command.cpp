@@ -1,5 +1,6 @@
 #include "editor/packager/pack_command.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +49,8 @@ constexpr std::string_view kSetupProgramMissingMessageEnd =
 
 // A picture or the music that an option flag adds to the package under a fixed name.
 struct OptionalFile {
-  int flagNumber;
-  int settingNumber;
+  Flag flag;
+  Setting setting;
   std::string_view packageName;  // followed by the source's extension
   bool isPicture;
   std::string_view missingQuestion;
@@ -57,14 +58,14 @@ struct OptionalFile {
 };
 
 constexpr std::array<OptionalFile, 3> kOptionalFiles = {{
-    {flag::kFullScreenPicture, setting::kFullScreenPicture, "setup_bk", true,
+    {Flag::FullScreenPicture, Setting::FullScreenPicture, "setup_bk", true,
      "Файл заднего полноэкранного фона недоступен! Продолжить?",
      "Файл заднего полноэкранного фона невозможно скопировать в конечную папку, попробуйте "
      "сделать это вручную"},
-    {flag::kMusic, setting::kMusic, "setup", false, "Файл фоновой музыки недоступен! Продолжить?",
+    {Flag::Music, Setting::Music, "setup", false, "Файл фоновой музыки недоступен! Продолжить?",
      "Файл фоновой музыки невозможно скопировать в конечную папку, попробуйте сделать это "
      "вручную"},
-    {flag::kSetupWindowPicture, setting::kSetupWindowPicture, "setup", true,
+    {Flag::SetupWindowPicture, Setting::SetupWindowPicture, "setup", true,
      "Файл фона программы установки недоступен! Продолжить?",
      "Файл фона программы установки невозможно скопировать в конечную папку, попробуйте "
      "сделать это вручную"},
@@ -105,19 +106,16 @@ std::string packagePictureExtension(std::string extension) {
   return extension;
 }
 
-// The level number of setting 8: 1 to 3 for the compressed form, nothing for the stored form
-// ("Нет", or empty).
-std::optional<int> compressionLevelNumber(std::string_view level) {
-  for (std::size_t number = 1; number < kCompressionLevelNames.size(); ++number) {
-    if (level == kCompressionLevelNames[number]) return static_cast<int>(number);
-  }
-  return std::nullopt;
+// The level setting 8 names. A text that names no level (packing refuses only an empty one)
+// is packed like "Нет", stored.
+CompressionLevel compressionLevelOf(const InstallationSettings& settings) {
+  return package::compressionLevelNamed(settings[Setting::Compression])
+      .value_or(CompressionLevel::None);
 }
 
-bool anySystemTicked(const Settings& settings) {
-  const std::string& flags = settings[setting::kFlags];
-  return hasFlag(flags, flag::kWindowsXp) || hasFlag(flags, flag::kWindowsServer2003) ||
-         hasFlag(flags, flag::kWindowsVista);
+bool anySystemTicked(const InstallationSettings& settings) {
+  return std::any_of(package::kSystemFlags.begin(), package::kSystemFlags.end(),
+                     [&settings](Flag flag) { return settings.has(flag); });
 }
 
 // The nodes whose item lists go into the package, in tree order. The folder tree's root never
@@ -146,7 +144,7 @@ std::string fileTargetPath(const Node& folder, std::string_view sourcePath) {
 // Every text that "setup.info" will hold, as it will be written.
 std::vector<std::string> packageTexts(const Project& project) {
   std::vector<std::string> texts;
-  for (int number = 1; number <= kSettingCount; ++number) texts.push_back(project.settings[number]);
+  for (const Setting setting : package::kAllSettings) texts.push_back(project.settings[setting]);
   for (const Node* folder : nodesWithEntries(project.folderTree)) {
     for (const std::string& entry : folder->items) {
       texts.push_back(isShortcutEntry(entry) ? entry : fileTargetPath(*folder, entry));
@@ -168,12 +166,6 @@ std::optional<std::string> unencodableTextMessage(const Project& project) {
     }
   }
   return std::nullopt;
-}
-
-package::InstallationSettings installationSettings(const Settings& settings) {
-  package::InstallationSettings values;
-  for (int number = 1; number <= kSettingCount; ++number) values[number - 1] = settings[number];
-  return values;
 }
 
 // "N файлов из T - P%", P truncated to a whole number.
@@ -236,7 +228,7 @@ class Packer {
 
  private:
   const Project& project() const { return editor_.project(); }
-  const Settings& settings() const { return editor_.project().settings; }
+  const InstallationSettings& settings() const { return editor_.project().settings; }
   std::string packagePath(std::string_view name) const { return folder_ + std::string(name); }
 
   void showTab(Tab tab);
@@ -254,7 +246,7 @@ class Packer {
   void confirmSkipping(const std::string& question);
   void showEntryDone(std::uint64_t done, std::uint64_t total);
   void storeDataFile();
-  void compressDataFile(int levelNumber);
+  void compressDataFile(CompressionLevel level);
   void abandonPackage(const std::string& message);
   void copySetupProgram();
   void copyOptionalFiles();
@@ -296,7 +288,7 @@ bool Packer::collectSettings() {
     ui_.showError(std::string(kNoSystemMessage));
     return false;
   }
-  if (settings()[setting::kCompression].empty()) {
+  if (settings()[Setting::Compression].empty()) {
     showTab(Tab::Properties);
     ui_.showError(std::string(kNoCompressionMessage));
     return false;
@@ -323,8 +315,8 @@ std::optional<std::string> Packer::choosePackageFolder() {
 
 bool Packer::confirmMissingOptionalFiles() {
   for (const OptionalFile& file : kOptionalFiles) {
-    if (!hasFlag(settings()[setting::kFlags], file.flagNumber)) continue;
-    if (system_.fileExists(settings()[file.settingNumber])) continue;
+    if (!settings().has(file.flag)) continue;
+    if (system_.fileExists(settings()[file.setting])) continue;
     if (!ui_.askYesNo(std::string(file.missingQuestion), std::string(kConfirmationTitle))) {
       ui_.showError(std::string(kAbortedMessage));
       return false;
@@ -364,12 +356,13 @@ void Packer::writePackage() {
     return;
   }
 
-  const std::optional<int> levelNumber = compressionLevelNumber(settings()[setting::kCompression]);
+  const CompressionLevel level = compressionLevelOf(settings());
+  const bool compressed = level != CompressionLevel::None;
   // Reading a source file or writing a package file can fail halfway; the streams then throw
   // with the operation and the path, and the package is given up like one the author aborted.
   try {
     writeDescriptionAndData(total);
-    if (!levelNumber) storeDataFile();
+    if (!compressed) storeDataFile();
   } catch (const PackingAborted& aborted) {
     abandonPackage(aborted.message);
     return;
@@ -377,7 +370,7 @@ void Packer::writePackage() {
     abandonPackage(failure.what());
     return;
   }
-  if (levelNumber) compressDataFile(*levelNumber);
+  if (compressed) compressDataFile(level);
 
   system_.deleteFile(packagePath(package::kTemporaryDataFileName));
   copySetupProgram();
@@ -405,7 +398,7 @@ bool Packer::createDataFile() {
 
 void Packer::writeDescriptionAndData(std::uint64_t total) {
   package::SetupInfoWriter description(*description_);
-  description.writeHeader(installationSettings(settings()));
+  description.writeHeader(settings());
   ui_.showPackingWindow();
 
   description.beginRecords();
@@ -496,7 +489,7 @@ void Packer::storeDataFile() {
 
 // A failure is reported by its step's message only and packing goes on, as the author can do
 // nothing else about it than pack again.
-void Packer::compressDataFile(int levelNumber) {
+void Packer::compressDataFile(CompressionLevel level) {
   const std::string temporaryPath = packagePath(package::kTemporaryDataFileName);
   const std::string dataPath = packagePath(package::kDataFileName);
   package::StreamFiles files;
@@ -507,7 +500,7 @@ void Packer::compressDataFile(int levelNumber) {
   files.openOutput = [this, dataPath] { return platform::openFileWriter(system_, dataPath); };
   files.discardOutput = [this, dataPath] { system_.deleteFile(dataPath); };
   CompressionProgress progress(ui_);
-  const package::StreamResult result = package::compressFile(files, levelNumber, progress);
+  const package::StreamResult result = package::compressFile(files, level, progress);
   if (!result) ui_.showErrorWithoutOwner(result.message);
 }
 
@@ -535,8 +528,8 @@ void Packer::copySetupProgram() {
 
 void Packer::copyOptionalFiles() {
   for (const OptionalFile& file : kOptionalFiles) {
-    if (!hasFlag(settings()[setting::kFlags], file.flagNumber)) continue;
-    const std::string& source = settings()[file.settingNumber];
+    if (!settings().has(file.flag)) continue;
+    const std::string& source = settings()[file.setting];
     std::string extension = extensionOf(source);
     if (file.isPicture) extension = packagePictureExtension(extension);
     if (!system_.copyFile(source, packagePath(file.packageName) + extension)) {

@@ -1,6 +1,7 @@
 #include "editor/win32/properties_page.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 namespace qm::editor::win32 {
 namespace {
 
+using package::flagNumber;
+using package::settingNumber;
 using qm::win32::narrow;
 using qm::win32::widen;
 
@@ -33,7 +36,7 @@ enum : unsigned {
   kLastId = kPropertiesPageFirstId + 199,
 };
 
-constexpr const wchar_t* kCheckBoxCaptions[flag::kCount + 1] = {
+constexpr const wchar_t* kCheckBoxCaptions[package::kFlagCount + 1] = {
     nullptr,
     L"Windows XP",
     L"Windows Server 2003",
@@ -51,17 +54,17 @@ constexpr const wchar_t* kCheckBoxCaptions[flag::kCount + 1] = {
 // The path fields: which setting each shows, the field of the editor's copy, and the option
 // whose box enables it.
 struct PathField {
-  int setting;
+  Setting setting;
   std::string PropertiesFields::*field;
-  int option;
+  Flag option;
 };
 constexpr std::array<PathField, 6> kPathFields = {{
-    {setting::kProgramToStart, &PropertiesFields::programToStart, flag::kRunProgram},
-    {setting::kUninstallFolder, &PropertiesFields::uninstallFolder, flag::kUninstall},
-    {setting::kUninstallShortcutFolder, &PropertiesFields::uninstallShortcutFolder, flag::kUninstall},
-    {setting::kFullScreenPicture, &PropertiesFields::fullScreenPicture, flag::kFullScreenPicture},
-    {setting::kMusic, &PropertiesFields::music, flag::kMusic},
-    {setting::kSetupWindowPicture, &PropertiesFields::setupWindowPicture, flag::kSetupWindowPicture},
+    {Setting::ProgramToStart, &PropertiesFields::programToStart, Flag::RunProgram},
+    {Setting::UninstallFolder, &PropertiesFields::uninstallFolder, Flag::Uninstall},
+    {Setting::UninstallShortcutFolder, &PropertiesFields::uninstallShortcutFolder, Flag::Uninstall},
+    {Setting::FullScreenPicture, &PropertiesFields::fullScreenPicture, Flag::FullScreenPicture},
+    {Setting::Music, &PropertiesFields::music, Flag::Music},
+    {Setting::SetupWindowPicture, &PropertiesFields::setupWindowPicture, Flag::SetupWindowPicture},
 }};
 
 std::string controlText(HWND control) {
@@ -98,11 +101,12 @@ class PropertiesPage : public TabPage {
     refreshing_ = true;
     const PropertiesFields& fields = host_.editor->propertiesFields();
     SendMessageW(compression_, CB_SETCURSEL, static_cast<WPARAM>(fields.compressionIndex), 0);
-    for (int number = 1; number <= flag::kCount; ++number) {
-      SendMessageW(checkBoxes_[number], BM_SETCHECK, fields.box(number) ? BST_CHECKED : BST_UNCHECKED, 0);
+    for (const Flag flag : package::kAllFlags) {
+      const WPARAM state = fields.box(flag) ? BST_CHECKED : BST_UNCHECKED;
+      SendMessageW(checkBoxes_[flagNumber(flag)], BM_SETCHECK, state, 0);
     }
     for (const PathField& path : kPathFields) {
-      HWND control = pathControls_[path.setting];
+      HWND control = pathControls_[settingNumber(path.setting)];
       const std::string& value = fields.*path.field;
       if (controlText(control) != value) SetWindowTextW(control, widen(value).c_str());
     }
@@ -133,9 +137,10 @@ class PropertiesPage : public TabPage {
       return true;
     }
     if (notification != BN_CLICKED) return true;
-    if (id > kFirstCheckBoxId && id <= kFirstCheckBoxId + flag::kCount) {
-      const int number = static_cast<int>(id - kFirstCheckBoxId);
-      checkBoxClick(editor, number, SendMessageW(checkBoxes_[number], BM_GETCHECK, 0, 0) == BST_CHECKED);
+    const int checkBoxNumber = static_cast<int>(id) - static_cast<int>(kFirstCheckBoxId);
+    if (const std::optional<Flag> flag = package::flagNumbered(checkBoxNumber)) {
+      const bool ticked = SendMessageW(checkBoxes_[flagNumber(*flag)], BM_GETCHECK, 0, 0) == BST_CHECKED;
+      checkBoxClick(editor, *flag, ticked);
       refreshFromModel();
       return true;
     }
@@ -161,11 +166,11 @@ class PropertiesPage : public TabPage {
   void applyEnablingRule(const PropertiesFields& fields) {
     for (const PathField& path : kPathFields) {
       const BOOL enabled = dependentsEnabled(fields, path.option) ? TRUE : FALSE;
-      EnableWindow(pathControls_[path.setting], enabled);
-      EnableWindow(chooseButtons_[path.setting], enabled);
+      EnableWindow(pathControls_[settingNumber(path.setting)], enabled);
+      EnableWindow(chooseButtons_[settingNumber(path.setting)], enabled);
     }
-    EnableWindow(checkBoxes_[flag::kConfirmRunProgram],
-                 dependentsEnabled(fields, flag::kRunProgram) ? TRUE : FALSE);
+    EnableWindow(checkBoxes_[flagNumber(Flag::ConfirmRunProgram)],
+                 dependentsEnabled(fields, Flag::RunProgram) ? TRUE : FALSE);
   }
 
   void openProgramPicker() {
@@ -196,42 +201,43 @@ class PropertiesPage : public TabPage {
     heading(L"Сжатие", kLeft, 34);
     compression_ = add(host_.createControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                                            kLeft, 52, 180, 120, kCompressionId));
-    for (std::string_view name : kCompressionLevelNames) {
-      SendMessageW(compression_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
+    for (const CompressionLevel level : package::kCompressionLevels) {
+      SendMessageW(compression_, CB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(widen(package::compressionLevelName(level)).c_str()));
     }
     add(host_.createControl(WC_BUTTONW, L"!", WS_TABSTOP, kLeft + 186, 51, 24, 24, kCompressionAdviceId));
 
     heading(L"Поддерживаемые операционные системы", kLeft, 88);
-    checkBox(flag::kWindowsXp, kLeft, 106, 280);
-    checkBox(flag::kWindowsServer2003, kLeft, 126, 280);
-    checkBox(flag::kWindowsVista, kLeft, 146, 280);
+    checkBox(Flag::WindowsXp, kLeft, 106, 280);
+    checkBox(Flag::WindowsServer2003, kLeft, 126, 280);
+    checkBox(Flag::WindowsVista, kLeft, 146, 280);
 
     heading(L"Во время установки", kLeft, 176);
-    checkBox(flag::kFullScreenPicture, kLeft, 194, 280);
-    pathRow(setting::kFullScreenPicture, kChooseFullScreenPictureId, kLeft + kIndent, 214, 216);
-    checkBox(flag::kSetupWindowPicture, kLeft, 244, 280);
-    pathRow(setting::kSetupWindowPicture, kChooseSetupWindowPictureId, kLeft + kIndent, 264, 216);
-    checkBox(flag::kMusic, kLeft, 294, 280);
-    pathRow(setting::kMusic, kChooseMusicId, kLeft + kIndent, 314, 216);
+    checkBox(Flag::FullScreenPicture, kLeft, 194, 280);
+    pathRow(Setting::FullScreenPicture, kChooseFullScreenPictureId, kLeft + kIndent, 214, 216);
+    checkBox(Flag::SetupWindowPicture, kLeft, 244, 280);
+    pathRow(Setting::SetupWindowPicture, kChooseSetupWindowPictureId, kLeft + kIndent, 264, 216);
+    checkBox(Flag::Music, kLeft, 294, 280);
+    pathRow(Setting::Music, kChooseMusicId, kLeft + kIndent, 314, 216);
 
     // The long captions take two lines.
     heading(L"После установки", kLeft, 348);
-    checkBox(flag::kConfirmDesktopShortcuts, kLeft, 366, 290, 30);
-    checkBox(flag::kConfirmStartMenuShortcuts, kLeft, 398, 290, 30);
+    checkBox(Flag::ConfirmDesktopShortcuts, kLeft, 366, 290, 30);
+    checkBox(Flag::ConfirmStartMenuShortcuts, kLeft, 398, 290, 30);
 
     // Right column.
-    checkBox(flag::kRunProgram, kRight, 34, 280);
-    pathRow(setting::kProgramToStart, kChooseProgramId, kRight + kIndent, 54, 210);
-    checkBox(flag::kConfirmRunProgram, kRight + kIndent, 82, 270, 30);
+    checkBox(Flag::RunProgram, kRight, 34, 280);
+    pathRow(Setting::ProgramToStart, kChooseProgramId, kRight + kIndent, 54, 210);
+    checkBox(Flag::ConfirmRunProgram, kRight + kIndent, 82, 270, 30);
 
     heading(L"Удаление", kRight, 128);
-    checkBox(flag::kUninstall, kRight, 146, 280);
+    checkBox(Flag::Uninstall, kRight, 146, 280);
     add(host_.createControl(WC_STATICW, L"Папка для программы удаления", 0, kRight + kIndent, 170, 260, 16));
-    pathRow(setting::kUninstallFolder, kChooseUninstallFolderId, kRight + kIndent, 188, 180);
+    pathRow(Setting::UninstallFolder, kChooseUninstallFolderId, kRight + kIndent, 188, 180);
     add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 188,
                             24, 24, kUninstallFolderHelpId));
     add(host_.createControl(WC_STATICW, L"Ярлык для программы удаления", 0, kRight + kIndent, 220, 260, 16));
-    pathRow(setting::kUninstallShortcutFolder, kChooseUninstallShortcutFolderId, kRight + kIndent, 238, 180);
+    pathRow(Setting::UninstallShortcutFolder, kChooseUninstallShortcutFolderId, kRight + kIndent, 238, 180);
     add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 238,
                             24, 24, kUninstallShortcutFolderHelpId));
 
@@ -248,18 +254,20 @@ class PropertiesPage : public TabPage {
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
   }
 
-  void checkBox(int number, int x, int y, int width, int height = 18) {
+  void checkBox(Flag flag, int x, int y, int width, int height = 18) {
+    const int number = flagNumber(flag);
     checkBoxes_[number] = add(host_.createControl(WC_BUTTONW, kCheckBoxCaptions[number],
                                                   WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, x, y,
                                                   width, height, kFirstCheckBoxId + number));
   }
 
   // A read-only path field and its "Выбрать" to the right of it.
-  void pathRow(int settingNumber, unsigned buttonId, int x, int y, int fieldWidth) {
-    pathControls_[settingNumber] =
+  void pathRow(Setting setting, unsigned buttonId, int x, int y, int fieldWidth) {
+    const int number = settingNumber(setting);
+    pathControls_[number] =
         add(host_.createControl(WC_EDITW, L"", ES_READONLY | ES_AUTOHSCROLL, x, y + 1, fieldWidth, 22,
-                                kFirstPathFieldId + settingNumber, WS_EX_CLIENTEDGE));
-    chooseButtons_[settingNumber] =
+                                kFirstPathFieldId + number, WS_EX_CLIENTEDGE));
+    chooseButtons_[number] =
         add(host_.createControl(WC_BUTTONW, L"Выбрать", WS_TABSTOP, x + fieldWidth + 6, y, 66, 24, buttonId));
   }
 
@@ -273,10 +281,10 @@ class PropertiesPage : public TabPage {
   std::vector<HWND> controls_;
   HWND compression_ = nullptr;
   // By flag number 1 to 11; index 0 unused.
-  std::array<HWND, flag::kCount + 1> checkBoxes_ = {};
+  std::array<HWND, package::kFlagCount + 1> checkBoxes_ = {};
   // The path fields and their "Выбрать" buttons by setting number 10 to 15; the rest unused.
-  std::array<HWND, kSettingCount + 1> pathControls_ = {};
-  std::array<HWND, kSettingCount + 1> chooseButtons_ = {};
+  std::array<HWND, package::kSettingCount + 1> pathControls_ = {};
+  std::array<HWND, package::kSettingCount + 1> chooseButtons_ = {};
   bool refreshing_ = false;
 };
 

@@ -343,7 +343,7 @@ void WizardWindow::onTimer(UINT_PTR id) {
 void WizardWindow::chooseFolder() {
   const std::optional<std::string> folder =
       browseForFolder(window_, std::string(kFolderBrowserTitle), std::string(kFolderBrowserLabel),
-                      state_.setting(4));
+                      state_.settings[package::Setting::DefaultInstallFolder]);
   flow_.folderChosen(folder);
 }
 

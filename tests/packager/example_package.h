@@ -37,11 +37,11 @@ inline std::string lines(const std::vector<std::string>& texts) {
 inline void build(Editor& editor, platform::System& system, const std::string& sourceFolder,
                   const std::string& compression) {
   Project& project = editor.project();
-  project.settings[setting::kVendor] = "Моя компания";
-  project.settings[setting::kProgramName] = "Мой продукт";
-  project.settings[setting::kVersion] = "1.0";
-  project.settings[setting::kCompression] = compression;
-  project.settings[setting::kFlags] = ".1.";
+  project.settings[Setting::Vendor] = "Моя компания";
+  project.settings[Setting::ProgramName] = "Мой продукт";
+  project.settings[Setting::ProgramVersion] = "1.0";
+  project.settings[Setting::Compression] = compression;
+  project.settings[Setting::Flags] = package::flagsText({Flag::WindowsXp});
 
   Node& product = project.search(2);
   system.createFolder(sourceFolder);

@@ -36,6 +36,10 @@ constexpr const char* kConfirmation = "Подтверждение";
 constexpr const char* kAborted = "Прервано пользователем!";
 constexpr const char* kCompressingText = "Производится сжатие, этот процесс займет некоторое время";
 
+// Windows XP with the two pictures and the music.
+const std::string kXpWithPicturesAndMusic = package::flagsText(
+    {Flag::WindowsXp, Flag::FullScreenPicture, Flag::Music, Flag::SetupWindowPicture});
+
 std::string source(const std::string& name) { return kSources + name; }
 
 // The machine with the editor's setup program in the editor's folder, an editor on a new
@@ -50,7 +54,7 @@ struct Packing {
   Packing() { system.addFile(std::string(kEditorFolder) + "\\setup.exe", kSetupProgram); }
 
   Project& project() { return editor.project(); }
-  Settings& settings() { return editor.project().settings; }
+  InstallationSettings& settings() { return editor.project().settings; }
 
   // Runs the command with the package folder as the folder browser's answer.
   void pack() {
@@ -113,7 +117,7 @@ TEST(Packing, ProjectWithoutEntriesGivesTwentyLinesAndAnEmptyDataFile) {
   for (const bool rootOnly : {false, true}) {
     SCOPED_TRACE(rootOnly ? "every folder deleted" : "new project");
     Packing packing;
-    packing.settings()[setting::kFlags] = ".1.";
+    packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
     if (rootOnly) packing.project().folderTree.remove(packing.project().search(1));
 
     packing.pack();
@@ -167,8 +171,8 @@ TEST(Packing, ExampleGivesThePackageByteForByte) {
 TEST(Packing, RecordsFollowTheTreesWithShortcutsSubfoldersAndMultiLineSettings) {
   Packing packing;
   Project& project = packing.project();
-  packing.settings()[setting::kFlags] = ".1..4.";
-  packing.settings()[setting::kLicence] = "Строка A\r\nСтрока B\r\n";
+  packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp, Flag::WindowsVista});
+  packing.settings()[Setting::Licence] = "Строка A\r\nСтрока B\r\n";
   Node& company = project.search(1);
   Node& product = project.search(2);
   Node& documents = project.folderTree.addLastChild(product, "Документы");
@@ -229,10 +233,10 @@ TEST(Packing, RecordsFollowTheTreesWithShortcutsSubfoldersAndMultiLineSettings) 
 }
 
 TEST(Packing, AnyOneSupportedSystemIsEnough) {
-  for (const char* flags : {".2.", ".4."}) {
-    SCOPED_TRACE(flags);
+  for (const Flag system : {Flag::WindowsServer2003, Flag::WindowsVista}) {
+    SCOPED_TRACE(package::flagNumber(system));
     Packing packing;
-    packing.settings()[setting::kFlags] = flags;
+    packing.settings()[Setting::Flags] = package::flagsText({system});
     packing.pack();
     EXPECT_TRUE(packing.ui.errors.empty());
     EXPECT_TRUE(packing.file("setup.info"));
@@ -258,8 +262,8 @@ TEST_P(CompressedPacking, DataFileIsOneZlibStreamOfTheConcatenation) {
       addEntry(packing.project().search(2), source("large.bin"));
       data = std::string(example::kData) + large;
     } else {
-      packing.settings()[setting::kFlags] = ".1.";
-      packing.settings()[setting::kCompression] = GetParam().level;
+      packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
+      packing.settings()[Setting::Compression] = GetParam().level;
     }
 
     packing.pack();
@@ -302,10 +306,15 @@ TEST(Packing, RefusalsBeforeTheFolderIsUsedChangeNothing) {
     Lines errors;
     Tab activeTab;
   };
-  const auto xp = [](Packing& packing) { packing.settings()[setting::kFlags] = ".1."; };
+  const auto xp = [](Packing& packing) {
+    packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
+  };
   const Case cases[] = {
       {"no supported system",
-       [](Packing& packing) { packing.settings()[setting::kFlags] = ".5.6.8."; },
+       [](Packing& packing) {
+         packing.settings()[Setting::Flags] = package::flagsText(
+             {Flag::ConfirmDesktopShortcuts, Flag::ConfirmStartMenuShortcuts, Flag::ConfirmRunProgram});
+       },
        {},
        {"Выберите хотя бы одну поддерживаемую систему"},
        Tab::Properties},
@@ -320,7 +329,7 @@ TEST(Packing, RefusalsBeforeTheFolderIsUsedChangeNothing) {
       {"a setting code page 1251 cannot hold",
        [&](Packing& packing) {
          xp(packing);
-         packing.settings()[setting::kProgramName] = "Продукт 产品";
+         packing.settings()[Setting::ProgramName] = "Продукт 产品";
        },
        {},
        {text::unencodableMessage(U'产') + "\nПродукт 产品"},
@@ -388,10 +397,10 @@ TEST(Packing, MissingOptionalFilesAreAskedForOneByOne) {
   for (const Case& scenario : cases) {
     SCOPED_TRACE(scenario.answers.size());
     Packing packing;
-    packing.settings()[setting::kFlags] = ".1.9.10.11.";
-    packing.settings()[setting::kFullScreenPicture] = "C:\\Медиа\\фон.bmp";
-    packing.settings()[setting::kMusic] = "C:\\Медиа\\музыка.mp3";
-    packing.settings()[setting::kSetupWindowPicture] = "C:\\Медиа\\окно.jpg";
+    packing.settings()[Setting::Flags] = kXpWithPicturesAndMusic;
+    packing.settings()[Setting::FullScreenPicture] = "C:\\Медиа\\фон.bmp";
+    packing.settings()[Setting::Music] = "C:\\Медиа\\музыка.mp3";
+    packing.settings()[Setting::SetupWindowPicture] = "C:\\Медиа\\окно.jpg";
     packing.system.addFolder(kPackage);
     const std::string machineBefore = packing.system.dumpFiles();
     packing.ui.yesNoAnswers = scenario.answers;
@@ -416,11 +425,11 @@ TEST(Packing, MissingOptionalFilesAreAskedForOneByOne) {
 
 TEST(Packing, PicturesAndMusicAreCopiedUnderFixedNames) {
   Packing packing;
-  packing.settings()[setting::kFlags] = ".1.9.10.11.";
-  packing.settings()[setting::kFullScreenPicture] = "C:\\Медиа\\Фон.JPG";
-  packing.settings()[setting::kMusic] = "C:\\Медиа.v2\\музыка.mp3";
+  packing.settings()[Setting::Flags] = kXpWithPicturesAndMusic;
+  packing.settings()[Setting::FullScreenPicture] = "C:\\Медиа\\Фон.JPG";
+  packing.settings()[Setting::Music] = "C:\\Медиа.v2\\музыка.mp3";
   // The setup program looks for ".jpg", so a ".jpeg" picture is packed under that name.
-  packing.settings()[setting::kSetupWindowPicture] = "C:\\Медиа\\окно.jpeg";
+  packing.settings()[Setting::SetupWindowPicture] = "C:\\Медиа\\окно.jpeg";
   packing.system.addFile("C:\\Медиа\\Фон.JPG", "full-screen picture");
   packing.system.addFile("C:\\Медиа.v2\\музыка.mp3", "music");
   packing.system.addFile("C:\\Медиа\\окно.jpeg", "window picture");

@@ -28,10 +28,12 @@ const std::string kMenuFolder = std::string(kStartMenu) + "\\Моя компан
 // inside the installation folder and its shortcut in the start menu.
 TestPackage packageWithUninstaller() {
   TestPackage package;
-  package.setting(9) = ".1..3..5..6..7..8.";
-  package.setting(10) = "app.exe";
-  package.setting(11) = "Uninstall\\";
-  package.setting(12) = "%Start Menu%\\Моя компания\\";
+  package.setting(Setting::Flags) =
+      flagsText({Flag::WindowsXp, Flag::Uninstall, Flag::ConfirmDesktopShortcuts,
+                 Flag::ConfirmStartMenuShortcuts, Flag::RunProgram, Flag::ConfirmRunProgram});
+  package.setting(Setting::ProgramToStart) = "app.exe";
+  package.setting(Setting::UninstallFolder) = "Uninstall\\";
+  package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\Моя компания\\";
   package.file("app.exe", "MZ app")
       .shortcut("app.exe", "App.lnk", "%Desktop%\\")
       .shortcut("app.exe", "App.lnk", "%Start Menu%\\Моя компания\\", "", "Программа");
@@ -90,7 +92,7 @@ TEST(FinishStep, WhatTheFlagsAndSettingsLeaveOut) {
   const std::string desktopApp = std::string(kDesktop) + "\\app.exe";
   const Case cases[] = {
       {"no uninstall shortcut, no background picture",
-       [](TestPackage& package) { package.setting(12).clear(); },
+       [](TestPackage& package) { package.setting(Setting::UninstallShortcutFolder).clear(); },
        [](SetupMachine& run) {
          run.machine.addFile("C:\\Package\\setup.jpg", "picture");
          run.state.installPages.desktopShortcuts.ticked = false;
@@ -99,8 +101,8 @@ TEST(FinishStep, WhatTheFlagsAndSettingsLeaveOut) {
        {{kApp + "app.exe", OwnerWindow::None}}},
       {"program started without being offered, from its folder token",
        [](TestPackage& package) {
-         package.setting(9) = ".1..7.";
-         package.setting(10) = "%Desktop%\\app.exe";
+         package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::RunProgram});
+         package.setting(Setting::ProgramToStart) = "%Desktop%\\app.exe";
          package.file("%Desktop%\\app.exe", "MZ");
        },
        {},

@@ -38,9 +38,11 @@ std::string patterned(std::size_t size, char seed) {
 // the desktop and the start menu, and values of the three kinds of type.
 TestPackage everyKindOfRecord() {
   TestPackage package;
-  package.setting(7) = "www.example.com";
-  package.setting(9) = ".1..5..6..7..8.";
-  package.setting(10) = "Моя компания\\Мой продукт\\app.exe";
+  package.setting(Setting::WebSite) = "www.example.com";
+  package.setting(Setting::Flags) =
+      flagsText({Flag::WindowsXp, Flag::ConfirmDesktopShortcuts, Flag::ConfirmStartMenuShortcuts,
+                 Flag::RunProgram, Flag::ConfirmRunProgram});
+  package.setting(Setting::ProgramToStart) = "Моя компания\\Мой продукт\\app.exe";
   package.file("Моя компания\\Мой продукт\\app.exe", patterned(5000, 'a'))
       .file("Моя компания\\Мой продукт\\Данные\\empty.dat", "")
       .shortcut("Моя компания\\Мой продукт\\app.exe", "Моя программа.lnk", "Моя компания\\", "-x",
@@ -108,7 +110,7 @@ TEST(InstallStep, InstallsEveryKindOfRecord) {
   // Window messages get through after each written file and each value, never elsewhere.
   EXPECT_EQ(logSizeAtPumps, (std::vector<std::size_t>{1, 2, 4, 5, 6, 7, 8}));
 
-  EXPECT_EQ(run.state.setting(10), kApp + "app.exe");
+  EXPECT_EQ(run.state.settings[Setting::ProgramToStart], kApp + "app.exe");
   EXPECT_EQ(run.state.InstallDir, kInstallFolder);
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_EQ(run.ui.programEnds, 0);
@@ -135,7 +137,7 @@ TEST(InstallStep, InstallsEveryKindOfRecord) {
 TEST(InstallStep, ACompressedPackageIsCutFromItsTemporaryFileWhichIsThenDeleted) {
   SetupMachine run;
   TestPackage package = everyKindOfRecord();
-  package.setting(8) = "Максимум";
+  package.setting(Setting::Compression) = "Максимум";
   run.installPackage(package);
   EXPECT_EQ(run.state.DataFileName, "setup.pak.temp");
   EXPECT_EQ(run.machine.fileContent(kApp + "app.exe"), patterned(5000, 'a'));
@@ -312,14 +314,14 @@ TEST(InstallStep, AnUnusableDataFileOrInstallationFolderEndsTheProgram) {
          run.machine.failOn(Operation::CreateFolder, "C:\\Program Files\\App");
        },
        "Не удалось создать папку для установки, установка прервана!", true},
-      {"no folder", [](SetupMachine& run) { run.state.setting(4).clear(); },
+      {"no folder", [](SetupMachine& run) { run.state.settings[Setting::DefaultInstallFolder].clear(); },
        "Папка для установки недоступна, установка прервана!", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetupMachine run;
     TestPackage package;
-    package.setting(8) = "Среднее";
+    package.setting(Setting::Compression) = "Среднее";
     package.file("a.txt", "aa");
     ASSERT_TRUE(run.start(package));
     run.leaveWelcomePage();
@@ -336,7 +338,7 @@ TEST(InstallStep, AnUnusableDataFileOrInstallationFolderEndsTheProgram) {
 
 TEST(InstallStep, TheFinishOptionsFollowTheFlagsAndWhatWasFound) {
   struct Case {
-    const char* flags;
+    std::string flags;
     bool desktopShortcut;
     bool menuShortcut;
     bool programExists;
@@ -346,19 +348,29 @@ TEST(InstallStep, TheFinishOptionsFollowTheFlagsAndWhatWasFound) {
   const FinishOption available{true, true, true};
   const FinishOption hidden{true, false, false};
   const FinishOption availableHidden{true, true, false};
+  // Windows XP always, with these options.
+  const auto xpWith = [](std::initializer_list<Flag> options) {
+    std::vector<Flag> flags(options);
+    flags.push_back(Flag::WindowsXp);
+    return flagsText(flags);
+  };
+  constexpr Flag kDesktop = Flag::ConfirmDesktopShortcuts;
+  constexpr Flag kMenu = Flag::ConfirmStartMenuShortcuts;
+  constexpr Flag kRun = Flag::RunProgram;
+  constexpr Flag kConfirmRun = Flag::ConfirmRunProgram;
   const Case cases[] = {
-      {".1.", true, true, true, ticked, ticked, hidden},
-      {".1..5..6..7.", false, false, true, ticked, ticked, availableHidden},
-      {".1..5..6..7..8.", true, true, false, available, available, hidden},
-      {".1..5..8.", true, false, true, available, ticked, hidden},
-      {".1..6..7..8.", true, true, true, ticked, available, available},
+      {xpWith({}), true, true, true, ticked, ticked, hidden},
+      {xpWith({kDesktop, kMenu, kRun}), false, false, true, ticked, ticked, availableHidden},
+      {xpWith({kDesktop, kMenu, kRun, kConfirmRun}), true, true, false, available, available, hidden},
+      {xpWith({kDesktop, kConfirmRun}), true, false, true, available, ticked, hidden},
+      {xpWith({kMenu, kRun, kConfirmRun}), true, true, true, ticked, available, available},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     SetupMachine run;
     TestPackage package;
-    package.setting(9) = c.flags;
-    package.setting(10) = "app.exe";
+    package.setting(Setting::Flags) = c.flags;
+    package.setting(Setting::ProgramToStart) = "app.exe";
     if (c.programExists) package.file("app.exe", "MZ");
     if (c.desktopShortcut) package.shortcut("app.exe", "App.lnk", "%Common Desktop%\\");
     if (c.menuShortcut) package.shortcut("app.exe", "App.lnk", "%Startup%\\");

@@ -257,9 +257,10 @@ TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
 TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
   SetupMachine install;
   TestPackage package;
-  package.setting(9) = ".1..3..6.";
-  package.setting(11) = "Uninstall\\";
-  package.setting(12) = "%Start Menu%\\Моя компания\\";
+  package.setting(Setting::Flags) =
+      flagsText({Flag::WindowsXp, Flag::Uninstall, Flag::ConfirmStartMenuShortcuts});
+  package.setting(Setting::UninstallFolder) = "Uninstall\\";
+  package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\Моя компания\\";
   package.file("bin\\app.exe", "MZ app")
       .file("bin\\plugins\\p.dll", "p")
       .file("readme.txt", "readme")

@@ -25,7 +25,7 @@ using platform::RegistryValue;
 // lets messages through after each of the five files and each of the three values.
 TestPackage cancellablePackage() {
   TestPackage package;
-  package.setting(8) = "Максимум";
+  package.setting(Setting::Compression) = "Максимум";
   package.file("bin\\a.exe", "MZ a")
       .file("doc\\readme.txt", "readme")
       .shortcut("bin\\a.exe", "A.lnk", "Ярлыки\\")

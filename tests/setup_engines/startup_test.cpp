@@ -60,15 +60,15 @@ TEST(WizardCreation, TheFilesOfTheFolderChooseTheJobAndThePicture) {
 TEST(InstallationStart, AStoredPackageIsReadIntoTheState) {
   SetupMachine run;
   TestPackage package;
-  package.setting(1) = "Моя компания";
-  package.setting(5) = "Строка 1\r\nСтрока 2\r\n";
-  package.setting(9) = ".1..5.";
+  package.setting(Setting::Vendor) = "Моя компания";
+  package.setting(Setting::Licence) = "Строка 1\r\nСтрока 2\r\n";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::ConfirmDesktopShortcuts});
   package.file("a.bin", std::string(1536000 - 10, 'a')).file("b.bin", "0123456789");
   ASSERT_TRUE(run.start(package));
 
-  EXPECT_EQ(run.state.setting(1), "Моя компания");
-  EXPECT_EQ(run.state.setting(5), "Строка 1");
-  EXPECT_EQ(run.state.setting(9), ".1..5.");
+  EXPECT_EQ(run.state.settings[Setting::Vendor], "Моя компания");
+  EXPECT_EQ(run.state.settings[Setting::Licence], "Строка 1");
+  EXPECT_EQ(run.state.settings[Setting::Flags], ".1..5.");
   EXPECT_EQ(run.state.licenceLines, (std::vector<std::string>{"Строка 1", "Строка 2", ""}));
   EXPECT_EQ(run.ui.memos[Memo::licence], run.state.licenceLines);
   EXPECT_EQ(run.ui.memos[Memo::description], std::vector<std::string>{""});
@@ -103,7 +103,7 @@ TEST(InstallationStart, ACompressedPackageIsUnpackedIntoAHiddenTemporaryFile) {
   // Left hidden and read-only by a run that ended after unpacking.
   run.machine.addFile("C:\\Package\\setup.pak.temp", "stale", FileAttributes{true, true, false});
   TestPackage package;
-  package.setting(8) = "Среднее";
+  package.setting(Setting::Compression) = "Среднее";
   package.file("a.txt", "первый").file("b.txt", "второй");
   ASSERT_TRUE(run.start(package)) << run.ui.messages.front().text;
   EXPECT_EQ(run.state.DataFileName, "setup.pak.temp");
@@ -124,8 +124,10 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
     std::function<void(SetupMachine&)> breakIt;
     std::vector<ShownMessage> messages;
   };
-  const auto withFlags = [](const char* flags) {
-    return [flags](TestPackage& package) { package.setting(9) = flags; };
+  const auto withFlags = [](std::initializer_list<Flag> flags) {
+    return [text = flagsText(flags)](TestPackage& package) {
+      package.setting(Setting::Flags) = text;
+    };
   };
   const auto onWindows = [](OsVersion version) {
     return [version](SetupMachine& run) { run.machine.setOsVersion(version); };
@@ -150,7 +152,7 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
        [](SetupMachine& run) { run.machine.failOn(Operation::FreeDiskSpace); },
        {errorBox("Для установки требуется минимум 0 байт свободного места, установка прервана!")}},
       {"not a zlib stream",
-       [](TestPackage& package) { package.setting(8) = "Максимум"; },
+       [](TestPackage& package) { package.setting(Setting::Compression) = "Максимум"; },
        [](SetupMachine& run) {
          run.machine.addFile("C:\\Package\\setup.pak", "not a zlib stream");
        },
@@ -158,14 +160,14 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
         errorBox("Не удалось распаковать файл, установка прервана!")}},
       {"a stream shorter than the total size",
        [](TestPackage& package) {
-         package.setting(8) = "Минимум";
+         package.setting(Setting::Compression) = "Минимум";
          package.fileWithSize("a.txt", "abc", 10);
        },
        {},
        {{"Ошибка при извлечение потока", "Ошибка", MessageIcon::Error, MessageOwner::none},
         errorBox("Не удалось распаковать файл, установка прервана!")}},
       {"temporary file missing",
-       [](TestPackage& package) { package.setting(8) = "Минимум"; },
+       [](TestPackage& package) { package.setting(Setting::Compression) = "Минимум"; },
        [](SetupMachine& run) {
          run.machine.failOn(Operation::FileExists, "C:\\Package\\setup.pak.temp");
        },
@@ -176,9 +178,12 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
          run.machine.failOn(Operation::OpenForReading, "C:\\Package\\setup.pak");
        },
        {errorBox("Временный файл недоступен, установка прервана!")}},
-      {"XP and Vista on 5.2", withFlags(".1..4."), onWindows({5, 2}), {errorBox(unsupported)}},
-      {"no system flag", withFlags(".3..5."), {}, {errorBox(unsupported)}},
-      {"Windows 7", withFlags(".1..2..4."), onWindows({6, 1}), {errorBox(unsupported)}},
+      {"XP and Vista on 5.2", withFlags({Flag::WindowsXp, Flag::WindowsVista}), onWindows({5, 2}),
+       {errorBox(unsupported)}},
+      {"no system flag", withFlags({Flag::Uninstall, Flag::ConfirmDesktopShortcuts}), {},
+       {errorBox(unsupported)}},
+      {"Windows 7", withFlags({Flag::WindowsXp, Flag::WindowsServer2003, Flag::WindowsVista}),
+       onWindows({6, 1}), {errorBox(unsupported)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,21 +217,21 @@ TEST(InstallationStart, ADamagedDescriptionIsRefusedWithTheReadersMessage) {
 TEST(InstallationStart, TheChecksPass) {
   struct Case {
     const char* name;
-    const char* flags;
+    std::string flags;
     OsVersion version;
     std::int64_t freeSpace;
   };
   const Case cases[] = {
-      {"Server 2003", ".2.", {5, 2}, 10},
-      {"Vista", ".1..4.", {6, 0}, 10},
-      {"an empty package on a full medium", ".1.", {5, 1}, 0},
+      {"Server 2003", flagsText({Flag::WindowsServer2003}), {5, 2}, 10},
+      {"Vista", flagsText({Flag::WindowsXp, Flag::WindowsVista}), {6, 0}, 10},
+      {"an empty package on a full medium", flagsText({Flag::WindowsXp}), {5, 1}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetupMachine run;
     run.machine.setOsVersion(c.version);
     TestPackage package;
-    package.setting(9) = c.flags;
+    package.setting(Setting::Flags) = c.flags;
     package.writeTo(run.machine, kPackageFolder);
     run.machine.setFreeSpace('C', c.freeSpace);
     EXPECT_TRUE(run.startHere());
@@ -236,25 +241,28 @@ TEST(InstallationStart, TheChecksPass) {
 
 TEST(InstallationStart, MusicAndBackgroundsAreChosenByFlagsAndFiles) {
   struct Case {
-    const char* flags;
+    std::string flags;
     std::vector<const char*> files;
     std::optional<std::string> music;
     std::vector<std::string> backgrounds;
   };
+  const std::string xp = flagsText({Flag::WindowsXp});
+  const std::string music = flagsText({Flag::WindowsXp, Flag::Music});
+  const std::string background = flagsText({Flag::WindowsXp, Flag::FullScreenPicture});
   const Case cases[] = {
-      {".1..10.", {"setup.mp3", "setup.wav", "setup.wma"}, "setup.wav", {}},
-      {".1..10.", {"setup.mp3", "setup.wma"}, "setup.mp3", {}},
-      {".1..10.", {"setup.wma"}, "setup.wma", {}},
-      {".1..10.", {}, std::nullopt, {}},
-      {".1.", {"setup.wav", "setup_bk.jpg"}, std::nullopt, {}},
-      {".1..9.", {"setup_bk.jpg", "setup_bk.bmp"}, std::nullopt, {"setup_bk.jpg", "setup_bk.bmp"}},
-      {".1..9.", {"setup_bk.bmp"}, std::nullopt, {"setup_bk.bmp"}},
+      {music, {"setup.mp3", "setup.wav", "setup.wma"}, "setup.wav", {}},
+      {music, {"setup.mp3", "setup.wma"}, "setup.mp3", {}},
+      {music, {"setup.wma"}, "setup.wma", {}},
+      {music, {}, std::nullopt, {}},
+      {xp, {"setup.wav", "setup_bk.jpg"}, std::nullopt, {}},
+      {background, {"setup_bk.jpg", "setup_bk.bmp"}, std::nullopt, {"setup_bk.jpg", "setup_bk.bmp"}},
+      {background, {"setup_bk.bmp"}, std::nullopt, {"setup_bk.bmp"}},
   };
   for (const Case& c : cases) {
     SetupMachine run;
     for (const char* file : c.files) run.machine.addFile(std::string("C:\\Package\\") + file, "x");
     TestPackage package;
-    package.setting(9) = c.flags;
+    package.setting(Setting::Flags) = c.flags;
     ASSERT_TRUE(run.start(package));
     EXPECT_EQ(run.wizardStart.musicFile, c.music) << c.flags << ", " << c.files.size() << " files";
     EXPECT_EQ(run.wizardStart.backgroundPictures, c.backgrounds)

@@ -11,10 +11,16 @@
 
 #include "base/byte_stream.h"
 #include "package/compression.h"
+#include "package/installation_settings.h"
 #include "package/setup_info.h"
 #include "platform/system.h"
 
 namespace qm::setup::testing {
+
+using package::CompressionLevel;
+using package::Flag;
+using package::flagsText;
+using package::Setting;
 
 // A writer that appends to a string it does not own.
 class AppendingWriter : public ByteWriter {
@@ -38,14 +44,14 @@ class SilentProgress : public package::StreamProgress {
 class TestPackage {
  public:
   TestPackage() {
-    settings[2 - 1] = "Мой продукт";
-    settings[3 - 1] = "1.0";
-    settings[4 - 1] = "%Windows Disk%\\Program Files\\App";
-    settings[8 - 1] = "Нет";
-    settings[9 - 1] = ".1.";
+    settings[Setting::ProgramName] = "Мой продукт";
+    settings[Setting::ProgramVersion] = "1.0";
+    settings[Setting::DefaultInstallFolder] = "%Windows Disk%\\Program Files\\App";
+    settings[Setting::Compression] = "Нет";
+    settings[Setting::Flags] = flagsText({Flag::WindowsXp});
   }
 
-  std::string& setting(int number) { return settings.at(static_cast<std::size_t>(number - 1)); }
+  std::string& setting(Setting setting) { return settings[setting]; }
 
   TestPackage& file(std::string targetPath, std::string content) {
     records_.push_back({std::move(targetPath), std::move(content), false, std::nullopt});
@@ -109,16 +115,17 @@ class TestPackage {
   std::string dataFile() const {
     std::string data;
     for (const Record& record : records_) data += record.content;
-    const std::string& level = settings[8 - 1];
-    if (level == "Нет") return data;
-    const int levelNumber = level == "Минимум" ? 1 : level == "Среднее" ? 2 : 3;
+    // A text that names no level is packed at the highest.
+    const std::optional<CompressionLevel> level =
+        package::compressionLevelNamed(settings[Setting::Compression]);
+    if (level == CompressionLevel::None) return data;
     std::string compressed;
     package::StreamFiles files;
     files.openInput = [&data] { return std::make_unique<StringReader>(data); };
     files.inputSize = data.size();
     files.openOutput = [&compressed] { return std::make_unique<AppendingWriter>(compressed); };
     SilentProgress progress;
-    if (!package::compressFile(files, levelNumber, progress)) {
+    if (!package::compressFile(files, level.value_or(CompressionLevel::Maximum), progress)) {
       throw std::runtime_error("the test package could not be compressed");
     }
     return compressed;

@@ -12,13 +12,16 @@ namespace qm::setup::testing {
 
 inline void leaveWelcomePage(platform::System& system, SetupState& state) {
   const SystemFolders folders = systemFoldersOf(system);
-  for (int number : {4, 10, 11, 12}) {
-    std::string& setting = state.setting(number);
+  for (const package::Setting withTokens :
+       {package::Setting::DefaultInstallFolder, package::Setting::ProgramToStart,
+        package::Setting::UninstallFolder, package::Setting::UninstallShortcutFolder}) {
+    std::string& setting = state.settings[withTokens];
     if (!setting.empty()) setting = convertfolders(setting, folders);
   }
   state.installProgress.setMaximum(state.EntryCount);
   state.installProgress.setPosition(0);
-  if (!state.setting(7).empty()) state.installPages.siteLabel = state.setting(7);
+  const std::string& site = state.settings[package::Setting::WebSite];
+  if (!site.empty()) state.installPages.siteLabel = site;
 }
 
 }  // namespace qm::setup::testing

@@ -48,8 +48,8 @@ class Wizard {
 
 TestPackage packageWith(bool licence, bool description) {
   TestPackage package;
-  if (licence) package.setting(5) = "Условия\r\nвторая строка";
-  if (description) package.setting(6) = "О программе";
+  if (licence) package.setting(Setting::Licence) = "Условия\r\nвторая строка";
+  if (description) package.setting(Setting::Description) = "О программе";
   return package;
 }
 
@@ -252,9 +252,9 @@ TEST(WizardFlow, LicenceChoicesSwitchItsNextButton) {
 TEST(WizardFlow, WelcomeStepFillsThePagesFromTheSettings) {
   Wizard wizard;
   TestPackage package;
-  package.setting(1) = "ООО Ромашка";
-  package.setting(7) = "HTTP://Example.COM/Страница";
-  package.setting(10) = "%Windows Disk%\\Program Files\\App\\App.exe";
+  package.setting(Setting::Vendor) = "ООО Ромашка";
+  package.setting(Setting::WebSite) = "HTTP://Example.COM/Страница";
+  package.setting(Setting::ProgramToStart) = "%Windows Disk%\\Program Files\\App\\App.exe";
   package.file("a.txt", "abc");
   wizard.start(package);
   EXPECT_TRUE(wizard.flow.welcomeTextVisible());
@@ -264,8 +264,8 @@ TEST(WizardFlow, WelcomeStepFillsThePagesFromTheSettings) {
   EXPECT_EQ(wizard.flow.readyPage(), ReadyPageValues{});
   wizard.flow.press(WizardButton::next);
 
-  EXPECT_EQ(wizard.run.state.setting(4), "C:\\Program Files\\App");
-  EXPECT_EQ(wizard.run.state.setting(10), "C:\\Program Files\\App\\App.exe");
+  EXPECT_EQ(wizard.run.state.settings[Setting::DefaultInstallFolder], "C:\\Program Files\\App");
+  EXPECT_EQ(wizard.run.state.settings[Setting::ProgramToStart], "C:\\Program Files\\App\\App.exe");
   EXPECT_EQ(wizard.flow.pathLabel(), "c:\\program files\\app");
   EXPECT_EQ(wizard.run.state.installPages.siteLabel, "http://example.com/Страница");
   EXPECT_EQ(wizard.run.ui.installBar, (ProgressBar{0, 0})) << "one record: maximum 0";
@@ -300,7 +300,7 @@ TEST(WizardFlow, AChosenFolderIsShownShortButInstalledInFull) {
   wizard.flow.folderChosen(chosen);
   const std::string shortened = "c:\\program files\\very long vendor name\\product name x\\v...";
   EXPECT_EQ(wizard.flow.pathLabel(), shortened);
-  EXPECT_EQ(wizard.run.state.setting(4), chosen);
+  EXPECT_EQ(wizard.run.state.settings[Setting::DefaultInstallFolder], chosen);
 
   wizard.flow.press(WizardButton::next);
   EXPECT_EQ(wizard.flow.readyPage().path, shortened);
@@ -402,7 +402,7 @@ TEST(WizardFlow, TheProgressBarCancelsOnlyWhileCancelIsShown) {
 TEST(WizardFlow, SiteLabelOpensTheSiteAsStored) {
   Wizard wizard;
   TestPackage package;
-  package.setting(7) = "HTTP://Example.COM/";
+  package.setting(Setting::WebSite) = "HTTP://Example.COM/";
   wizard.start(package);
   wizard.flow.press(WizardButton::next);
   wizard.flow.Label14Click();
@@ -442,7 +442,7 @@ TEST(WizardFlow, RemovalListRepaintsOnlyWhileItsPageIsShown) {
 
 TestPackage musicPackage() {
   TestPackage package = packageWith(false, true);
-  package.setting(9) = ".1..10.";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Music});
   return package;
 }
 
@@ -485,21 +485,22 @@ TEST(WizardMusic, IconsFollowTheMusicStateFromPageToPage) {
 TEST(WizardMusic, NoMusicShowsNoIconOnAnyPage) {
   struct Case {
     const char* name;
-    const char* flags;
+    std::string flags;
     const char* musicFile;  // nullptr: none in the package folder
     bool playerFails;
   };
+  const std::string xpWithMusic = flagsText({Flag::WindowsXp, Flag::Music});
   const Case cases[] = {
-      {"no music flag", ".1.", "setup.wav", false},
-      {"no music file", ".1..10.", nullptr, false},
-      {"the player cannot open it", ".1..10.", "setup.mp3", true},
+      {"no music flag", flagsText({Flag::WindowsXp}), "setup.wav", false},
+      {"no music file", xpWithMusic, nullptr, false},
+      {"the player cannot open it", xpWithMusic, "setup.mp3", true},
   };
   for (const Case& c : cases) {
     Wizard wizard;
     if (c.musicFile) wizard.run.machine.addFile(std::string("C:\\Package\\") + c.musicFile, "x");
     if (c.playerFails) wizard.run.machine.failOn(platform::Operation::OpenMedia);
     TestPackage package = packageWith(false, true);
-    package.setting(9) = c.flags;
+    package.setting(Setting::Flags) = c.flags;
     wizard.start(package);
     EXPECT_FALSE(wizard.flow.MusicAvailable()) << c.name;
     EXPECT_FALSE(wizard.flow.timerRunning(WizardTimer::musicLoop)) << c.name;
@@ -540,7 +541,7 @@ TEST(WizardMusic, APlayerFailureKeepsTheMusicStateButTheIconChanges) {
 TEST(WizardClose, YesDeletesTheUnpackedDataFileAndEndsTheProgram) {
   Wizard wizard;
   TestPackage package;
-  package.setting(8) = "Минимум";
+  package.setting(Setting::Compression) = "Минимум";
   package.file("a.txt", "abc");
   wizard.start(package);
   ASSERT_TRUE(wizard.run.machine.fileExists(kTemporaryDataFile));

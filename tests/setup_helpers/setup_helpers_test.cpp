@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/memory/memory_system.h"
@@ -11,6 +12,7 @@
 namespace qm::setup {
 namespace {
 
+using package::Flag;
 using platform::FileAttributes;
 using platform::MemorySystem;
 using platform::Operation;
@@ -310,23 +312,28 @@ TEST(Removedirs, AReadOnlyTopFolderStays) {
 
 // --- checkos ----------------------------------------------------------------------------------
 
-TEST(Checkos, EachTokenNamesOneVersion) {
+TEST(Checkos, EachSystemFlagNamesOneVersion) {
   struct Case {
     OsVersion version;
-    const char* trueToken;  // the only token that answers true, or nothing
+    std::optional<Flag> trueFlag;  // the only flag that answers true, or none
   };
   const Case cases[] = {
-      {{5, 0}, nullptr}, {{5, 1}, ".1."},   {{5, 2}, ".2."},    {{6, 0}, ".4."},
-      {{6, 1}, nullptr}, {{6, 2}, nullptr}, {{10, 0}, nullptr},
+      {{5, 0}, std::nullopt},
+      {{5, 1}, Flag::WindowsXp},
+      {{5, 2}, Flag::WindowsServer2003},
+      {{6, 0}, Flag::WindowsVista},
+      {{6, 1}, std::nullopt},
+      {{6, 2}, std::nullopt},
+      {{10, 0}, std::nullopt},
+      {{1, 5}, std::nullopt},  // major and minor are not interchangeable
+      {{0, 6}, std::nullopt},
   };
-  const char* tokens[] = {".1.", ".2.", ".3.", ".4.", ".5.", ".11.", "", ".1", "1"};
   for (const Case& c : cases) {
     MemorySystem machine;
     machine.setOsVersion(c.version);
-    for (const char* token : tokens) {
-      const bool expected = c.trueToken != nullptr && std::string(token) == c.trueToken;
-      EXPECT_EQ(checkos(machine, token), expected)
-          << c.version.major << "." << c.version.minor << " " << token;
+    for (const Flag flag : package::kAllFlags) {
+      EXPECT_EQ(checkos(machine, flag), c.trueFlag == flag)
+          << c.version.major << "." << c.version.minor << " flag " << package::flagNumber(flag);
     }
   }
 }

@@ -81,7 +81,7 @@ TEST_F(DescriptionTabTest, FromFileReplacesTheMemoWithTheFilesCyrillicLines) {
 
   // Leaving the tab stores the memo as its setting.
   editor.showTab(Tab::Files);
-  EXPECT_EQ(editor.project().settings[setting::kLicence], "Соглашение\r\n\r\nПункт 1\r\n");
+  EXPECT_EQ(editor.project().settings[Setting::Licence], "Соглашение\r\n\r\nПункт 1\r\n");
 }
 
 TEST_F(DescriptionTabTest, FromFileThatCannotBeReadOrIsCancelledLeavesTheMemo) {

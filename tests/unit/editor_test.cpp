@@ -75,7 +75,7 @@ TEST_F(EditorTest, StartsWithANewUnmodifiedProjectOnTheFilesTab) {
   EXPECT_EQ(editor.propertiesFields().compressionIndex, 0);
   EXPECT_EQ(editor.project().folderTree.nodeCount(), 3u);
   EXPECT_EQ(editor.project().keyTree.nodeCount(), 6u);
-  EXPECT_EQ(editor.project().settings, Settings());
+  EXPECT_EQ(editor.project().settings, InstallationSettings::defaults());
 }
 
 // --- Tabs ------------------------------------------------------------------------------------
@@ -85,10 +85,10 @@ TEST_F(EditorTest, DescriptionFieldsReachTheSettingsWhenTheTabIsLeft) {
   EXPECT_EQ(editor.descriptionFields().defaultInstallFolder, "%Windows Disk%\\Program Files");
   EXPECT_FALSE(editor.modified());
   editor.descriptionFields().vendor = "Vendor";
-  EXPECT_EQ(editor.project().settings[1], "");
+  EXPECT_EQ(editor.project().settings[Setting::Vendor], "");
 
   editor.showTab(Tab::Properties);  // leaving for another settings tab stores as well
-  EXPECT_EQ(editor.project().settings[1], "Vendor");
+  EXPECT_EQ(editor.project().settings[Setting::Vendor], "Vendor");
   EXPECT_TRUE(editor.modified());
 }
 
@@ -107,24 +107,24 @@ TEST_F(EditorTest, ShowingPropertiesMarksModifiedOnlyWhenABoxChanges) {
   EXPECT_FALSE(editor.modified());  // nothing ticked, no flags
 
   Editor withFlags(ui);
-  withFlags.project().settings[9] = ".7.";
-  withFlags.project().settings[10] = "A\\run.exe";
+  withFlags.project().settings[Setting::Flags] = package::flagsText({Flag::RunProgram});
+  withFlags.project().settings[Setting::ProgramToStart] = "A\\run.exe";
   withFlags.showTab(Tab::Properties);
   EXPECT_TRUE(withFlags.modified());
-  EXPECT_TRUE(withFlags.propertiesFields().box(flag::kRunProgram));
+  EXPECT_TRUE(withFlags.propertiesFields().box(Flag::RunProgram));
   EXPECT_EQ(withFlags.propertiesFields().programToStart, "A\\run.exe");
 }
 
 TEST_F(EditorTest, RunProgramTickedWithoutAProgramIsDroppedWhenTheTabIsLeft) {
   editor.showTab(Tab::Properties);
-  editor.propertiesFields().box(flag::kRunProgram) = true;
+  editor.propertiesFields().box(Flag::RunProgram) = true;
   editor.showTab(Tab::Files);
-  EXPECT_EQ(editor.project().settings[9], "");
-  EXPECT_EQ(editor.project().settings[10], "");
-  EXPECT_EQ(editor.project().settings[8], "Нет");
+  EXPECT_EQ(editor.project().settings[Setting::Flags], "");
+  EXPECT_EQ(editor.project().settings[Setting::ProgramToStart], "");
+  EXPECT_EQ(editor.project().settings[Setting::Compression], "Нет");
 
   editor.showTab(Tab::Properties);
-  EXPECT_FALSE(editor.propertiesFields().box(flag::kRunProgram));
+  EXPECT_FALSE(editor.propertiesFields().box(Flag::RunProgram));
   EXPECT_EQ(editor.propertiesFields().programToStart, "");
 }
 
@@ -139,7 +139,7 @@ TEST_F(EditorTest, NewProjectDiscardsTheOldOneEvenFromASettingsTab) {
 
   editor.startNewProject();
 
-  EXPECT_EQ(editor.project().settings, Settings());
+  EXPECT_EQ(editor.project().settings, InstallationSettings::defaults());
   EXPECT_EQ(editor.project().folderTree.nodeCount(), 3u);
   EXPECT_FALSE(editor.modified());
   EXPECT_EQ(editor.activeTab(), Tab::Files);
@@ -241,7 +241,7 @@ TEST_F(EditorTest, SaveAsksForANameUnlessTheCurrentFileExists) {
   ASSERT_TRUE(exists(named));
 
   // The file exists: saved in place, no dialog.
-  editor.project().settings[1] = "changed";
+  editor.project().settings[Setting::Vendor] = "changed";
   editor.setModified();
   editor.N56Click();
   EXPECT_NE(files::readFile(named).find("[1]=changed\r\n"), std::string::npos);
@@ -278,7 +278,7 @@ TEST_F(EditorTest, OpenReplacesTheProjectAndReportsTheFile) {
 
   EXPECT_TRUE(editor.openproject(path));
 
-  EXPECT_EQ(editor.project().settings[1], "Новый производитель");
+  EXPECT_EQ(editor.project().settings[Setting::Vendor], "Новый производитель");
   EXPECT_EQ(editor.project().folderTree.nodeCount(), 2u);
   EXPECT_EQ(editor.project().search(1).items, std::vector<std::string>{"C:\\a.txt"});
   EXPECT_FALSE(editor.modified());
@@ -296,7 +296,7 @@ TEST_F(EditorTest, OpenRefusesAnUnknownHeaderAndKeepsEverything) {
   const std::string saved = inDirectory("current.qmp");
   editor.project().search(2).items.push_back("C:\\keep.txt");
   editor.savetofile(saved);
-  editor.project().settings[1] = "unsaved";
+  editor.project().settings[Setting::Vendor] = "unsaved";
   editor.setModified();
   int openedCount = 0;
   editor.projectOpened = [&openedCount](const std::string&) { ++openedCount; };
@@ -306,7 +306,7 @@ TEST_F(EditorTest, OpenRefusesAnUnknownHeaderAndKeepsEverything) {
 
   EXPECT_EQ(ui.errors, std::vector<std::string>{"Неверная версия файла проекта"});
   EXPECT_EQ(editor.project().search(2).items, std::vector<std::string>{"C:\\keep.txt"});
-  EXPECT_EQ(editor.project().settings[1], "unsaved");
+  EXPECT_EQ(editor.project().settings[Setting::Vendor], "unsaved");
   EXPECT_TRUE(editor.modified());
   EXPECT_EQ(editor.projectFileName(), "");
   EXPECT_EQ(editor.caption(), "Quillmaker (" + saved + ")");
@@ -314,10 +314,10 @@ TEST_F(EditorTest, OpenRefusesAnUnknownHeaderAndKeepsEverything) {
 }
 
 TEST_F(EditorTest, OpenOfAMissingFileThrowsAndKeepsEverything) {
-  editor.project().settings[1] = "unsaved";
+  editor.project().settings[Setting::Vendor] = "unsaved";
   editor.setModified();
   EXPECT_THROW(editor.openproject(inDirectory("absent.qmp")), files::FileError);
-  EXPECT_EQ(editor.project().settings[1], "unsaved");
+  EXPECT_EQ(editor.project().settings[Setting::Vendor], "unsaved");
   EXPECT_TRUE(editor.modified());
   EXPECT_EQ(editor.caption(), "Quillmaker");
   EXPECT_TRUE(ui.errors.empty());
@@ -342,19 +342,19 @@ TEST_F(EditorTest, UnassignedByte98SurvivesOpenAndSave) {
 TEST_F(EditorTest, NewAsksOnlyForAModifiedProjectAndNoKeepsEverything) {
   const std::string path = write("project.qmp", kSimpleProject);
   ASSERT_TRUE(editor.openproject(path));
-  editor.project().settings[2] = "unsaved";
+  editor.project().settings[Setting::ProgramName] = "unsaved";
   editor.setModified();
 
   ui.yesNoAnswers = {false};
   editor.N58Click();
-  EXPECT_EQ(editor.project().settings[2], "unsaved");
+  EXPECT_EQ(editor.project().settings[Setting::ProgramName], "unsaved");
   EXPECT_EQ(editor.projectFileName(), path);
   EXPECT_EQ(editor.caption(), "Quillmaker (" + path + ")");
   EXPECT_TRUE(editor.modified());
 
   ui.yesNoAnswers = {true};
   editor.N58Click();
-  EXPECT_EQ(editor.project().settings, Settings());
+  EXPECT_EQ(editor.project().settings, InstallationSettings::defaults());
   EXPECT_EQ(editor.projectFileName(), "");
   EXPECT_FALSE(editor.modified());
 
@@ -381,7 +381,7 @@ TEST_F(EditorTest, OpenAsksForAModifiedProjectThenOffersProjectFiles) {
   ui.openAnswers = {path};
   editor.N8Click();
   EXPECT_EQ(editor.projectFileName(), path);
-  EXPECT_EQ(editor.project().settings[1], "Новый производитель");
+  EXPECT_EQ(editor.project().settings[Setting::Vendor], "Новый производитель");
   EXPECT_FALSE(editor.modified());
 
   ui.openAnswers = {path};

@@ -118,11 +118,11 @@ std::string referenceDeflate(const std::string& data, int level) {
   return out;
 }
 
-std::string compressed(const std::string& data, int levelNumber) {
+std::string compressed(const std::string& data, CompressionLevel level) {
   MemoryFiles files;
   files.input = data;
   RecordingProgress progress;
-  const StreamResult result = compressFile(files.streamFiles(), levelNumber, progress);
+  const StreamResult result = compressFile(files.streamFiles(), level, progress);
   EXPECT_TRUE(result) << result.message << ": " << result.reason;
   return files.keptOutput;
 }
@@ -144,33 +144,27 @@ Decompressed decompressed(const std::string& stream, std::optional<std::uint64_t
 
 // --- Levels and round trips ----------------------------------------------------------------------
 
-TEST(Compression, LevelNumbersMapToZlibLevels) {
-  EXPECT_EQ(zlibLevel(0), 0);
-  EXPECT_EQ(zlibLevel(1), 1);
-  EXPECT_EQ(zlibLevel(2), Z_DEFAULT_COMPRESSION);
-  EXPECT_EQ(zlibLevel(3), 9);
-  EXPECT_EQ(zlibLevel(4), std::nullopt);
-  EXPECT_EQ(zlibLevel(-1), std::nullopt);
-}
-
 TEST(Compression, EachLevelGivesTheOneCallStreamAndInflatesBack) {
   // Larger than several buffers, so blocks are cut at buffer boundaries.
   const std::string data = mixedData(3 * kStreamBufferBytes + 12345);
   const struct {
-    int levelNumber;
+    CompressionLevel level;
     int zlibLevel;
     unsigned char headerSecondByte;
-  } levels[] = {{1, 1, 0x01}, {2, Z_DEFAULT_COMPRESSION, 0x9C}, {3, 9, 0xDA}};
+  } levels[] = {{CompressionLevel::Minimum, 1, 0x01},
+                {CompressionLevel::Medium, Z_DEFAULT_COMPRESSION, 0x9C},
+                {CompressionLevel::Maximum, 9, 0xDA}};
   for (const auto& level : levels) {
-    const std::string stream = compressed(data, level.levelNumber);
+    SCOPED_TRACE(compressionLevelName(level.level));
+    const std::string stream = compressed(data, level.level);
     ASSERT_GE(stream.size(), 2u);
-    EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78) << level.levelNumber;
-    EXPECT_EQ(static_cast<unsigned char>(stream[1]), level.headerSecondByte) << level.levelNumber;
-    EXPECT_EQ(stream, referenceDeflate(data, level.zlibLevel)) << level.levelNumber;
+    EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(stream[1]), level.headerSecondByte);
+    EXPECT_EQ(stream, referenceDeflate(data, level.zlibLevel));
 
     const Decompressed back = decompressed(stream, data.size());
     EXPECT_TRUE(back.result) << back.result.reason;
-    EXPECT_TRUE(back.output == data) << level.levelNumber;
+    EXPECT_TRUE(back.output == data);
     EXPECT_TRUE(decompressed(stream, std::nullopt).output == data);
   }
 }
@@ -178,7 +172,7 @@ TEST(Compression, EachLevelGivesTheOneCallStreamAndInflatesBack) {
 TEST(Compression, EmptyInputGivesACompleteStreamOfNothing) {
   MemoryFiles files;
   RecordingProgress progress;
-  ASSERT_TRUE(compressFile(files.streamFiles(), 3, progress));
+  ASSERT_TRUE(compressFile(files.streamFiles(), CompressionLevel::Maximum, progress));
   EXPECT_EQ(files.keptOutput, referenceDeflate("", 9));
   EXPECT_EQ(progress.maxima.front(), 0u);  // the bar's maximum while compressing
 
@@ -193,7 +187,7 @@ TEST(Compression, StepsAndProgressAreReported) {
   MemoryFiles files;
   files.input = data;
   RecordingProgress progress;
-  ASSERT_TRUE(compressFile(files.streamFiles(), 2, progress));
+  ASSERT_TRUE(compressFile(files.streamFiles(), CompressionLevel::Medium, progress));
   EXPECT_EQ(progress.steps, (std::vector<std::string>{"Создание потоков", "Загрузка потока из файла", "Сжатие потока",
                                                       "Сохранение сжатого потока в файл"}));
   // 0 of the size when loaded, then the bytes read after each block, then 1 of 1.
@@ -224,25 +218,26 @@ TEST(Compression, CompressFailuresGiveTheirStepsMessage) {
   struct Case {
     std::string_view what;
     std::function<void(MemoryFiles&)> arrange;
-    int levelNumber;
+    CompressionLevel level;
     std::string_view message;
     int outputOpened;
   };
+  constexpr CompressionLevel kMinimum = CompressionLevel::Minimum;
   const std::vector<Case> cases = {
-      {"unknown level", [](MemoryFiles&) {}, 4, "Ошибка при создании потоков", 0},
-      {"input missing", [](MemoryFiles& files) { files.inputMissing = true; }, 1, "Ошибка при загрузке потока из файла", 0},
+      {"unknown level", [](MemoryFiles&) {}, static_cast<CompressionLevel>(4), "Ошибка при создании потоков", 0},
+      {"input missing", [](MemoryFiles& files) { files.inputMissing = true; }, kMinimum, "Ошибка при загрузке потока из файла", 0},
       {"input read error before any output",
-       [&](MemoryFiles& files) { files.inputReader = std::make_unique<test_streams::FailingReader>(data, 0); }, 1,
+       [&](MemoryFiles& files) { files.inputReader = std::make_unique<test_streams::FailingReader>(data, 0); }, kMinimum,
        "Ошибка при загрузке потока из файла", 0},
       {"input read error midway",
        [&](MemoryFiles& files) { files.inputReader = std::make_unique<test_streams::FailingReader>(data, 2 * kStreamBufferBytes); },
-       1, "Ошибка при загрузке потока из файла", 1},
-      {"output cannot be created", [](MemoryFiles& files) { files.outputMissing = true; }, 1,
+       kMinimum, "Ошибка при загрузке потока из файла", 1},
+      {"output cannot be created", [](MemoryFiles& files) { files.outputMissing = true; }, kMinimum,
        "Ошибка при сохранении сжатого потока в файл", 1},
-      {"output full", [](MemoryFiles& files) { files.outputWriter = std::make_unique<test_streams::FailingWriter>(1000); }, 3,
+      {"output full", [](MemoryFiles& files) { files.outputWriter = std::make_unique<test_streams::FailingWriter>(1000); }, CompressionLevel::Maximum,
        "Ошибка при сохранении сжатого потока в файл", 1},
       {"output close fails",
-       [](MemoryFiles& files) { files.outputWriter = std::make_unique<test_streams::FailingWriter>(~0ull, true); }, 2,
+       [](MemoryFiles& files) { files.outputWriter = std::make_unique<test_streams::FailingWriter>(~0ull, true); }, CompressionLevel::Medium,
        "Ошибка при сохранении сжатого потока в файл", 1},
   };
   for (const Case& test : cases) {
@@ -250,7 +245,7 @@ TEST(Compression, CompressFailuresGiveTheirStepsMessage) {
     files.input = data;
     test.arrange(files);
     RecordingProgress progress;
-    const StreamResult result = compressFile(files.streamFiles(), test.levelNumber, progress);
+    const StreamResult result = compressFile(files.streamFiles(), test.level, progress);
     EXPECT_FALSE(result) << test.what;
     EXPECT_EQ(result.message, test.message) << test.what;
     EXPECT_FALSE(result.reason.empty()) << test.what;
@@ -264,7 +259,7 @@ TEST(Compression, CompressFailuresGiveTheirStepsMessage) {
 
 TEST(Compression, DamagedStreamsFailInTheExtractionStep) {
   const std::string data = mixedData(kStreamBufferBytes + 777);
-  const std::string stream = compressed(data, 3);
+  const std::string stream = compressed(data, CompressionLevel::Maximum);
   std::string flipped = stream;
   flipped[stream.size() / 2] = static_cast<char>(flipped[stream.size() / 2] ^ 0x55);
   std::string badChecksum = stream;
@@ -311,7 +306,7 @@ TEST(Compression, OutputNeverGrowsPastTheExpectedSize) {
 }
 
 TEST(Compression, DecompressFailuresOfTheFiles) {
-  const std::string stream = compressed(mixedData(3 * kStreamBufferBytes), 1);
+  const std::string stream = compressed(mixedData(3 * kStreamBufferBytes), CompressionLevel::Minimum);
   struct Case {
     std::string_view what;
     std::function<void(MemoryFiles&)> arrange;
@@ -353,7 +348,7 @@ TEST(Compression, StreamsOfMoreThanFourGibibytes) {
   StreamFiles pack = files.streamFiles();
   pack.inputSize = kSize;
   RecordingProgress progress;
-  ASSERT_TRUE(compressFile(pack, 1, progress));
+  ASSERT_TRUE(compressFile(pack, CompressionLevel::Minimum, progress));
   EXPECT_EQ(progress.positions[progress.positions.size() - 2], kSize);
   EXPECT_EQ(progress.positionsPastMaximum, 0);
   const std::string stream = files.keptOutput;

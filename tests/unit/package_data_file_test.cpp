@@ -12,13 +12,6 @@
 namespace qm::package {
 namespace {
 
-TEST(DataFile, OnlyNetMeansTheStoredForm) {
-  EXPECT_FALSE(isCompressed("Нет"));
-  for (std::string_view setting : {"Минимум", "Среднее", "Максимум", "", "нет", "Нет ", "НЕТ"}) {
-    EXPECT_TRUE(isCompressed(setting)) << setting;
-  }
-}
-
 TEST(DataFileCutter, FilesOfTenZeroAndFiveBytes) {
   StringReader data("0123456789ABCDE");
   DataFileCutter cutter(data);

@@ -28,9 +28,9 @@ OpenSetupInfo opener(const std::string& bytes) {
   return [bytes] { return std::make_unique<StringReader>(bytes); };
 }
 
-InstallationSettings settingsOf(std::initializer_list<std::pair<int, std::string_view>> values) {
+InstallationSettings settingsOf(std::initializer_list<std::pair<Setting, std::string_view>> values) {
   InstallationSettings settings;
-  for (const auto& [number, value] : values) settings[number - 1] = value;
+  for (const auto& [setting, value] : values) settings[setting] = value;
   return settings;
 }
 
@@ -41,7 +41,9 @@ const std::vector<std::string_view> kPlainSettingsLines = {
     "[11]=", "[12]=", "[13]=", "[14]=", "[15]="};
 
 InstallationSettings plainSettings() {
-  return settingsOf({{4, "%Windows Disk%\\Program Files"}, {8, "Нет"}, {9, ".1."}});
+  return settingsOf({{Setting::DefaultInstallFolder, "%Windows Disk%\\Program Files"},
+                     {Setting::Compression, "Нет"},
+                     {Setting::Flags, ".1."}});
 }
 
 std::string withPlainSettings(std::initializer_list<std::string_view> rest) {
@@ -175,7 +177,7 @@ TEST(SetupInfoWriter, WritesRecordsTotalAndRegistryInOrder) {
 
 TEST(SetupInfoWriter, MultiLineSettingsSpanPhysicalLines) {
   StringWriter out;
-  SetupInfoWriter(out).writeHeader(settingsOf({{5, "A\r\nB\r\n"}, {6, "\r\n"}}));
+  SetupInfoWriter(out).writeHeader(settingsOf({{Setting::Licence, "A\r\nB\r\n"}, {Setting::Description, "\r\n"}}));
   EXPECT_NE(out.bytes().find("\r\n[5]=A\r\nB\r\n\r\n[6]=\r\n\r\n[7]=\r\n"), std::string::npos);
 }
 
@@ -190,7 +192,7 @@ TEST(SetupInfoWriter, LargeSizesAreWrittenInFull) {
 TEST(SetupInfoWriter, TextOutsideTheCodePageWritesNothingOfThatCall) {
   StringWriter out;
   SetupInfoWriter writer(out);
-  EXPECT_THROW(writer.writeHeader(settingsOf({{15, "画像.jpg"}})), text::UnencodableText);
+  EXPECT_THROW(writer.writeHeader(settingsOf({{Setting::SetupWindowPicture, "画像.jpg"}})), text::UnencodableText);
   EXPECT_THROW(writer.writeFileRecord("файл\\画像.jpg", 3), text::UnencodableText);
   EXPECT_EQ(out.bytes(), "");
 }
@@ -285,24 +287,24 @@ TEST(SetupInfoStartup, CompressionIsTheFirstLineBeginningWithItsTag) {
 TEST(SetupInfoStartup, SettingsKeepFirstLinesAndPagesKeepEveryLine) {
   StringWriter out;
   InstallationSettings written = plainSettings();
-  written[0] = "ООО «Вендор»";
-  written[4] = "A\r\nB\r\n";  // licence of two lines
-  written[5] = "\r\n";        // empty description as the editor reads it back
-  written[6] = "http://example.test/";
+  written[Setting::Vendor] = "ООО «Вендор»";
+  written[Setting::Licence] = "A\r\nB\r\n";  // licence of two lines
+  written[Setting::Description] = "\r\n";    // empty description as the editor reads it back
+  written[Setting::WebSite] = "http://example.test/";
   SetupInfoWriter writer(out);
   writer.writeHeader(written);
   writer.beginRecords();
 
   const StartupSettings settings = StartupReading(opener(out.bytes())).settings();
-  EXPECT_EQ(settings.values[0], "ООО «Вендор»");
-  EXPECT_EQ(settings.values[3], "%Windows Disk%\\Program Files");
-  EXPECT_EQ(settings.values[4], "A");
+  EXPECT_EQ(settings.values[Setting::Vendor], "ООО «Вендор»");
+  EXPECT_EQ(settings.values[Setting::DefaultInstallFolder], "%Windows Disk%\\Program Files");
+  EXPECT_EQ(settings.values[Setting::Licence], "A");
   EXPECT_EQ(settings.licenceLines, (std::vector<std::string>{"A", "B", ""}));
-  EXPECT_EQ(settings.values[5], "");
+  EXPECT_EQ(settings.values[Setting::Description], "");
   EXPECT_EQ(settings.descriptionLines, (std::vector<std::string>{"", ""}));
-  EXPECT_EQ(settings.values[6], "http://example.test/");
-  EXPECT_EQ(settings.values[7], "Нет");
-  EXPECT_EQ(settings.values[8], ".1.");
+  EXPECT_EQ(settings.values[Setting::WebSite], "http://example.test/");
+  EXPECT_EQ(settings.values[Setting::Compression], "Нет");
+  EXPECT_EQ(settings.values[Setting::Flags], ".1.");
 }
 
 TEST(SetupInfoStartup, SettingsTagsAndContinuationLines) {
@@ -326,11 +328,11 @@ TEST(SetupInfoStartup, SettingsTagsAndContinuationLines) {
       "[7]=after the settings",
   });
   const StartupSettings settings = StartupReading(opener(file)).settings();
-  EXPECT_EQ(settings.values[0], "");
-  EXPECT_EQ(settings.values[1], "Программа");
-  EXPECT_EQ(settings.values[2], "");
-  EXPECT_EQ(settings.values[4], "снова пятая");
-  EXPECT_EQ(settings.values[6], "");
+  EXPECT_EQ(settings.values[Setting::Vendor], "");
+  EXPECT_EQ(settings.values[Setting::ProgramName], "Программа");
+  EXPECT_EQ(settings.values[Setting::ProgramVersion], "");
+  EXPECT_EQ(settings.values[Setting::Licence], "снова пятая");
+  EXPECT_EQ(settings.values[Setting::WebSite], "");
   EXPECT_EQ(settings.licenceLines,
             (std::vector<std::string>{"Лицензия", "[см. пункт 2]=замечание", "текст [3]=внутри строки", "[]=пусто",
                                       "[1a]=буква", "снова пятая"}));
@@ -341,8 +343,8 @@ TEST(SetupInfoStartup, LineEndsAndDecoding) {
   // A lone LF ends a line too; a lone CR is part of the line; bytes decode from code page 1251.
   const std::string file = "[version]=Quillmaker 1.2.2\n[installinfo]\r\n[1]=a\rb\n[2]=\xCF\xF0\xE8\xE2\xE5\xF2\x98\r\n[filesinfo]";
   const StartupSettings settings = StartupReading(opener(file)).settings();
-  EXPECT_EQ(settings.values[0], "a\rb");
-  EXPECT_EQ(settings.values[1], "Привет\u0098");
+  EXPECT_EQ(settings.values[Setting::Vendor], "a\rb");
+  EXPECT_EQ(settings.values[Setting::ProgramName], "Привет\u0098");
   EXPECT_TRUE(StartupReading(opener(file)).versionAccepted());
 }
 

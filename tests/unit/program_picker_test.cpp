@@ -95,10 +95,10 @@ TEST_F(ProgramPickerTest, ThePickedProgramGoesIntoTheFieldAndIsStoredWithItsOpti
   EXPECT_EQ(editor.propertiesFields().programToStart, "Моя компания\\Мой продукт\\app.exe");
   EXPECT_TRUE(editor.modified());
 
-  checkBoxClick(editor, flag::kRunProgram, true);
+  checkBoxClick(editor, Flag::RunProgram, true);
   editor.showTab(Tab::Files);
-  EXPECT_EQ(project().settings[setting::kFlags], ".7.");
-  EXPECT_EQ(project().settings[setting::kProgramToStart], "Моя компания\\Мой продукт\\app.exe");
+  EXPECT_EQ(project().settings[Setting::Flags], ".7.");
+  EXPECT_EQ(project().settings[Setting::ProgramToStart], "Моя компания\\Мой продукт\\app.exe");
 }
 
 }  // namespace

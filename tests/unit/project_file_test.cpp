@@ -93,9 +93,9 @@ TEST(ProjectFile, WritesTheExampleProjectByteForByte) {
                 "Папка для установки", "  Моя компания",
                 "    Мой продукт [C:\\Work\\app.exe] [" + product.items[1] + "]"}));
   // Empty texts come back as one empty line each; everything else as it was.
-  Settings settingsBack;
-  settingsBack[5] = "\r\n";
-  settingsBack[6] = "\r\n";
+  InstallationSettings settingsBack = InstallationSettings::defaults();
+  settingsBack[Setting::Licence] = "\r\n";
+  settingsBack[Setting::Description] = "\r\n";
   EXPECT_EQ(back.settings, settingsBack);
   EXPECT_EQ(afterSettings(writeProjectFile(back)), afterSettings(expected));
 }
@@ -143,7 +143,7 @@ TEST(ProjectFile, OlderHeaderReadsLikeTheCurrentOne) {
                                    "[Key]=HKEY_USERS\\K\\", "[Value]=?reg?dword?reg?v?reg?1?reg?"});
   const Project current = loaded("[version]=Quillmaker 1.2.2\r\n" + body);
   const Project older = loaded("[version]=Quillmaker 1.2\r\n" + body);
-  EXPECT_EQ(current.settings[1], "Vendor");
+  EXPECT_EQ(current.settings[Setting::Vendor], "Vendor");
   EXPECT_EQ(outline(older.folderTree), outline(current.folderTree));
   EXPECT_EQ(outline(older.keyTree), outline(current.keyTree));
   EXPECT_EQ(older.settings, current.settings);
@@ -244,14 +244,14 @@ TEST(ProjectFile, ValuesAreWrittenWithTheirKeyPathEachAndReadUnderTheRootKeys) {
 TEST(ProjectFileSettings, MultiLineTextsLoseTheirEmptyLines) {
   Project project;
   project.Init();
-  project.settings[5] = "first\r\n\r\nthird\r\n";
+  project.settings[Setting::Licence] = "first\r\n\r\nthird\r\n";
   const std::string written = writeProjectFile(project);
   EXPECT_NE(written.find("[5]=first\r\n\r\nthird\r\n\r\n[6]=\r\n"), std::string::npos);
 
   const Project back = loaded(written);
-  EXPECT_EQ(back.settings[5], "first\r\nthird\r\n");
+  EXPECT_EQ(back.settings[Setting::Licence], "first\r\nthird\r\n");
   // An empty description comes back as one empty line, which the next save writes out.
-  EXPECT_EQ(back.settings[6], "\r\n");
+  EXPECT_EQ(back.settings[Setting::Description], "\r\n");
   EXPECT_NE(writeProjectFile(back).find("[6]=\r\n\r\n[7]="), std::string::npos);
 }
 
@@ -269,10 +269,10 @@ TEST(ProjectFileSettings, TagsAreTakenInOrderAndOtherLinesContinueTheLastSetting
       "[filesinfo]",
       "[reginfo]",
   }));
-  Settings expected;
-  expected[1] = "[1]=one";
-  expected[2] = "two=2more\r\n[4]=four\r\n";
-  expected[3] = "three";
+  InstallationSettings expected = InstallationSettings::defaults();
+  expected[Setting::Vendor] = "[1]=one";
+  expected[Setting::ProgramName] = "two=2more\r\n[4]=four\r\n";
+  expected[Setting::ProgramVersion] = "three";
   EXPECT_EQ(project.settings, expected);
 }
 
@@ -283,7 +283,7 @@ TEST(ProjectFileSettings, NoTagIsLookedForAfterTheFifteenth) {
   lines.push_back("[filesinfo]");
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
-  EXPECT_EQ(loaded(bytes).settings[15], "[16]=sixteen\r\n");
+  EXPECT_EQ(loaded(bytes).settings[Setting::SetupWindowPicture], "[16]=sixteen\r\n");
 }
 
 // --- Text that the code page cannot hold, and the one byte it leaves unassigned --------------
@@ -295,7 +295,7 @@ TEST(ProjectFileText, Byte98RoundTrips) {
       "[14]=\r\n[15]=\r\n[filesinfo]\r\n[Name]=\x98\\f\x98.txt\r\n[Path]=C:\\f\x98.txt\r\n"
       "[reginfo]\r\n[Key]=HKEY_USERS\\\x98\\\r\n[Value]=?reg?string?reg?\x98?reg?\x98?reg?\r\n";
   const Project project = loaded(bytes);
-  EXPECT_EQ(project.settings[1], "a\u0098z");
+  EXPECT_EQ(project.settings[Setting::Vendor], "a\u0098z");
   EXPECT_EQ(writeProjectFile(project), bytes);
 }
 
@@ -312,7 +312,7 @@ TEST(ProjectFileText, TextTheCodePageCannotHoldIsRefusedNotReplaced) {
 
   Project withSetting;
   withSetting.Init();
-  withSetting.settings[6] = "emoji \U0001F600\r\n";
+  withSetting.settings[Setting::Description] = "emoji \U0001F600\r\n";
   EXPECT_THROW(writeProjectFile(withSetting), text::UnencodableText);
 }
 

@@ -47,7 +47,7 @@ TEST_F(NewProject, HoldsTheDefaultFoldersAndTheFiveRootKeysWithBothRootsSelected
   EXPECT_EQ(project.folderTree.selected(), &project.folderTree.root());
   EXPECT_EQ(project.keyTree.selected(), &project.keyTree.root());
   EXPECT_EQ(product().selectedImage, kImageFolder);
-  EXPECT_EQ(project.settings, Settings());
+  EXPECT_EQ(project.settings, InstallationSettings::defaults());
 }
 
 TEST_F(NewProject, InitThrowsAwayEverythingTheProjectHeldBefore) {
@@ -56,7 +56,7 @@ TEST_F(NewProject, InitThrowsAwayEverythingTheProjectHeldBefore) {
   project.keyTree.addLastChild(project.search2(2), "Software").items.push_back("?reg?x?reg?");
   project.folderTree.select(&extra);
   project.keyTree.select(&project.search2(3));
-  project.settings[1] = "Vendor";
+  project.settings[Setting::Vendor] = "Vendor";
 
   project.Init();
 
@@ -66,7 +66,7 @@ TEST_F(NewProject, InitThrowsAwayEverythingTheProjectHeldBefore) {
   EXPECT_EQ(outline(project.keyTree), outline(fresh.keyTree));
   EXPECT_EQ(project.folderTree.selected(), &project.folderTree.root());
   EXPECT_EQ(project.keyTree.selected(), &project.keyTree.root());
-  EXPECT_EQ(project.settings, Settings());
+  EXPECT_EQ(project.settings, InstallationSettings::defaults());
 }
 
 TEST_F(NewProject, NewFolderGoesAfterTheLastDescendantOfItsParent) {

@@ -17,23 +17,23 @@ class PropertiesTabTest : public FilesTabTest {
 };
 
 TEST_F(PropertiesTabTest, UntickingRunProgramUnticksItsConfirmationAndEveryClickMarksModified) {
-  checkBoxClick(editor, flag::kRunProgram, true);
+  checkBoxClick(editor, Flag::RunProgram, true);
   EXPECT_TRUE(editor.modified());
-  checkBoxClick(editor, flag::kConfirmRunProgram, true);
-  EXPECT_TRUE(dependentsEnabled(fields(), flag::kRunProgram));
+  checkBoxClick(editor, Flag::ConfirmRunProgram, true);
+  EXPECT_TRUE(dependentsEnabled(fields(), Flag::RunProgram));
 
-  checkBoxClick(editor, flag::kRunProgram, false);
-  EXPECT_FALSE(fields().box(flag::kConfirmRunProgram));
-  EXPECT_FALSE(dependentsEnabled(fields(), flag::kRunProgram));
+  checkBoxClick(editor, Flag::RunProgram, false);
+  EXPECT_FALSE(fields().box(Flag::ConfirmRunProgram));
+  EXPECT_FALSE(dependentsEnabled(fields(), Flag::RunProgram));
 
   // Unticking another option keeps its path, which is then not stored.
-  checkBoxClick(editor, flag::kMusic, true);
+  checkBoxClick(editor, Flag::Music, true);
   fields().music = "C:\\music.mp3";
-  checkBoxClick(editor, flag::kMusic, false);
+  checkBoxClick(editor, Flag::Music, false);
   EXPECT_EQ(fields().music, "C:\\music.mp3");
   editor.showTab(Tab::Files);
-  EXPECT_EQ(project().settings[setting::kMusic], "");
-  EXPECT_EQ(project().settings[setting::kFlags], "");
+  EXPECT_EQ(project().settings[Setting::Music], "");
+  EXPECT_EQ(project().settings[Setting::Flags], "");
 }
 
 TEST_F(PropertiesTabTest, PictureDialogIsSharedMusicHasItsOwnAndShowingTheTabForgetsBoth) {
@@ -77,18 +77,18 @@ TEST_F(PropertiesTabTest, FolderPickersOfModesTwoAndThreeFillTheUninstallFieldsT
   uninstallFolderPicked(editor, FolderPickerMode::ShortcutFolder, {1, "Моя компания\\"});
   EXPECT_EQ(fields().uninstallFolder, "Моя компания\\Мой продукт\\");
 
-  checkBoxClick(editor, flag::kUninstall, true);
+  checkBoxClick(editor, Flag::Uninstall, true);
   editor.showTab(Tab::Files);
-  EXPECT_EQ(project().settings[setting::kFlags], ".3.");
-  EXPECT_EQ(project().settings[setting::kUninstallFolder], "Моя компания\\Мой продукт\\");
-  EXPECT_EQ(project().settings[setting::kUninstallShortcutFolder], "%Start Menu%\\");
+  EXPECT_EQ(project().settings[Setting::Flags], ".3.");
+  EXPECT_EQ(project().settings[Setting::UninstallFolder], "Моя компания\\Мой продукт\\");
+  EXPECT_EQ(project().settings[Setting::UninstallShortcutFolder], "%Start Menu%\\");
 }
 
 TEST_F(PropertiesTabTest, CompressionChoiceReachesSettingEight) {
   ComboBox1Change(editor, 2);
   EXPECT_TRUE(editor.modified());
   editor.showTab(Tab::Files);
-  EXPECT_EQ(project().settings[setting::kCompression], "Среднее");
+  EXPECT_EQ(project().settings[Setting::Compression], "Среднее");
 }
 
 }  // namespace

@@ -3,40 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
-#include <stdexcept>
 #include <string>
 
 namespace qm::editor {
 namespace {
 
-TEST(Settings, AreNumberedOneToFifteenAndResetToTheDefaultFolderAlone) {
-  Settings settings;
-  for (int number = 1; number <= kSettingCount; ++number) {
-    EXPECT_EQ(settings[number], number == 4 ? "%Windows Disk%\\Program Files" : "") << number;
-    settings[number] = "value " + std::to_string(number);
-  }
-  EXPECT_THROW(settings[0], std::out_of_range);
-  EXPECT_THROW(settings[16], std::out_of_range);
-  settings.reset();
-  EXPECT_EQ(settings, Settings());
-}
-
-TEST(FlagTokens, AreFoundOnlyAsWholeTokens) {
-  struct Case {
-    const char* flags;
-    std::set<int> present;
-  };
-  for (const Case& row : {Case{"", {}}, Case{".1..4..10.", {1, 4, 10}}, Case{".10.", {10}},
-                          Case{".11.", {11}}, Case{".1..11.", {1, 11}}, Case{"..", {}},
-                          Case{".2..3..5..6..7..8..9.", {2, 3, 5, 6, 7, 8, 9}}}) {
-    SCOPED_TRACE(row.flags);
-    for (int number = 1; number <= flag::kCount; ++number) {
-      EXPECT_EQ(hasFlag(row.flags, number), row.present.count(number) == 1) << number;
-    }
-  }
-  EXPECT_EQ(flagToken(10), ".10.");
-}
+using package::flagNumber;
+using package::settingNumber;
 
 TEST(MemoText, EndsEveryLineWithCrLf) {
   struct Case {
@@ -54,21 +27,21 @@ TEST(MemoText, EndsEveryLineWithCrLf) {
 // --- Description tab -------------------------------------------------------------------------
 
 TEST(DescriptionTab, StoresEachFieldIntoItsOwnSettingAndLeavesTheRest) {
-  Settings settings;
-  settings[8] = "Среднее";
-  settings[9] = ".1.";
+  InstallationSettings settings;
+  settings[Setting::Compression] = "Среднее";
+  settings[Setting::Flags] = ".1.";
   const DescriptionFields fields{"Vendor",        "Program",       "1.0", "C:\\Apps",
                                  "Licence\r\n",   "Description\r\n", "http://example.com"};
   storeDescriptionTab(fields, settings);
-  EXPECT_EQ(settings[1], "Vendor");
-  EXPECT_EQ(settings[2], "Program");
-  EXPECT_EQ(settings[3], "1.0");
-  EXPECT_EQ(settings[4], "C:\\Apps");
-  EXPECT_EQ(settings[5], "Licence\r\n");
-  EXPECT_EQ(settings[6], "Description\r\n");
-  EXPECT_EQ(settings[7], "http://example.com");
-  EXPECT_EQ(settings[8], "Среднее");
-  EXPECT_EQ(settings[9], ".1.");
+  EXPECT_EQ(settings[Setting::Vendor], "Vendor");
+  EXPECT_EQ(settings[Setting::ProgramName], "Program");
+  EXPECT_EQ(settings[Setting::ProgramVersion], "1.0");
+  EXPECT_EQ(settings[Setting::DefaultInstallFolder], "C:\\Apps");
+  EXPECT_EQ(settings[Setting::Licence], "Licence\r\n");
+  EXPECT_EQ(settings[Setting::Description], "Description\r\n");
+  EXPECT_EQ(settings[Setting::WebSite], "http://example.com");
+  EXPECT_EQ(settings[Setting::Compression], "Среднее");
+  EXPECT_EQ(settings[Setting::Flags], ".1.");
 
   DescriptionFields shown;
   loadDescriptionTab(settings, shown);
@@ -76,8 +49,8 @@ TEST(DescriptionTab, StoresEachFieldIntoItsOwnSettingAndLeavesTheRest) {
 }
 
 TEST(DescriptionTab, MemosShowTheirSettingsAsLines) {
-  Settings settings;
-  settings[5] = "one\r\ntwo";
+  InstallationSettings settings;
+  settings[Setting::Licence] = "one\r\ntwo";
   DescriptionFields shown;
   shown.description = "left over";
   loadDescriptionTab(settings, shown);
@@ -86,6 +59,12 @@ TEST(DescriptionTab, MemosShowTheirSettingsAsLines) {
 }
 
 // --- Properties tab --------------------------------------------------------------------------
+
+// The settings of the Properties tab, 8 to 15.
+constexpr std::array<Setting, 8> kPropertiesSettings = {
+    Setting::Compression,       Setting::Flags, Setting::ProgramToStart,
+    Setting::UninstallFolder,   Setting::UninstallShortcutFolder,
+    Setting::FullScreenPicture, Setting::Music, Setting::SetupWindowPicture};
 
 struct StoreCase {
   const char* what;
@@ -101,9 +80,9 @@ TEST(PropertiesTab, StoresTheLevelAndOnlyTheOptionsThatCanTakeEffect) {
       {"XP, Vista and music with a file",
        [](PropertiesFields& fields) {
          fields.compressionIndex = 3;
-         fields.box(flag::kWindowsXp) = true;
-         fields.box(flag::kWindowsVista) = true;
-         fields.box(flag::kMusic) = true;
+         fields.box(Flag::WindowsXp) = true;
+         fields.box(Flag::WindowsVista) = true;
+         fields.box(Flag::Music) = true;
          fields.music = "C:\\m.mp3";
        },
        {"Максимум", ".1..4..10.", "", "", "", "", "C:\\m.mp3", ""}},
@@ -123,10 +102,10 @@ TEST(PropertiesTab, StoresTheLevelAndOnlyTheOptionsThatCanTakeEffect) {
       {"ticked options whose paths are empty",
        [](PropertiesFields& fields) {
          fields.compressionIndex = 0;
-         fields.box(flag::kRunProgram) = true;
-         fields.box(flag::kConfirmRunProgram) = true;
-         fields.box(flag::kFullScreenPicture) = true;
-         fields.box(flag::kUninstall) = true;
+         fields.box(Flag::RunProgram) = true;
+         fields.box(Flag::ConfirmRunProgram) = true;
+         fields.box(Flag::FullScreenPicture) = true;
+         fields.box(Flag::Uninstall) = true;
          fields.uninstallShortcutFolder = "%Start Menu%\\";
        },
        {"Нет", ".8.", "", "", "", "", "", ""}},
@@ -141,23 +120,24 @@ TEST(PropertiesTab, StoresTheLevelAndOnlyTheOptionsThatCanTakeEffect) {
        {"Среднее", "", "", "", "", "", "", ""}},
       {"uninstall without a shortcut folder",
        [](PropertiesFields& fields) {
-         fields.box(flag::kUninstall) = true;
+         fields.box(Flag::Uninstall) = true;
          fields.uninstallFolder = "A\\";
        },
        {"Нет", ".3.", "", "A\\", "", "", "", ""}},
   };
   for (const StoreCase& row : cases) {
     SCOPED_TRACE(row.what);
-    Settings settings;
-    for (int number = 8; number <= 15; ++number) settings[number] = "stale";
-    settings[1] = "kept";
+    InstallationSettings settings;
+    for (const Setting setting : kPropertiesSettings) settings[setting] = "stale";
+    settings[Setting::Vendor] = "kept";
     PropertiesFields fields;
     row.fill(fields);
     storePropertiesTab(fields, settings);
-    for (int number = 8; number <= 15; ++number) {
-      EXPECT_EQ(settings[number], row.settings8To15[number - 8]) << "setting " << number;
+    for (std::size_t place = 0; place < kPropertiesSettings.size(); ++place) {
+      const Setting setting = kPropertiesSettings[place];
+      EXPECT_EQ(settings[setting], row.settings8To15[place]) << "setting " << settingNumber(setting);
     }
-    EXPECT_EQ(settings[1], "kept");
+    EXPECT_EQ(settings[Setting::Vendor], "kept");
   }
 }
 
@@ -171,8 +151,8 @@ TEST(PropertiesTab, ShowsTheLastLevelNameFoundOrKeepsTheSelection) {
                           Case{"", -1, -1}, Case{"Unknown", 2, 2}, Case{"(Среднее)", 0, 2},
                           Case{"МинимумНет", 3, 1}}) {
     SCOPED_TRACE(row.level);
-    Settings settings;
-    settings[8] = row.level;
+    InstallationSettings settings;
+    settings[Setting::Compression] = row.level;
     PropertiesFields fields;
     fields.compressionIndex = row.before;
     loadPropertiesTab(settings, fields);
@@ -181,23 +161,24 @@ TEST(PropertiesTab, ShowsTheLastLevelNameFoundOrKeepsTheSelection) {
 }
 
 TEST(PropertiesTab, ShowsTheFlagsAsBoxesAndOnlyTheirPaths) {
-  Settings settings;
-  settings[9] = ".3..7..10.";
-  settings[10] = "A\\run.exe";
-  settings[11] = "A\\";
-  settings[12] = "%Start Menu%\\A\\";
-  settings[13] = "C:\\full.bmp";  // flag 9 absent: not shown
-  settings[14] = "C:\\m.wav";
-  settings[15] = "C:\\setup.jpg";  // flag 11 absent: not shown
+  InstallationSettings settings;
+  settings[Setting::Flags] = package::flagsText({Flag::Uninstall, Flag::RunProgram, Flag::Music});
+  settings[Setting::ProgramToStart] = "A\\run.exe";
+  settings[Setting::UninstallFolder] = "A\\";
+  settings[Setting::UninstallShortcutFolder] = "%Start Menu%\\A\\";
+  settings[Setting::FullScreenPicture] = "C:\\full.bmp";  // flag 9 absent: not shown
+  settings[Setting::Music] = "C:\\m.wav";
+  settings[Setting::SetupWindowPicture] = "C:\\setup.jpg";  // flag 11 absent: not shown
   PropertiesFields fields;
-  fields.box(flag::kWindowsXp) = true;
+  fields.box(Flag::WindowsXp) = true;
   fields.fullScreenPicture = "C:\\old.bmp";
   fields.setupWindowPicture = "C:\\old.jpg";
 
   EXPECT_TRUE(loadPropertiesTab(settings, fields));
 
-  for (int number = 1; number <= flag::kCount; ++number) {
-    EXPECT_EQ(fields.box(number), number == 3 || number == 7 || number == 10) << number;
+  for (const Flag flag : package::kAllFlags) {
+    EXPECT_EQ(fields.box(flag), flag == Flag::Uninstall || flag == Flag::RunProgram || flag == Flag::Music)
+        << flagNumber(flag);
   }
   EXPECT_EQ(fields.programToStart, "A\\run.exe");
   EXPECT_EQ(fields.uninstallFolder, "A\\");
@@ -208,8 +189,8 @@ TEST(PropertiesTab, ShowsTheFlagsAsBoxesAndOnlyTheirPaths) {
 }
 
 TEST(PropertiesTab, ReportsWhetherAnyBoxChangedState) {
-  Settings settings;
-  settings[9] = ".5.";
+  InstallationSettings settings;
+  settings[Setting::Flags] = package::flagsText({Flag::ConfirmDesktopShortcuts});
   PropertiesFields fields;
   fields.programToStart = "shown but unticked";
   EXPECT_TRUE(loadPropertiesTab(settings, fields));
@@ -221,13 +202,13 @@ TEST(PropertiesTab, ReportsWhetherAnyBoxChangedState) {
 TEST(PropertiesTab, ShowingWhatWasStoredGivesTheSameFields) {
   PropertiesFields fields;
   fields.compressionIndex = 2;
-  fields.box(flag::kWindowsServer2003) = true;
-  fields.box(flag::kUninstall) = true;
+  fields.box(Flag::WindowsServer2003) = true;
+  fields.box(Flag::Uninstall) = true;
   fields.uninstallFolder = "A\\";
-  fields.box(flag::kConfirmDesktopShortcuts) = true;
-  fields.box(flag::kSetupWindowPicture) = true;
+  fields.box(Flag::ConfirmDesktopShortcuts) = true;
+  fields.box(Flag::SetupWindowPicture) = true;
   fields.setupWindowPicture = "C:\\setup.bmp";
-  Settings settings;
+  InstallationSettings settings;
   storePropertiesTab(fields, settings);
 
   PropertiesFields shown;
@@ -238,14 +219,14 @@ TEST(PropertiesTab, ShowingWhatWasStoredGivesTheSameFields) {
 
 TEST(PropertiesTab, RunProgramTickedWithoutAProgramComesBackUnticked) {
   PropertiesFields fields;
-  fields.box(flag::kRunProgram) = true;
-  Settings settings;
+  fields.box(Flag::RunProgram) = true;
+  InstallationSettings settings;
   storePropertiesTab(fields, settings);
-  EXPECT_EQ(settings[9], "");
-  EXPECT_EQ(settings[10], "");
+  EXPECT_EQ(settings[Setting::Flags], "");
+  EXPECT_EQ(settings[Setting::ProgramToStart], "");
 
   EXPECT_TRUE(loadPropertiesTab(settings, fields));
-  EXPECT_FALSE(fields.box(flag::kRunProgram));
+  EXPECT_FALSE(fields.box(Flag::RunProgram));
   EXPECT_EQ(fields.programToStart, "");
 }
 

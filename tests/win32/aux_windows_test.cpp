@@ -434,7 +434,7 @@ struct PackingMoment {
 };
 
 TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstall) {
-  namespace setting = qm::editor::setting;
+  using qm::package::Setting;
   const fs::path sources = scratch / L"Исходники";
   const fs::path package = scratch / L"Пакет";
   const fs::path installFolder = scratch / L"Установлено";
@@ -445,9 +445,9 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
 
   qm::editor::Editor& editor = mainWindow->editor();
   qm::editor::Project& project = editor.project();
-  project.settings[setting::kDefaultInstallFolder] = utf8(installFolder);
-  project.settings[setting::kCompression] = "Среднее";
-  project.settings[setting::kFlags] = ".1.";
+  project.settings[Setting::DefaultInstallFolder] = utf8(installFolder);
+  project.settings[Setting::Compression] = "Среднее";
+  project.settings[Setting::Flags] = qm::package::flagsText({qm::package::Flag::WindowsXp});
   qm::editor::Node& product = project.search(2);
   qm::editor::addEntry(product, utf8(sources / L"app.exe"));
   qm::editor::addEntry(product, utf8(sources / L"Пропал.dll"));

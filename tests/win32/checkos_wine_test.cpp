@@ -18,13 +18,14 @@ TEST(CheckosOnWindows, AnswersForTheVersionThatIsReported) {
   platform::WindowsSystem system;
   ASSERT_EQ(system.osVersion(), expectedVersion)
       << "reported " << system.osVersion().major << "." << system.osVersion().minor;
-  const std::pair<const char*, platform::OsVersion> tokens[] = {
-      {".1.", {5, 1}}, {".2.", {5, 2}}, {".4.", {6, 0}}};
-  for (const auto& [token, version] : tokens) {
-    EXPECT_EQ(checkos(system, token), version == expectedVersion) << token;
+  using package::Flag;
+  const std::pair<Flag, platform::OsVersion> systems[] = {
+      {Flag::WindowsXp, {5, 1}}, {Flag::WindowsServer2003, {5, 2}}, {Flag::WindowsVista, {6, 0}}};
+  for (const auto& [flag, version] : systems) {
+    EXPECT_EQ(checkos(system, flag), version == expectedVersion) << package::flagNumber(flag);
   }
-  EXPECT_FALSE(checkos(system, ".3."));
-  EXPECT_FALSE(checkos(system, ".5."));
+  EXPECT_FALSE(checkos(system, Flag::Uninstall));
+  EXPECT_FALSE(checkos(system, Flag::ConfirmDesktopShortcuts));
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ using qm::tests::itemAt;
 using qm::tests::waitForWindow;
 using qm::tests::windowText;
 using qm::win32::narrow;
-namespace setting = qm::editor::setting;
+using qm::package::Flag;
+using qm::package::Setting;
 
 constexpr int kFilesTab = 0;
 constexpr int kDescriptionTab = 2;
@@ -68,7 +69,7 @@ class SettingsTabsTest : public ::testing::Test {
   }
 
   qm::editor::Editor& editor() { return mainWindow->editor(); }
-  std::string& settingValue(int number) { return editor().project().settings[number]; }
+  std::string& settingValue(Setting setting) { return editor().project().settings[setting]; }
 
   // Clicks the tab's caption, as the user does; the tab control tells the main window.
   void switchTo(int tabIndex) {
@@ -133,17 +134,17 @@ TEST_F(SettingsTabsTest, DescriptionFieldsAreStoredWhenTheTabIsLeftAndReloadedWh
 
   switchTo(kFilesTab);
   EXPECT_EQ(editor().activeTab(), Tab::Files);
-  EXPECT_EQ(settingValue(setting::kVendor), "Рога и копыта");
-  EXPECT_EQ(settingValue(setting::kProgramName), "Программа");
-  EXPECT_EQ(settingValue(setting::kVersion), "1.0");
-  EXPECT_EQ(settingValue(setting::kWebSite), "http://example.org");
-  EXPECT_EQ(settingValue(setting::kDefaultInstallFolder), "C:\\Apps");
-  EXPECT_EQ(settingValue(setting::kLicence), "Строка 1\r\n\r\nСтрока 3\r\n");
-  EXPECT_EQ(settingValue(setting::kDescription), "Описание\r\n");
+  EXPECT_EQ(settingValue(Setting::Vendor), "Рога и копыта");
+  EXPECT_EQ(settingValue(Setting::ProgramName), "Программа");
+  EXPECT_EQ(settingValue(Setting::ProgramVersion), "1.0");
+  EXPECT_EQ(settingValue(Setting::WebSite), "http://example.org");
+  EXPECT_EQ(settingValue(Setting::DefaultInstallFolder), "C:\\Apps");
+  EXPECT_EQ(settingValue(Setting::Licence), "Строка 1\r\n\r\nСтрока 3\r\n");
+  EXPECT_EQ(settingValue(Setting::Description), "Описание\r\n");
 
   // Settings changed elsewhere (a project loaded) show when the tab is shown again.
-  settingValue(setting::kVendor) = "Другой";
-  settingValue(setting::kLicence) = "Первая\r\nВторая\r\n";
+  settingValue(Setting::Vendor) = "Другой";
+  settingValue(Setting::Licence) = "Первая\r\nВторая\r\n";
   switchTo(kDescriptionTab);
   EXPECT_EQ(windowText(after(L"Производитель")), L"Другой");
   EXPECT_EQ(windowText(after(L"Лицензионное соглашение")), L"Первая\r\nВторая\r\n");
@@ -169,8 +170,8 @@ TEST_F(SettingsTabsTest, RemoveEmptyLinesWorksOnItsOwnMemoOnly) {
   EXPECT_EQ(windowText(description), L"a\r\n \r\nb\r\n");  // a blank line is not empty
 
   switchTo(kFilesTab);
-  EXPECT_EQ(settingValue(setting::kLicence), "первая\r\nпоследняя\r\n");
-  EXPECT_EQ(settingValue(setting::kDescription), "a\r\n \r\nb\r\n");
+  EXPECT_EQ(settingValue(Setting::Licence), "первая\r\nпоследняя\r\n");
+  EXPECT_EQ(settingValue(Setting::Description), "a\r\n \r\nb\r\n");
 }
 
 TEST_F(SettingsTabsTest, FromFileReplacesTheMemoWithTheCyrillicLinesOfACodePage1251File) {
@@ -204,7 +205,7 @@ TEST_F(SettingsTabsTest, FromFileReplacesTheMemoWithTheCyrillicLinesOfACodePage1
   EXPECT_EQ(windowText(licence), L"Лицензионное соглашение\r\nПункт второй — ёж\r\n");
 
   switchTo(kFilesTab);
-  EXPECT_EQ(settingValue(setting::kLicence), "Лицензионное соглашение\r\nПункт второй — ёж\r\n");
+  EXPECT_EQ(settingValue(Setting::Licence), "Лицензионное соглашение\r\nПункт второй — ёж\r\n");
 }
 
 TEST_F(SettingsTabsTest, TheDefaultFolderBrowserShowsItsTitleAndLabelAndCancelKeepsTheField) {
@@ -280,10 +281,10 @@ TEST_F(SettingsTabsTest, PropertiesAreStoredWhenLeftAndTheBoxesAndFieldsComeBack
   click(control(L"Задний полноэкранный фон"));
 
   switchTo(kDescriptionTab);
-  EXPECT_EQ(settingValue(setting::kCompression), "Максимум");
-  EXPECT_EQ(settingValue(setting::kFlags), ".1..4..10.");
-  EXPECT_EQ(settingValue(setting::kMusic), narrow(music.wstring()));
-  EXPECT_EQ(settingValue(setting::kFullScreenPicture), "");
+  EXPECT_EQ(settingValue(Setting::Compression), "Максимум");
+  EXPECT_EQ(settingValue(Setting::Flags), ".1..4..10.");
+  EXPECT_EQ(settingValue(Setting::Music), narrow(music.wstring()));
+  EXPECT_EQ(settingValue(Setting::FullScreenPicture), "");
 
   switchTo(kPropertiesTab);
   EXPECT_TRUE(isChecked(control(L"Windows XP")));
@@ -296,9 +297,9 @@ TEST_F(SettingsTabsTest, PropertiesAreStoredWhenLeftAndTheBoxesAndFieldsComeBack
 }
 
 TEST_F(SettingsTabsTest, ALoadedRunProgramFlagTicksTheBoxAndEnablesItsControlsWhenShown) {
-  settingValue(setting::kFlags) = ".7.";
-  settingValue(setting::kProgramToStart) = "Моя компания\\app.exe";
-  settingValue(setting::kCompression) = "Среднее";
+  settingValue(Setting::Flags) = qm::package::flagsText({Flag::RunProgram});
+  settingValue(Setting::ProgramToStart) = "Моя компания\\app.exe";
+  settingValue(Setting::Compression) = "Среднее";
   switchTo(kPropertiesTab);
   EXPECT_TRUE(isChecked(control(L"Запуск программы")));
   EXPECT_EQ(windowText(after(L"Запуск программы")), L"Моя компания\\app.exe");
@@ -383,8 +384,8 @@ TEST_F(SettingsTabsTest, TheProgramPickerChoosesAppExeInTheProductFolder) {
   EXPECT_EQ(windowText(after(L"Запуск программы")), L"Моя компания\\Мой продукт\\app.exe");
 
   switchTo(kFilesTab);
-  EXPECT_EQ(settingValue(setting::kFlags), ".7.");
-  EXPECT_EQ(settingValue(setting::kProgramToStart), "Моя компания\\Мой продукт\\app.exe");
+  EXPECT_EQ(settingValue(Setting::Flags), ".7.");
+  EXPECT_EQ(settingValue(Setting::ProgramToStart), "Моя компания\\Мой продукт\\app.exe");
 }
 
 TEST_F(SettingsTabsTest, CancelInTheProgramPickerChangesNothing) {
@@ -445,9 +446,9 @@ TEST_F(SettingsTabsTest, TheFolderPickerFillsTheUninstallFoldersInModesTwoAndThr
   }
 
   switchTo(kFilesTab);
-  EXPECT_EQ(settingValue(setting::kFlags), ".3.");
-  EXPECT_EQ(settingValue(setting::kUninstallFolder), "Моя компания\\Мой продукт\\");
-  EXPECT_EQ(settingValue(setting::kUninstallShortcutFolder), "%Start Menu%\\");
+  EXPECT_EQ(settingValue(Setting::Flags), ".3.");
+  EXPECT_EQ(settingValue(Setting::UninstallFolder), "Моя компания\\Мой продукт\\");
+  EXPECT_EQ(settingValue(Setting::UninstallShortcutFolder), "%Start Menu%\\");
 }
 
 }  // namespace

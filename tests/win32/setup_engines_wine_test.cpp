@@ -47,11 +47,11 @@ using win32::widen;
 
 platform::OsVersion expectedVersion;
 
-// The flag token of the version Wine reports.
-std::string reportedVersionFlag() {
-  if (expectedVersion == platform::OsVersion{5, 1}) return ".1.";
-  if (expectedVersion == platform::OsVersion{5, 2}) return ".2.";
-  return ".4.";
+// The system flag of the version Wine reports.
+Flag reportedSystemFlag() {
+  if (expectedVersion == platform::OsVersion{5, 1}) return Flag::WindowsXp;
+  if (expectedVersion == platform::OsVersion{5, 2}) return Flag::WindowsServer2003;
+  return Flag::WindowsVista;
 }
 
 std::wstring uniqueName(const wchar_t* prefix) {
@@ -129,11 +129,12 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
     program[index] = static_cast<char>(index * 7 + index / 256);
   }
   TestPackage package;
-  package.setting(4) = root_ + "\\Программы\\App";
-  package.setting(8) = "Среднее";
-  package.setting(9) = reportedVersionFlag() + ".3..6.";
-  package.setting(11) = "Uninstall\\";
-  package.setting(12) = "%Start Menu%\\" + menuName + "\\";
+  package.setting(Setting::DefaultInstallFolder) = root_ + "\\Программы\\App";
+  package.setting(Setting::Compression) = "Среднее";
+  package.setting(Setting::Flags) =
+      flagsText({reportedSystemFlag(), Flag::Uninstall, Flag::ConfirmStartMenuShortcuts});
+  package.setting(Setting::UninstallFolder) = "Uninstall\\";
+  package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\" + menuName + "\\";
   package.file("bin\\app.exe", program)
       .file("Документы\\readme.txt", "прочти меня")
       .file("empty.dat", "")
@@ -219,16 +220,25 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
 
 TEST_F(SetupEnginesOnWindows, TheSystemCheckFollowsTheFlags) {
   ASSERT_EQ(system_.osVersion(), expectedVersion);
-  const std::string reported = reportedVersionFlag();
-  for (const char* flags :
-       {".1.", ".2.", ".4.", ".1..2.", ".1..4.", ".2..4.", ".1..2..4.", ".3..5."}) {
-    SCOPED_TRACE(flags);
+  const Flag reported = reportedSystemFlag();
+  const std::vector<std::vector<Flag>> combinations = {
+      {Flag::WindowsXp},
+      {Flag::WindowsServer2003},
+      {Flag::WindowsVista},
+      {Flag::WindowsXp, Flag::WindowsServer2003},
+      {Flag::WindowsXp, Flag::WindowsVista},
+      {Flag::WindowsServer2003, Flag::WindowsVista},
+      {Flag::WindowsXp, Flag::WindowsServer2003, Flag::WindowsVista},
+      {Flag::Uninstall, Flag::ConfirmDesktopShortcuts},
+  };
+  for (const std::vector<Flag>& flags : combinations) {
     TestPackage package;
-    package.setting(9) = flags;
+    package.setting(Setting::Flags) = flagsText(flags);
+    SCOPED_TRACE(package.setting(Setting::Flags));
     package.writeTo(system_, packageFolder_);
     ScriptedSetupUi ui;
     SetupState state;
-    const bool accepted = std::string(flags).find(reported) != std::string::npos;
+    const bool accepted = std::find(flags.begin(), flags.end(), reported) != flags.end();
     EXPECT_EQ(start(ui, state), accepted);
     if (accepted) {
       EXPECT_TRUE(ui.messages.empty());

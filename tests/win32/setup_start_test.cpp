@@ -60,7 +60,7 @@ DWORD attributesOf(const std::filesystem::path& path) {
 
 TEST_F(SetupStart, APackageShowsTheWizardAndClosingItAsksAndRemovesTheUnpackedData) {
   qm::setup::testing::TestPackage package;
-  package.setting(8) = "Минимум";
+  package.setting(qm::package::Setting::Compression) = "Минимум";
   package.file("app.exe", "MZ program");
   qm::platform::WindowsSystem system;
   package.writeTo(system, qm::win32::narrow(folder_.wstring()));

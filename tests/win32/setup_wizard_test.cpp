@@ -52,6 +52,9 @@ using namespace std::chrono_literals;
 using qm::tests::AnsweredBox;
 using qm::tests::BoxAnswer;
 using qm::tests::BoxAnswerer;
+using package::Flag;
+using package::flagsText;
+using package::Setting;
 using qm::win32::narrow;
 using qm::win32::widen;
 using Lines = std::vector<std::wstring>;
@@ -270,17 +273,19 @@ class SetupWizard : public ::testing::Test {
     editor::ScriptedUi editorUi;
     Editor editor(editorUi);
     Project& project = editor.project();
-    project.settings[setting::kVendor] = "Моя компания";
-    project.settings[setting::kProgramName] = "Мой продукт";
-    project.settings[setting::kVersion] = "1.0";
-    project.settings[setting::kDefaultInstallFolder] = root_ + "\\Программы\\Default";
-    project.settings[setting::kLicence] = "Условия лицензии\r\nвторая строка";
-    project.settings[setting::kDescription] = "Описание программы";
-    project.settings[setting::kWebSite] = "http://www.Example.COM/Quillmaker";
-    project.settings[setting::kCompression] = compression;
-    project.settings[setting::kFlags] = ".1..3..5..7..8.";
-    project.settings[setting::kProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
-    project.settings[setting::kUninstallFolder] = "Uninstall\\";
+    project.settings[Setting::Vendor] = "Моя компания";
+    project.settings[Setting::ProgramName] = "Мой продукт";
+    project.settings[Setting::ProgramVersion] = "1.0";
+    project.settings[Setting::DefaultInstallFolder] = root_ + "\\Программы\\Default";
+    project.settings[Setting::Licence] = "Условия лицензии\r\nвторая строка";
+    project.settings[Setting::Description] = "Описание программы";
+    project.settings[Setting::WebSite] = "http://www.Example.COM/Quillmaker";
+    project.settings[Setting::Compression] = compression;
+    project.settings[Setting::Flags] =
+        flagsText({Flag::WindowsXp, Flag::Uninstall, Flag::ConfirmDesktopShortcuts, Flag::RunProgram,
+                   Flag::ConfirmRunProgram});
+    project.settings[Setting::ProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
+    project.settings[Setting::UninstallFolder] = "Uninstall\\";
 
     Node& product = project.search(2);
     Node& documents = project.folderTree.addLastChild(product, "Документы");
@@ -716,14 +721,14 @@ TEST_F(SetupWizard, PagesShowThePackagePictureOverTheBuiltInOne) {
   }
 }
 
-// With ".9.", one background window per picture, covering the screen below the wizard window; the
+// With the full-screen picture flag, one background window per picture, covering the screen below the wizard window; the
 // removal shows only the ".jpg" one.
 TEST_F(SetupWizard, BackgroundWindowsCoverTheScreenBelowTheWizard) {
   const std::string folder = root_ + "\\Фон";
   CreateDirectoryW(widen(folder).c_str(), nullptr);
   enter(folder);
   qm::setup::testing::TestPackage package;
-  package.setting(9) = ".1..9.";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::FullScreenPicture});
   package.file("a.txt", "a");
   package.writeTo(system_, folder);
   writeBytes(folder + "\\setup_bk.jpg", builtInJpeg());
@@ -761,7 +766,7 @@ TEST_F(SetupWizard, BackgroundWindowsCoverTheScreenBelowTheWizard) {
   EXPECT_EQ(shownPage(), WizardPage::removalWelcome);
 }
 
-// With ".10." and a music file the icons appear; a click on one switches to the other. (The
+// With the music flag and a music file the icons appear; a click on one switches to the other. (The
 // folder's name is Latin: Wine's media player cannot open a file in a Cyrillic folder unless its
 // code page is 1251.)
 TEST_F(SetupWizard, MusicIconsFollowTheClicks) {
@@ -769,7 +774,7 @@ TEST_F(SetupWizard, MusicIconsFollowTheClicks) {
   CreateDirectoryW(widen(folder).c_str(), nullptr);
   enter(folder);
   qm::setup::testing::TestPackage package;
-  package.setting(9) = ".1..10.";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Music});
   package.file("a.txt", "a");
   package.writeTo(system_, folder);
   writeBytes(folder + "\\setup.wav", squareWave());
@@ -795,7 +800,7 @@ TEST_F(SetupWizard, TheUnpackWindowShowsTheDecompression) {
   CreateDirectoryW(widen(folder).c_str(), nullptr);
   enter(folder);
   qm::setup::testing::TestPackage package;
-  package.setting(8) = "Минимум";
+  package.setting(Setting::Compression) = "Минимум";
   std::string large(6 * 1024 * 1024, '\0');
   for (std::size_t index = 0; index < large.size(); ++index) {
     large[index] = static_cast<char>((index * 2654435761u) >> 13);

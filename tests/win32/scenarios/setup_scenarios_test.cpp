@@ -158,35 +158,36 @@ TEST_F(SetupScenario, CancelInTheMiddleOfTheInstallationRemovesWhatWasWritten) {
 TEST_F(SetupScenario, RefusesPackagesItCannotInstall) {
   struct Refusal {
     std::wstring name;
-    std::string systems;
+    qm::package::Flag system;
     std::function<void(const fs::path& package)> damage;
     Lines messages;
     std::wstring lockedFile = {};  // held open by another program, sharing nothing, while setup.exe runs
   };
   const auto noChange = [](const fs::path&) {};
+  constexpr qm::package::Flag kXp = qm::package::Flag::WindowsXp;
   const std::wstring missingFiles = L"Не найдены файлы, необходимые для работы программы!";
   const std::vector<Refusal> refusals = {
-      {L"another-windows", ".2.", noChange,
+      {L"another-windows", qm::package::Flag::WindowsServer2003, noChange,
        {L"Ваша операционная система не поддерживается этой программой, установка прервана!"}},
-      {L"no-setup-info", ".1.", [](const fs::path& package) { fs::remove(package / L"setup.info"); }, {missingFiles}},
-      {L"no-setup-pak", ".1.", [](const fs::path& package) { fs::remove(package / L"setup.pak"); }, {missingFiles}},
-      {L"damaged-setup-pak", ".1.",
+      {L"no-setup-info", kXp, [](const fs::path& package) { fs::remove(package / L"setup.info"); }, {missingFiles}},
+      {L"no-setup-pak", kXp, [](const fs::path& package) { fs::remove(package / L"setup.pak"); }, {missingFiles}},
+      {L"damaged-setup-pak", kXp,
        [](const fs::path& package) { std::ofstream(package / L"setup.pak", std::ios::binary) << "not a zlib stream"; },
        {L"Ошибка при извлечение потока", L"Не удалось распаковать файл, установка прервана!"}},
-      {L"other-format-version", ".1.",
+      {L"other-format-version", kXp,
        [](const fs::path& package) {
          std::string info = fileBytes(package / L"setup.info");
          info.replace(0, info.find("\r\n"), "[version]=0.1");
          std::ofstream(package / L"setup.info", std::ios::binary) << info;
        },
        {L"Версия файла установки и программы не совпадают, установка прервана!"}},
-      {L"locked-setup-info", ".1.", noChange, {L"Файл setup.info недоступен, установка прервана!"}, L"setup.info"},
-      {L"locked-setup-pak", ".1.", noChange, {L"Файл setup.pak недоступен, установка прервана!"}, L"setup.pak"},
+      {L"locked-setup-info", kXp, noChange, {L"Файл setup.info недоступен, установка прервана!"}, L"setup.info"},
+      {L"locked-setup-pak", kXp, noChange, {L"Файл setup.pak недоступен, установка прервана!"}, L"setup.pak"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(win32::narrow(refusal.name));
     PackageRecipe recipe;
-    recipe.systems = refusal.systems;
+    recipe.system = refusal.system;
     const fs::path package = packOverviewPackage(scenario_.path() / refusal.name, recipe);
     refusal.damage(package);
     HANDLE locked = INVALID_HANDLE_VALUE;

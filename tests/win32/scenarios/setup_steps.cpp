@@ -102,6 +102,7 @@ std::string overview::programBytes() {
 
 fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe& recipe) {
   using namespace qm::editor;
+  using package::Flag;
   const fs::path sources = scenarioFolder / L"Исходники";
   const fs::path editorFolder = scenarioFolder / L"Редактор";
   const fs::path packageFolder = scenarioFolder / L"Пакет";
@@ -113,26 +114,27 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
   ScriptedUi editorUi;
   Editor editor(editorUi);
   Project& project = editor.project();
-  project.settings[setting::kVendor] = "Моя компания";
-  project.settings[setting::kProgramName] = "Мой продукт";
-  project.settings[setting::kVersion] = "1.0";
-  project.settings[setting::kLicence] = "Лицензионное соглашение\r\nПрограмму можно устанавливать.";
-  project.settings[setting::kDescription] = "Мой продукт делает всё, что нужно.";
-  project.settings[setting::kCompression] = recipe.compression;
-  std::string flags = recipe.systems + ".5.";
+  project.settings[Setting::Vendor] = "Моя компания";
+  project.settings[Setting::ProgramName] = "Мой продукт";
+  project.settings[Setting::ProgramVersion] = "1.0";
+  project.settings[Setting::Licence] = "Лицензионное соглашение\r\nПрограмму можно устанавливать.";
+  project.settings[Setting::Description] = "Мой продукт делает всё, что нужно.";
+  project.settings[Setting::Compression] = recipe.compression;
+  std::vector<Flag> flags = {recipe.system, Flag::ConfirmDesktopShortcuts};
   if (recipe.removalSupport) {
-    flags += ".3.";
-    project.settings[setting::kUninstallFolder] = "Uninstall\\";
-    project.settings[setting::kUninstallShortcutFolder] = "%Programs%\\" + narrow(overview::kMenuFolder);
+    flags.push_back(Flag::Uninstall);
+    project.settings[Setting::UninstallFolder] = "Uninstall\\";
+    project.settings[Setting::UninstallShortcutFolder] = "%Programs%\\" + narrow(overview::kMenuFolder);
   }
   if (recipe.pictures) {
-    flags += ".9..11.";
+    flags.push_back(Flag::FullScreenPicture);
+    flags.push_back(Flag::SetupWindowPicture);
     writeBytes(sources / L"фон.bmp", gradientBitmap(160, 120, RGB(20, 40, 120), RGB(120, 180, 240)));
     writeBytes(sources / L"окно.bmp", gradientBitmap(160, 120, RGB(250, 240, 200), RGB(200, 150, 60)));
-    project.settings[setting::kFullScreenPicture] = narrow((sources / L"фон.bmp").wstring());
-    project.settings[setting::kSetupWindowPicture] = narrow((sources / L"окно.bmp").wstring());
+    project.settings[Setting::FullScreenPicture] = narrow((sources / L"фон.bmp").wstring());
+    project.settings[Setting::SetupWindowPicture] = narrow((sources / L"окно.bmp").wstring());
   }
-  project.settings[setting::kFlags] = flags;
+  project.settings[Setting::Flags] = package::flagsText(flags);
 
   Node& product = project.search(2);  // "Моя компания\Мой продукт"
   writeBytes(sources / L"app.exe", overview::programBytes());

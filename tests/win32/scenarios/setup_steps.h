@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "package/installation_settings.h"
 #include "tests/win32/desktop_driver.h"
 
 namespace qm::scenarios {
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 // desktop held back for the finish page's consent, a string value under
 // HKEY_CURRENT_USER\Software\Vendor, a licence and a description; with options on top.
 struct PackageRecipe {
-  std::string systems = ".1.";          // the flag tokens of the allowed Windows versions
+  qm::package::Flag system = qm::package::Flag::WindowsXp;  // the one Windows allowed
   std::string compression = "Среднее";
   // Uninstall.exe and Uninstall.info go to <folder>\Uninstall, the shortcut to the uninstaller
   // into the start menu's programs, folder "Мой продукт".

@@ -1,0 +1,166 @@
+#pragma once
+// The fifteen installation settings: the project-wide texts that the editor edits, saves in the
+// project file and packs into "setup.info", and that the setup program reads back to steer its
+// wizard and its install. This module is the one place that knows what they mean: their
+// numbers, the option flags of setting 9 and how a flag is spelled there, the compression levels
+// of setting 8, the default installation folder, and the Windows version each system flag
+// accepts. Both file formats write setting N behind the tag "[N]="; the tag itself belongs to
+// each format's own module.
+//
+// Values are UTF-8 text, any length; the licence and the description hold several lines.
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qm::package {
+
+// A setting by the number every file gives it.
+enum class Setting {
+  Vendor = 1,
+  ProgramName = 2,
+  ProgramVersion = 3,
+  DefaultInstallFolder = 4,
+  Licence = 5,
+  Description = 6,
+  WebSite = 7,
+  Compression = 8,
+  Flags = 9,
+  ProgramToStart = 10,
+  UninstallFolder = 11,
+  UninstallShortcutFolder = 12,
+  FullScreenPicture = 13,
+  Music = 14,
+  SetupWindowPicture = 15,
+};
+
+inline constexpr int kSettingCount = 15;
+
+constexpr int settingNumber(Setting setting) { return static_cast<int>(setting); }
+// The setting with this number; nothing for a number outside 1 to 15.
+std::optional<Setting> settingNumbered(int number);
+// Whether the value is a text of several lines (the licence and the description).
+constexpr bool isMultiLine(Setting setting) {
+  return setting == Setting::Licence || setting == Setting::Description;
+}
+
+// Every setting in the order of its number, the order in which the files list them.
+inline constexpr std::array<Setting, kSettingCount> kAllSettings = {
+    Setting::Vendor,         Setting::ProgramName,     Setting::ProgramVersion,
+    Setting::DefaultInstallFolder, Setting::Licence,   Setting::Description,
+    Setting::WebSite,        Setting::Compression,     Setting::Flags,
+    Setting::ProgramToStart, Setting::UninstallFolder, Setting::UninstallShortcutFolder,
+    Setting::FullScreenPicture, Setting::Music,        Setting::SetupWindowPicture,
+};
+
+// --- Option flags (setting 9) --------------------------------------------------------------------
+
+// An option of setting 9, by its number; the Properties tab has one check box for each.
+enum class Flag {
+  WindowsXp = 1,
+  WindowsServer2003 = 2,
+  Uninstall = 3,
+  WindowsVista = 4,
+  ConfirmDesktopShortcuts = 5,
+  ConfirmStartMenuShortcuts = 6,
+  RunProgram = 7,
+  ConfirmRunProgram = 8,
+  FullScreenPicture = 9,
+  Music = 10,
+  SetupWindowPicture = 11,
+};
+
+inline constexpr int kFlagCount = 11;
+
+constexpr int flagNumber(Flag flag) { return static_cast<int>(flag); }
+// The flag with this number; nothing for a number outside 1 to 11.
+std::optional<Flag> flagNumbered(int number);
+
+// Every flag in the order of its number, the order in which setting 9 lists them.
+inline constexpr std::array<Flag, kFlagCount> kAllFlags = {
+    Flag::WindowsXp,    Flag::WindowsServer2003,       Flag::Uninstall,
+    Flag::WindowsVista, Flag::ConfirmDesktopShortcuts, Flag::ConfirmStartMenuShortcuts,
+    Flag::RunProgram,   Flag::ConfirmRunProgram,       Flag::FullScreenPicture,
+    Flag::Music,        Flag::SetupWindowPicture,
+};
+
+// The flags that name a supported Windows; a package is installed only on a system one of them
+// accepts.
+inline constexpr std::array<Flag, 3> kSystemFlags = {Flag::WindowsXp, Flag::WindowsServer2003,
+                                                     Flag::WindowsVista};
+
+// How setting 9 spells a flag: a dot, its number in decimal, a dot (".10.").
+std::string flagToken(Flag flag);
+// Setting 9 for the given flags: their tokens in ascending order, each once, nothing between.
+std::string flagsText(std::span<const Flag> flags);
+std::string flagsText(std::initializer_list<Flag> flags);
+// Whether setting 9 holds the flag. A plain search for its token anywhere in the text, as every
+// reader has always done: no token can occur inside another or across the seam of two, so it is
+// exact for what the editor writes, and any other text reads as it always did.
+bool hasFlag(std::string_view flags, Flag flag);
+
+// A Windows version as major and minor number; build and service pack never matter here.
+struct WindowsVersion {
+  int major = 0;
+  int minor = 0;
+  friend bool operator==(const WindowsVersion&, const WindowsVersion&) = default;
+};
+
+// The Windows version a system flag accepts: Windows XP 5.1, Windows Server 2003 (and XP x64)
+// 5.2, Windows Vista 6.0. Nothing for the other flags.
+std::optional<WindowsVersion> windowsVersionOf(Flag flag);
+
+// --- Compression (setting 8) ---------------------------------------------------------------------
+
+// The levels in the order of the editor's compression list; the value is the item's place there
+// and the packer's level number.
+enum class CompressionLevel { None = 0, Minimum = 1, Medium = 2, Maximum = 3 };
+
+inline constexpr std::array<CompressionLevel, 4> kCompressionLevels = {
+    CompressionLevel::None, CompressionLevel::Minimum, CompressionLevel::Medium,
+    CompressionLevel::Maximum};
+
+// The level's name, which is setting 8's text: "Нет", "Минимум", "Среднее", "Максимум".
+// Empty for a value outside the four levels.
+std::string_view compressionLevelName(CompressionLevel level);
+// The level whose name is exactly the text; nothing for any other text, the empty one included.
+std::optional<CompressionLevel> compressionLevelNamed(std::string_view name);
+// The zlib level the packer compresses with: 0, 1, zlib's default (which it runs as 6), 9.
+// Nothing for a value outside the four levels.
+std::optional<int> zlibLevel(CompressionLevel level);
+// How the setup program reads setting 8: the data file is stored only when the setting is
+// exactly "Нет"; anything else, an empty text too, means it must be decompressed first.
+bool isCompressed(std::string_view compressionSetting);
+
+// --- Defaults and the settings themselves --------------------------------------------------------
+
+// Setting 4 of a new project.
+inline constexpr std::string_view kDefaultInstallFolder = "%Windows Disk%\\Program Files";
+
+class InstallationSettings {
+ public:
+  // Every setting empty: what a package holds before its settings are read.
+  InstallationSettings() = default;
+  // A new project's settings: every one empty except the default installation folder.
+  static InstallationSettings defaults();
+
+  std::string& operator[](Setting setting) { return values_.at(slot(setting)); }
+  const std::string& operator[](Setting setting) const { return values_.at(slot(setting)); }
+  // Whether setting 9 holds the flag (see hasFlag).
+  bool has(Flag flag) const { return hasFlag((*this)[Setting::Flags], flag); }
+
+  friend bool operator==(const InstallationSettings&, const InstallationSettings&) = default;
+
+ private:
+  static constexpr std::size_t slot(Setting setting) {
+    return static_cast<std::size_t>(settingNumber(setting) - 1);
+  }
+
+  std::array<std::string, kSettingCount> values_;
+};
+
+}  // namespace qm::package

@@ -1,0 +1,189 @@
+#include "package/installation_settings.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm::package {
+namespace {
+
+// --- Option flags --------------------------------------------------------------------------------
+
+// The one table of what each flag is: its number, its token in setting 9, and the Windows version
+// it accepts when it is a system flag.
+struct FlagRow {
+  Flag flag;
+  int number;
+  const char* token;
+  std::optional<WindowsVersion> version;
+};
+
+constexpr WindowsVersion kXp{5, 1};
+constexpr WindowsVersion kServer2003{5, 2};
+constexpr WindowsVersion kVista{6, 0};
+
+const FlagRow kFlagTable[] = {
+    {Flag::WindowsXp, 1, ".1.", kXp},
+    {Flag::WindowsServer2003, 2, ".2.", kServer2003},
+    {Flag::Uninstall, 3, ".3.", std::nullopt},
+    {Flag::WindowsVista, 4, ".4.", kVista},
+    {Flag::ConfirmDesktopShortcuts, 5, ".5.", std::nullopt},
+    {Flag::ConfirmStartMenuShortcuts, 6, ".6.", std::nullopt},
+    {Flag::RunProgram, 7, ".7.", std::nullopt},
+    {Flag::ConfirmRunProgram, 8, ".8.", std::nullopt},
+    {Flag::FullScreenPicture, 9, ".9.", std::nullopt},
+    {Flag::Music, 10, ".10.", std::nullopt},
+    {Flag::SetupWindowPicture, 11, ".11.", std::nullopt},
+};
+
+TEST(OptionFlags, EachFlagHasItsNumberTokenAndWindowsVersion) {
+  ASSERT_EQ(std::size(kFlagTable), kAllFlags.size());
+  std::vector<Flag> systemFlags;
+  for (std::size_t place = 0; place < kAllFlags.size(); ++place) {
+    const FlagRow& row = kFlagTable[place];
+    SCOPED_TRACE(row.token);
+    EXPECT_EQ(kAllFlags[place], row.flag);
+    EXPECT_EQ(flagNumber(row.flag), row.number);
+    EXPECT_EQ(flagNumbered(row.number), row.flag);
+    EXPECT_EQ(flagToken(row.flag), row.token);
+    EXPECT_EQ(windowsVersionOf(row.flag), row.version);
+    if (row.version) systemFlags.push_back(row.flag);
+  }
+  EXPECT_EQ(systemFlags, std::vector<Flag>(kSystemFlags.begin(), kSystemFlags.end()));
+  EXPECT_EQ(flagNumbered(0), std::nullopt);
+  EXPECT_EQ(flagNumbered(12), std::nullopt);
+}
+
+TEST(OptionFlags, AreFoundOnlyAsWholeTokens) {
+  struct Case {
+    const char* flags;
+    std::vector<int> present;
+  };
+  // Texts as old files may hold them: every one reads by plain substring search.
+  for (const Case& row : {Case{"", {}}, Case{".1..4..10.", {1, 4, 10}}, Case{".10.", {10}},
+                          Case{".11.", {11}}, Case{".1..11.", {1, 11}}, Case{"..", {}},
+                          Case{".2..3..5..6..7..8..9.", {2, 3, 5, 6, 7, 8, 9}},
+                          Case{".1.9.10.", {1, 9, 10}}, Case{"x.7.y", {7}}}) {
+    SCOPED_TRACE(row.flags);
+    for (const Flag flag : kAllFlags) {
+      const bool present = std::find(row.present.begin(), row.present.end(), flagNumber(flag)) !=
+                           row.present.end();
+      EXPECT_EQ(hasFlag(row.flags, flag), present) << flagNumber(flag);
+    }
+  }
+}
+
+TEST(OptionFlags, TextListsEachTokenOnceInAscendingOrder) {
+  EXPECT_EQ(flagsText({}), "");
+  EXPECT_EQ(flagsText({Flag::Music, Flag::WindowsXp, Flag::WindowsVista, Flag::WindowsXp}),
+            ".1..4..10.");
+  EXPECT_EQ(flagsText(kAllFlags), ".1..2..3..4..5..6..7..8..9..10..11.");
+}
+
+// No token occurs inside another or across the seam of two: for every combination the editor can
+// write, the substring test finds exactly the flags that were written.
+TEST(OptionFlags, EveryWrittenCombinationReadsBackExactly) {
+  for (unsigned mask = 0; mask < (1u << kFlagCount); ++mask) {
+    std::vector<Flag> written;
+    for (const Flag flag : kAllFlags) {
+      if (mask & (1u << (flagNumber(flag) - 1))) written.push_back(flag);
+    }
+    const std::string text = flagsText(written);
+    for (const Flag flag : kAllFlags) {
+      const bool wasWritten = std::find(written.begin(), written.end(), flag) != written.end();
+      ASSERT_EQ(hasFlag(text, flag), wasWritten) << text << " flag " << flagNumber(flag);
+    }
+  }
+}
+
+// --- Settings ------------------------------------------------------------------------------------
+
+TEST(InstallationSettings, AreNumberedOneToFifteen) {
+  ASSERT_EQ(kAllSettings.size(), 15u);
+  for (int number = 1; number <= kSettingCount; ++number) {
+    const Setting setting = kAllSettings[static_cast<std::size_t>(number - 1)];
+    EXPECT_EQ(settingNumber(setting), number);
+    EXPECT_EQ(settingNumbered(number), setting);
+    EXPECT_EQ(isMultiLine(setting), number == 5 || number == 6) << number;
+  }
+  EXPECT_EQ(settingNumber(Setting::Compression), 8);
+  EXPECT_EQ(settingNumber(Setting::Flags), 9);
+  EXPECT_EQ(settingNumber(Setting::SetupWindowPicture), 15);
+  EXPECT_EQ(settingNumbered(0), std::nullopt);
+  EXPECT_EQ(settingNumbered(16), std::nullopt);
+  EXPECT_EQ(settingNumbered(-1), std::nullopt);
+}
+
+TEST(InstallationSettings, StartEmptyAndNewProjectsHaveTheDefaultFolderAlone) {
+  const InstallationSettings empty;
+  const InstallationSettings defaults = InstallationSettings::defaults();
+  for (const Setting setting : kAllSettings) {
+    SCOPED_TRACE(settingNumber(setting));
+    EXPECT_EQ(empty[setting], "");
+    EXPECT_EQ(defaults[setting],
+              setting == Setting::DefaultInstallFolder ? "%Windows Disk%\\Program Files" : "");
+  }
+  InstallationSettings changed = defaults;
+  changed[Setting::Music] = "C:\\m.wav";
+  EXPECT_NE(changed, defaults);
+  EXPECT_EQ(changed[Setting::DefaultInstallFolder], defaults[Setting::DefaultInstallFolder]);
+}
+
+TEST(InstallationSettings, HasLooksAtTheOptionFlagsOnly) {
+  InstallationSettings settings;
+  settings[Setting::ProgramToStart] = ".7.";
+  settings[Setting::Compression] = ".3.";
+  EXPECT_FALSE(settings.has(Flag::RunProgram));
+  EXPECT_FALSE(settings.has(Flag::Uninstall));
+  settings[Setting::Flags] = flagsText({Flag::WindowsXp, Flag::RunProgram});
+  EXPECT_TRUE(settings.has(Flag::RunProgram));
+  EXPECT_TRUE(settings.has(Flag::WindowsXp));
+  EXPECT_FALSE(settings.has(Flag::Uninstall));
+}
+
+// --- Compression ---------------------------------------------------------------------------------
+
+TEST(CompressionLevels, EachLevelHasItsNameAndZlibLevel) {
+  struct Row {
+    CompressionLevel level;
+    const char* name;
+    int zlibLevel;
+  };
+  const Row table[] = {
+      {CompressionLevel::None, "Нет", 0},
+      {CompressionLevel::Minimum, "Минимум", 1},
+      {CompressionLevel::Medium, "Среднее", Z_DEFAULT_COMPRESSION},
+      {CompressionLevel::Maximum, "Максимум", 9},
+  };
+  ASSERT_EQ(std::size(table), kCompressionLevels.size());
+  for (std::size_t place = 0; place < kCompressionLevels.size(); ++place) {
+    const Row& row = table[place];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(kCompressionLevels[place], row.level);
+    EXPECT_EQ(static_cast<std::size_t>(row.level), place);  // the item of the editor's list
+    EXPECT_EQ(compressionLevelName(row.level), row.name);
+    EXPECT_EQ(compressionLevelNamed(row.name), row.level);
+    EXPECT_EQ(zlibLevel(row.level), row.zlibLevel);
+  }
+  for (const int outside : {-1, 4}) {
+    EXPECT_EQ(zlibLevel(static_cast<CompressionLevel>(outside)), std::nullopt) << outside;
+    EXPECT_EQ(compressionLevelName(static_cast<CompressionLevel>(outside)), "") << outside;
+  }
+  for (const char* other : {"", "нет", "Максимум ", " Среднее", "Unknown"}) {
+    EXPECT_EQ(compressionLevelNamed(other), std::nullopt) << other;
+  }
+}
+
+TEST(CompressionLevels, OnlyNetMeansTheStoredForm) {
+  EXPECT_FALSE(isCompressed("Нет"));
+  for (std::string_view setting : {"Минимум", "Среднее", "Максимум", "", "нет", "Нет ", "НЕТ"}) {
+    EXPECT_TRUE(isCompressed(setting)) << setting;
+  }
+}
+
+}  // namespace
+}  // namespace qm::package
