@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "editor/packager/pack_ui.h"
-#include "editor/progress_bar_range.h"
+#include "base/progress_bar_range.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/window_placement.h"
 #include "editor/win32/window_plumbing.h"

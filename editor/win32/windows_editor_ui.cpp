@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "editor/shortcut_editor.h"
-#include "editor/win32/hidden_folders_filter.h"
 #include "editor/win32/input_box.h"
 #include "editor/win32/shortcut_editor_window.h"
 #include "platform/win32/wide_text.h"
+#include "win32ui/hidden_folders_filter.h"
 
 namespace qm::editor::win32 {
 namespace {
@@ -54,7 +54,7 @@ std::optional<std::vector<wchar_t>> runFileDialog(HWND owner, const std::string&
 
 struct BrowseSettings {
   std::wstring caption;
-  HiddenFoldersFilter filter;
+  win32ui::HiddenFoldersFilter filter;
 };
 
 // https://learn.microsoft.com/windows/win32/api/shlobj_core/nc-shlobj_core-bffcallback
