@@ -1,19 +1,18 @@
 #include "editor/win32/properties_page.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/properties_tab.h"
 #include "editor/win32/folder_picker_window.h"
 #include "editor/win32/program_picker_window.h"
-#include "platform/win32/wide_text.h"
+#include "win32ui/controls.h"
+#include "win32ui/graphics.h"
 
 namespace qm::editor::win32 {
 namespace {
-
-using qm::win32::narrow;
-using qm::win32::widen;
 
 // Control identifiers within the page's range. A check box's id is kFirstCheckBoxId plus its
 // flag number.
@@ -64,24 +63,9 @@ constexpr std::array<PathField, 6> kPathFields = {{
     {setting::kSetupWindowPicture, &PropertiesFields::setupWindowPicture, flag::kSetupWindowPicture},
 }};
 
-std::string controlText(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  return narrow(text);
-}
-
-HFONT boldVersionOf(HFONT font) {
-  LOGFONTW description = {};
-  GetObjectW(font, sizeof description, &description);
-  description.lfWeight = FW_BOLD;
-  return CreateFontIndirectW(&description);
-}
-
 class PropertiesPage : public TabPage {
  public:
-  explicit PropertiesPage(const PageHost& host) : host_(host), headingFont_(boldVersionOf(host.font)) {
+  explicit PropertiesPage(const PageHost& host) : host_(host), headingFont_(win32ui::boldFontLike(host.font)) {
     createControls();
   }
   ~PropertiesPage() override {
@@ -97,14 +81,12 @@ class PropertiesPage : public TabPage {
     // Setting the fields' texts sends EN_CHANGE; none of this is a change by the user.
     refreshing_ = true;
     const PropertiesFields& fields = host_.editor->propertiesFields();
-    SendMessageW(compression_, CB_SETCURSEL, static_cast<WPARAM>(fields.compressionIndex), 0);
-    for (int number = 1; number <= flag::kCount; ++number) {
-      SendMessageW(checkBoxes_[number], BM_SETCHECK, fields.box(number) ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
+    compression_.select(static_cast<std::size_t>(fields.compressionIndex));
+    for (int number = 1; number <= flag::kCount; ++number) checkBoxes_[number].setChecked(fields.box(number));
     for (const PathField& path : kPathFields) {
-      HWND control = pathControls_[path.setting];
+      const win32ui::Edit& control = pathControls_[path.setting];
       const std::string& value = fields.*path.field;
-      if (controlText(control) != value) SetWindowTextW(control, widen(value).c_str());
+      if (control.text() != value) control.setText(value);
     }
     applyEnablingRule(fields);
     refreshing_ = false;
@@ -113,9 +95,9 @@ class PropertiesPage : public TabPage {
   HBRUSH labelColours(HWND control, HDC context) override {
     // A path field shows the page's colour while its option is off, so an unused path reads as
     // one; read-only, it would otherwise look the same either way.
-    for (HWND field : pathControls_) {
-      if (!field || field != control) continue;
-      const int colour = IsWindowEnabled(field) ? COLOR_WINDOW : COLOR_BTNFACE;
+    for (const win32ui::Edit& field : pathControls_) {
+      if (!field.is(control)) continue;
+      const int colour = field.enabled() ? COLOR_WINDOW : COLOR_BTNFACE;
       SetBkColor(context, GetSysColor(colour));
       return GetSysColorBrush(colour);
     }
@@ -128,14 +110,15 @@ class PropertiesPage : public TabPage {
     Editor& editor = *host_.editor;
     if (id == kCompressionId) {
       if (notification == CBN_SELCHANGE) {
-        ComboBox1Change(editor, static_cast<int>(SendMessageW(compression_, CB_GETCURSEL, 0, 0)));
+        const std::optional<std::size_t> selected = compression_.selected();
+        ComboBox1Change(editor, selected ? static_cast<int>(*selected) : -1);
       }
       return true;
     }
     if (notification != BN_CLICKED) return true;
     if (id > kFirstCheckBoxId && id <= kFirstCheckBoxId + flag::kCount) {
       const int number = static_cast<int>(id - kFirstCheckBoxId);
-      checkBoxClick(editor, number, SendMessageW(checkBoxes_[number], BM_GETCHECK, 0, 0) == BST_CHECKED);
+      checkBoxClick(editor, number, checkBoxes_[number].checked());
       refreshFromModel();
       return true;
     }
@@ -160,12 +143,11 @@ class PropertiesPage : public TabPage {
   // depends on "Запуск программы".
   void applyEnablingRule(const PropertiesFields& fields) {
     for (const PathField& path : kPathFields) {
-      const BOOL enabled = dependentsEnabled(fields, path.option) ? TRUE : FALSE;
-      EnableWindow(pathControls_[path.setting], enabled);
-      EnableWindow(chooseButtons_[path.setting], enabled);
+      const bool enabled = dependentsEnabled(fields, path.option);
+      pathControls_[path.setting].enable(enabled);
+      chooseButtons_[path.setting].enable(enabled);
     }
-    EnableWindow(checkBoxes_[flag::kConfirmRunProgram],
-                 dependentsEnabled(fields, flag::kRunProgram) ? TRUE : FALSE);
+    checkBoxes_[flag::kConfirmRunProgram].enable(dependentsEnabled(fields, flag::kRunProgram));
   }
 
   void openProgramPicker() {
@@ -194,11 +176,9 @@ class PropertiesPage : public TabPage {
 
     // Left column.
     heading(L"Сжатие", kLeft, 34);
-    compression_ = add(host_.createControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                           kLeft, 52, 180, 120, kCompressionId));
-    for (std::string_view name : kCompressionLevelNames) {
-      SendMessageW(compression_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
-    }
+    compression_ = win32ui::ComboBox(add(host_.createControl(
+        WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kLeft, 52, 180, 120, kCompressionId)));
+    for (std::string_view name : kCompressionLevelNames) compression_.add(name);
     add(host_.createControl(WC_BUTTONW, L"!", WS_TABSTOP, kLeft + 186, 51, 24, 24, kCompressionAdviceId));
 
     heading(L"Поддерживаемые операционные системы", kLeft, 88);
@@ -236,31 +216,30 @@ class PropertiesPage : public TabPage {
                             24, 24, kUninstallShortcutFolderHelpId));
 
     // Settings have no length limit.
-    for (HWND field : pathControls_) {
-      if (field) SendMessageW(field, EM_SETLIMITTEXT, 0, 0);
+    for (const win32ui::Edit& field : pathControls_) {
+      if (field) field.removeLengthLimit();
     }
     // As the window opens, before any project is shown: every dependent control disabled.
     applyEnablingRule(host_.editor->propertiesFields());
   }
 
   void heading(const wchar_t* text, int x, int y) {
-    HWND label = add(host_.createControl(WC_STATICW, text, 0, x, y, 290, 16));
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
+    win32ui::Label(add(host_.createControl(WC_STATICW, text, 0, x, y, 290, 16))).setFont(headingFont_);
   }
 
   void checkBox(int number, int x, int y, int width, int height = 18) {
-    checkBoxes_[number] = add(host_.createControl(WC_BUTTONW, kCheckBoxCaptions[number],
-                                                  WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, x, y,
-                                                  width, height, kFirstCheckBoxId + number));
+    checkBoxes_[number] = win32ui::CheckBox(add(host_.createControl(
+        WC_BUTTONW, kCheckBoxCaptions[number], WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, x, y, width,
+        height, kFirstCheckBoxId + number)));
   }
 
   // A read-only path field and its "Выбрать" to the right of it.
   void pathRow(int settingNumber, unsigned buttonId, int x, int y, int fieldWidth) {
-    pathControls_[settingNumber] =
+    pathControls_[settingNumber] = win32ui::Edit(
         add(host_.createControl(WC_EDITW, L"", ES_READONLY | ES_AUTOHSCROLL, x, y + 1, fieldWidth, 22,
-                                kFirstPathFieldId + settingNumber, WS_EX_CLIENTEDGE));
-    chooseButtons_[settingNumber] =
-        add(host_.createControl(WC_BUTTONW, L"Выбрать", WS_TABSTOP, x + fieldWidth + 6, y, 66, 24, buttonId));
+                                kFirstPathFieldId + settingNumber, WS_EX_CLIENTEDGE)));
+    chooseButtons_[settingNumber] = win32ui::Button(
+        add(host_.createControl(WC_BUTTONW, L"Выбрать", WS_TABSTOP, x + fieldWidth + 6, y, 66, 24, buttonId)));
   }
 
   HWND add(HWND control) {
@@ -271,12 +250,12 @@ class PropertiesPage : public TabPage {
   PageHost host_;
   HFONT headingFont_ = nullptr;
   std::vector<HWND> controls_;
-  HWND compression_ = nullptr;
+  win32ui::ComboBox compression_;
   // By flag number 1 to 11; index 0 unused.
-  std::array<HWND, flag::kCount + 1> checkBoxes_ = {};
+  std::array<win32ui::CheckBox, flag::kCount + 1> checkBoxes_ = {};
   // The path fields and their "Выбрать" buttons by setting number 10 to 15; the rest unused.
-  std::array<HWND, kSettingCount + 1> pathControls_ = {};
-  std::array<HWND, kSettingCount + 1> chooseButtons_ = {};
+  std::array<win32ui::Edit, kSettingCount + 1> pathControls_ = {};
+  std::array<win32ui::Button, kSettingCount + 1> chooseButtons_ = {};
   bool refreshing_ = false;
 };
 
