@@ -2,11 +2,12 @@
 
 #include <commctrl.h>
 
+#include "editor/editor.h"
 #include "editor/win32/about_sequence.h"
 #include "editor/win32/resource_ids.h"
-#include "editor/win32/window_placement.h"
-#include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
+#include "win32ui/graphics.h"
+#include "win32ui/placement.h"
 
 namespace qm::editor::win32 {
 namespace {
@@ -22,17 +23,6 @@ COLORREF colourRef(LabelColour colour) {
   return RGB(rgb.red, rgb.green, rgb.blue);
 }
 
-HFONT titleFontLike(HFONT font) {
-  LOGFONTW description = {};
-  GetObjectW(font, sizeof description, &description);
-  HDC screen = GetDC(nullptr);
-  description.lfHeight = -MulDiv(16, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
-  description.lfWidth = 0;
-  description.lfWeight = FW_BOLD;
-  return CreateFontIndirectW(&description);
-}
-
 // The labels that open an address show the hand cursor.
 bool isAddressLabel(HWND control) {
   const int id = GetDlgCtrlID(control);
@@ -41,68 +31,55 @@ bool isAddressLabel(HWND control) {
 
 }  // namespace
 
-AboutBox::AboutBox(HWND mainWindow, platform::System& system, AnimationCounter& counter,
+AboutBox::AboutBox(HWND mainWindow, HFONT font, platform::System& system, AnimationCounter& counter,
                    AboutSequence& sequence)
-    : mainWindow_(mainWindow), webColour_(colourRef(LabelColour::Red)), system_(system),
-      counter_(counter), sequence_(sequence) {}
+    : ToolWindow(kProgramCaption, mainWindow, font), webColour_(colourRef(LabelColour::Red)),
+      system_(system), counter_(counter), sequence_(sequence) {}
+
+AboutBox::~AboutBox() {
+  if (titleFont_) DeleteObject(titleFont_);
+  if (picture_) DeleteObject(picture_);
+  sequence_.aboutBoxGone();
+}
 
 AboutBox* AboutBox::create(HWND mainWindow, HFONT font, platform::System& system,
                            AnimationCounter& counter, AboutSequence& sequence) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!registerWindowClass(instance, kClassName)) return nullptr;
-  auto* aboutBox = new AboutBox(mainWindow, system, counter, sequence);
-  HWND window = CreateWindowExW(kWindowExtendedStyle, kClassName, widen(kAboutBoxCaption).c_str(),
-                                kWindowStyle, 0, 0, kClientWidth, kClientHeight, mainWindow,
-                                nullptr, instance, nullptr);
-  if (!window) {
+  auto* aboutBox = new AboutBox(mainWindow, font, system, counter, sequence);
+  const Look look{kClassName, std::string(kAboutBoxCaption), kClientWidth, kClientHeight,
+                  kWindowStyle, kWindowExtendedStyle};
+  if (!aboutBox->ToolWindow::create(look, mainWindow)) {
     delete aboutBox;
     return nullptr;
   }
-  aboutBox->window_ = window;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(aboutBox));
-  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AboutBox::windowProcedure));
-  aboutBox->createControls(font);
+  aboutBox->createControls();
   return aboutBox;
 }
 
-void AboutBox::createControls(HFONT font) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  auto create = [&](const std::wstring& text, DWORD style, int x, int y, int width, int height,
-                    int id, HFONT controlFont) {
-    HWND control = CreateWindowExW(0, WC_STATICW, text.c_str(), WS_CHILD | WS_VISIBLE | style, x,
-                                   y, width, height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                   nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont), FALSE);
-    return control;
+void AboutBox::createControls() {
+  auto label = [&](const std::wstring& text, DWORD style, int x, int y, int width, int height, int id) {
+    return win32ui::Label(addControl(WC_STATICW, text, style, x, y, width, height, id));
   };
-  picture_ = static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0));
-  HWND picture = create(L"", SS_BITMAP | SS_NOTIFY, 12, 12, 64, 64, kPictureId, font);
-  SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_));
+  picture_ = win32ui::loadBitmap(GetModuleHandleW(nullptr), IDB_ABOUT_PICTURE);
+  label(L"", SS_BITMAP | SS_NOTIFY, 12, 12, 64, 64, kPictureId).setBitmap(picture_);
 
-  titleFont_ = titleFontLike(font);
+  titleFont_ = win32ui::boldFontLike(font(), 16);
   const int right = 90;
   const int textWidth = kClientWidth - right - 12;
-  create(widen(kAboutProgramLine), SS_NOPREFIX, right, 14, textWidth, 30, kTitleId, titleFont_);
-  create(widen(contactLabelText()), SS_NOTIFY | SS_NOPREFIX, right, 50, textWidth, 16, kContactId,
-         font);
-  web_ = create(widen(webLabelText()), SS_NOTIFY | SS_NOPREFIX, right, 68, textWidth, 16, kWebId,
-                font);
-  create(widen(kAboutRequestText), SS_NOPREFIX, 12, 100, kClientWidth - 24, 48, kRequestId, font);
-  create(widen(kAboutMotto), SS_NOPREFIX, 12, 156, kClientWidth - 24, 16, kMottoId, font);
+  label(widen(kAboutProgramLine), SS_NOPREFIX, right, 14, textWidth, 30, kTitleId).setFont(titleFont_);
+  label(widen(contactLabelText()), SS_NOTIFY | SS_NOPREFIX, right, 50, textWidth, 16, kContactId);
+  web_ = label(widen(webLabelText()), SS_NOTIFY | SS_NOPREFIX, right, 68, textWidth, 16, kWebId);
+  label(widen(kAboutRequestText), SS_NOPREFIX, 12, 100, kClientWidth - 24, 48, kRequestId);
+  label(widen(kAboutMotto), SS_NOPREFIX, 12, 156, kClientWidth - 24, 16, kMottoId);
   // The notice runs along the bottom edge, aligned to the right.
-  create(widen(kAboutNotice), SS_RIGHT | SS_NOPREFIX, 12, kClientHeight - 26, kClientWidth - 24,
-         16, kNoticeId, font);
+  label(widen(kAboutNotice), SS_RIGHT | SS_NOPREFIX, 12, kClientHeight - 26, kClientWidth - 24, 16,
+        kNoticeId);
 }
 
 void AboutBox::show() {
-  const RECT frame =
-      centredFrame(mainWindow_, kClientWidth, kClientHeight, kWindowStyle, kWindowExtendedStyle);
-  SetWindowPos(window_, HWND_TOP, frame.left, frame.top, frame.right - frame.left,
-               frame.bottom - frame.top, 0);
-  ShowWindow(window_, SW_SHOW);
-  SetForegroundWindow(window_);
+  // Centred on the main window as it stands when the box appears.
+  win32ui::centreWindow(handle(), owner());
+  ShowWindow(handle(), SW_SHOW);
+  SetForegroundWindow(handle());
 }
 
 void AboutBox::onClick(int control) {
@@ -112,7 +89,7 @@ void AboutBox::onClick(int control) {
       break;
     case kWebId:
       startLinkAnimation(counter_);
-      SetTimer(window_, kLinkTimer, kLinkInterval, nullptr);
+      SetTimer(handle(), kLinkTimer, kLinkInterval, nullptr);
       break;
     case kPictureId:
       pictureClick(system_);
@@ -125,11 +102,11 @@ void AboutBox::linkTimerTick() {
   if (step.colour) {
     webColour_ = colourRef(*step.colour);
     // Drawn at once, not when the queue next gets round to painting.
-    InvalidateRect(web_, nullptr, TRUE);
-    UpdateWindow(web_);
+    InvalidateRect(web_.handle(), nullptr, TRUE);
+    UpdateWindow(web_.handle());
   }
   if (step.finished) {
-    KillTimer(window_, kLinkTimer);
+    KillTimer(handle(), kLinkTimer);
     openWebAddress(system_);
   }
 }
@@ -153,26 +130,19 @@ LRESULT AboutBox::labelColours(HWND control, HDC context) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-void AboutBox::close() {
-  KillTimer(window_, kLinkTimer);
-  EnableWindow(mainWindow_, TRUE);
-  SetForegroundWindow(mainWindow_);
-  DestroyWindow(window_);
+void AboutBox::closeBox() {
+  KillTimer(handle(), kLinkTimer);
+  close();
 }
 
-LRESULT CALLBACK AboutBox::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  return dispatchToWindow(window, message, wParam, lParam, &AboutBox::handleMessage);
-}
-
-LRESULT AboutBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT AboutBox::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == STN_CLICKED) onClick(LOWORD(wParam));
       return 0;
     case WM_SETCURSOR: {
       HWND control = reinterpret_cast<HWND>(wParam);
-      if (control != window_ && isAddressLabel(control)) {
+      if (control != window && isAddressLabel(control)) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       }
@@ -184,19 +154,10 @@ LRESULT AboutBox::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kLinkTimer) linkTimerTick();
       return 0;
     case WM_CLOSE:
-      close();
+      closeBox();
       return 0;
-    case WM_NCDESTROY: {
-      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      AboutSequence& sequence = sequence_;
-      if (titleFont_) DeleteObject(titleFont_);
-      if (picture_) DeleteObject(picture_);
-      delete this;
-      sequence.aboutBoxGone();
-      return 0;
-    }
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace qm::editor::win32

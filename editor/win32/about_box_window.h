@@ -9,12 +9,14 @@
 
 #include "editor/about_box.h"
 #include "platform/system.h"
+#include "win32ui/controls.h"
+#include "win32ui/tool_window.h"
 
 namespace qm::editor::win32 {
 
 class AboutSequence;
 
-class AboutBox {
+class AboutBox final : public win32ui::ToolWindow {
  public:
   static constexpr int kClientWidth = 380;
   static constexpr int kClientHeight = 236;
@@ -35,26 +37,23 @@ class AboutBox {
   static AboutBox* create(HWND mainWindow, HFONT font, platform::System& system,
                           AnimationCounter& counter, AboutSequence& sequence);
 
-  HWND handle() const { return window_; }
   // Centres the box on the main window and shows it; the main window stays disabled.
   void show();
   // The colour the web label is drawn in now.
   COLORREF webLabelColour() const { return webColour_; }
 
  private:
-  AboutBox(HWND mainWindow, platform::System& system, AnimationCounter& counter,
+  AboutBox(HWND mainWindow, HFONT font, platform::System& system, AnimationCounter& counter,
            AboutSequence& sequence);
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void createControls(HFONT font);
+  ~AboutBox() override;
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void createControls();
   void onClick(int control);
   void linkTimerTick();
   LRESULT labelColours(HWND control, HDC context);
-  void close();
+  void closeBox();
 
-  HWND window_ = nullptr;
-  HWND mainWindow_ = nullptr;
-  HWND web_ = nullptr;
+  win32ui::Label web_;
   HFONT titleFont_ = nullptr;
   HBITMAP picture_ = nullptr;
   COLORREF webColour_;

@@ -5,11 +5,11 @@
 
 #include "editor/description_tab.h"
 #include "platform/win32/wide_text.h"
+#include "win32ui/controls.h"
 
 namespace qm::editor::win32 {
 namespace {
 
-using qm::win32::narrow;
 using qm::win32::widen;
 
 // Control identifiers within the page's range.
@@ -47,14 +47,6 @@ constexpr std::array<TextControl, 7> kTextControls = {{
     {kDescriptionId, L"Описание программы", &DescriptionFields::description, true},
 }};
 
-std::string controlText(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  return narrow(text);
-}
-
 class DescriptionPage : public TabPage {
  public:
   explicit DescriptionPage(const PageHost& host) : host_(host) { createControls(); }
@@ -70,7 +62,7 @@ class DescriptionPage : public TabPage {
       const TextControl& text = kTextControls[index];
       const std::string& value = fields.*text.field;
       // Only a real difference is written back, so the caret stays where the user types.
-      if (shownValue(index) != value) SetWindowTextW(textControls_[index], widen(value).c_str());
+      if (shownValue(index) != value) textControls_[index].setText(value);
     }
     refreshing_ = false;
   }
@@ -109,7 +101,7 @@ class DescriptionPage : public TabPage {
   // What the control at index shows, in the form the editor keeps: a memo as its lines, each
   // followed by CR LF.
   std::string shownValue(std::size_t index) const {
-    const std::string text = controlText(textControls_[index]);
+    const std::string text = textControls_[index].text();
     return kTextControls[index].memo ? memoText(text) : text;
   }
 
@@ -134,9 +126,9 @@ class DescriptionPage : public TabPage {
       const TextControl& text = kTextControls[index];
       add(host_.createControl(WC_STATICW, text.label, 0, kLeft, top, kFieldWidth, 16));
       const bool withButton = text.id == kDefaultFolderId;
-      textControls_[index] = add(host_.createControl(
+      textControls_[index] = win32ui::Edit(add(host_.createControl(
           WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, kLeft, top + 17,
-          withButton ? kFieldWidth - 74 : kFieldWidth, 22, text.id, WS_EX_CLIENTEDGE));
+          withButton ? kFieldWidth - 74 : kFieldWidth, 22, text.id, WS_EX_CLIENTEDGE)));
       if (withButton) {
         add(host_.createControl(WC_BUTTONW, L"Выбрать", WS_TABSTOP, kLeft + kFieldWidth - 68, top + 16,
                                 68, 24, kChooseFolderId));
@@ -158,9 +150,9 @@ class DescriptionPage : public TabPage {
                                    MemoPlace{6, 240, 146, kDescriptionFromFileId, kDescriptionRemoveEmptyId}}) {
       const TextControl& text = kTextControls[place.index];
       add(host_.createControl(WC_STATICW, text.label, 0, kMemoLeft, place.top, kMemoWidth, 16));
-      textControls_[place.index] = add(host_.createControl(
+      textControls_[place.index] = win32ui::Edit(add(host_.createControl(
           WC_EDITW, L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-          kMemoLeft, place.top + 17, kMemoWidth, place.height, text.id, WS_EX_CLIENTEDGE));
+          kMemoLeft, place.top + 17, kMemoWidth, place.height, text.id, WS_EX_CLIENTEDGE)));
       const int buttonTop = place.top + 17 + place.height + 4;
       add(host_.createControl(WC_BUTTONW, L"Из файла", WS_TABSTOP, kMemoLeft, buttonTop, 80, 24,
                               place.fromFileId));
@@ -168,7 +160,7 @@ class DescriptionPage : public TabPage {
                               150, 24, place.removeEmptyId));
     }
     // Settings have no length limit; the controls' default limits would cut long texts.
-    for (HWND control : textControls_) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    for (const win32ui::Edit& control : textControls_) control.removeLengthLimit();
   }
 
   HWND add(HWND control) {
@@ -178,7 +170,7 @@ class DescriptionPage : public TabPage {
 
   PageHost host_;
   std::vector<HWND> controls_;
-  std::array<HWND, kTextControls.size()> textControls_ = {};
+  std::array<win32ui::Edit, kTextControls.size()> textControls_ = {};
   bool refreshing_ = false;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 // The folder picker "Выбор папки": a read-only copy of the folder tree with "ОК" and "Отмена".
-// Modeless, but the window that opened it is disabled while it is shown, so the user cannot
-// work behind it; it is enabled again when the picker closes.
+// A tool window over the window that opened it, which is disabled while the picker is shown.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -10,10 +9,12 @@
 #include <memory>
 
 #include "editor/folder_picker.h"
+#include "win32ui/list_controls.h"
+#include "win32ui/tool_window.h"
 
 namespace qm::editor::win32 {
 
-class FolderPickerWindow {
+class FolderPickerWindow final : public win32ui::ToolWindow {
  public:
   // Shows the picker centred on centreOn and disables opener. picked() runs with the folder
   // confirmed by "ОК", before the picker closes.
@@ -21,20 +22,15 @@ class FolderPickerWindow {
                                   std::unique_ptr<FolderPicker> picker,
                                   std::function<void(const FolderChoice&)> picked);
 
-  HWND handle() const { return window_; }
-
  private:
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void createControls(HFONT font);
-  void fillTree();
+  FolderPickerWindow(HWND opener, HFONT font, std::unique_ptr<FolderPicker> picker,
+                     std::function<void(const FolderChoice&)> picked);
+  ~FolderPickerWindow() override;
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void createControls();
   void onOk();
-  void onItemExpanded(const NMTREEVIEWW& change);
-  void close();
 
-  HWND window_ = nullptr;
-  HWND opener_ = nullptr;
-  HWND tree_ = nullptr;
+  win32ui::TreeView tree_;
   HIMAGELIST images_ = nullptr;
   std::unique_ptr<FolderPicker> picker_;
   std::function<void(const FolderChoice&)> picked_;

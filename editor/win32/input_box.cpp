@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "win32ui/controls.h"
+#include "win32ui/placement.h"
+
 namespace qm::editor::win32 {
 namespace {
 
@@ -60,25 +63,17 @@ INT_PTR CALLBACK inputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG: {
       state = reinterpret_cast<InputBoxState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      SetDlgItemTextW(dialog, kPromptId, state->prompt->c_str());
-      SetDlgItemTextW(dialog, kTextId, state->initialText->c_str());
-      SendDlgItemMessageW(dialog, kTextId, EM_SETSEL, 0, -1);
-      RECT frame, desktop;
-      GetWindowRect(dialog, &frame);
-      SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
-      SetWindowPos(dialog, nullptr,
-                   desktop.left + (desktop.right - desktop.left - (frame.right - frame.left)) / 2,
-                   desktop.top + (desktop.bottom - desktop.top - (frame.bottom - frame.top)) / 2, 0,
-                   0, SWP_NOSIZE | SWP_NOZORDER);
+      win32ui::Label(GetDlgItem(dialog, kPromptId)).setText(*state->prompt);
+      const win32ui::Edit text(GetDlgItem(dialog, kTextId));
+      text.setText(*state->initialText);
+      text.selectAll();
+      // On the desktop's work area, not on the window that asks.
+      win32ui::centreWindow(dialog, nullptr);
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        const int length = GetWindowTextLengthW(GetDlgItem(dialog, kTextId));
-        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-        GetDlgItemTextW(dialog, kTextId, text.data(), length + 1);
-        text.resize(static_cast<std::size_t>(length));
-        state->result = text;
+        state->result = win32ui::Edit(GetDlgItem(dialog, kTextId)).wideText();
         EndDialog(dialog, IDOK);
         return TRUE;
       }

@@ -3,6 +3,8 @@
 
 #include "editor/win32/main_window.h"
 #include "platform/win32/windows_system.h"
+#include "win32ui/message_boxes.h"
+#include "win32ui/message_loop.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // The shell's dialogs and links need COM in a single-threaded apartment on this GUI thread.
@@ -12,16 +14,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
   auto* mainWindow = qm::editor::win32::MainWindow::create(instance);
   if (!mainWindow) {
-    MessageBoxW(nullptr, L"Не удалось создать главное окно.", L"Ошибка", MB_OK | MB_ICONERROR);
+    qm::win32ui::showError(nullptr, "Не удалось создать главное окно.");
     return 1;
   }
   ShowWindow(mainWindow->handle(), showCommand);
   UpdateWindow(mainWindow->handle());
-
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return static_cast<int>(message.wParam);
+  return qm::win32ui::runMessageLoop();
 }

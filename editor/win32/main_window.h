@@ -1,8 +1,8 @@
 #pragma once
-// The editor's main window: caption, fixed size, main menu, the four tabs of a project, the
-// Files tab's folder tree, file list and buttons, and the timer that keeps "Сохранить" in step
-// with the modified flag. The behaviour lives in qm::editor::Editor; this window turns user
-// events into its commands and redraws from the model.
+// The editor's main window: caption, fixed size, main menu, the four tabs of a project (each a
+// page of its own), and the timer that keeps "Сохранить" in step with the modified flag. The
+// behaviour lives in qm::editor::Editor; this window turns user events into its commands and
+// redraws from the model.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -11,27 +11,30 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/files_tab_commands.h"
 #include "platform/win32/windows_system.h"
 #include "editor/win32/about_sequence.h"
 #include "editor/win32/tab_page.h"
 #include "editor/win32/windows_editor_ui.h"
+#include "win32ui/list_controls.h"
+#include "win32ui/message_handler.h"
 
 namespace qm::editor::win32 {
 
-class MainWindow {
+class FilesPage;
+
+class MainWindow final : public win32ui::MessageHandler {
  public:
   static constexpr int kClientWidth = 637;
   static constexpr int kClientHeight = 468;
 
   // Registers the window class and creates the window with a new project, centred on the
-  // desktop, not yet shown. Returns nullptr when creation fails.
+  // desktop, not yet shown. Returns nullptr when creation fails. The object lives as long as its
+  // window.
   static MainWindow* create(HINSTANCE instance);
 
-  HWND handle() const { return window_; }
-  HWND tabs() const { return tabs_; }
-  HWND folderTree() const { return folderTree_; }
-  HWND fileList() const { return fileList_; }
+  HWND tabs() const { return tabs_.handle(); }
+  HWND folderTree() const;
+  HWND fileList() const;
   HMENU menu() const { return menu_; }
   Editor& editor() { return *editor_; }
 
@@ -40,51 +43,34 @@ class MainWindow {
 
  private:
   MainWindow();
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK keyForwardingProcedure(HWND control, UINT message, WPARAM wParam,
-                                                 LPARAM lParam, UINT_PTR id, DWORD_PTR data);
-  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  ~MainWindow() override;
+
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The failed command stops where it was; the window shows what it left.
+  void afterFailure() override { refreshFromModel(); }
+  void windowGone(HWND) override { delete this; }
 
   void createMenu();
-  void createContextMenus();
   void createControls();
   void createTabPages();
-  HWND createControl(const wchar_t* className, const wchar_t* text, DWORD style, int x, int y,
-                     int width, int height, int id = 0, DWORD extendedStyle = 0);
+  // Refreshes the page of the tab from the model and shows it.
   void showPage(Tab tab);
+  // Shows the controls of the tab's page and hides the others.
+  void showPageControls(Tab tab);
 
   void runCommand(unsigned id);
-  void runFilesCommand(FilesTabCommand command);
-  void chooseFileListFont();
-  void onFileListSelectionChange();
-  void onKeyUp(HWND control, WPARAM key);
   LRESULT onNotify(NMHDR* header);
-  bool onCloseQuery();
   void updateSaveCommand();
   void runPackCommand();
 
-  void fillFolderTree();
-  void fillFileList();
-
-  HWND window_ = nullptr;
-  HWND tabs_ = nullptr;
-  HWND folderTree_ = nullptr;
-  HWND fileList_ = nullptr;
-  HWND entryCount_ = nullptr;
+  win32ui::TabControl tabs_;
   HMENU menu_ = nullptr;
-  HMENU folderTreeMenu_ = nullptr;  // TreeViewPopup
-  HMENU fileListMenu_ = nullptr;    // ListBoxPopup
-  HFONT fileListFont_ = nullptr;
   HFONT font_ = nullptr;
-  HIMAGELIST folderImages_ = nullptr;
   HIMAGELIST tabImages_ = nullptr;
-  // The Files tab's controls, shown only while their tab is.
-  std::vector<HWND> pages_[4];
-  // The other tabs, each with its own controls and handlers.
+  // The pages of the four tabs, in tab order; each with its own controls and handlers.
   PageHost pageHost_;
   std::vector<std::unique_ptr<TabPage>> tabPages_;
-  // True while the tree view is rebuilt, so its notifications do not run commands.
-  bool filling_ = false;
+  FilesPage* filesPage_ = nullptr;
 
   qm::platform::WindowsSystem system_;
   WindowsEditorUi ui_;

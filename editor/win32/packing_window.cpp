@@ -2,12 +2,12 @@
 
 #include <commctrl.h>
 
+#include "editor/editor.h"
 #include "editor/packager/pack_ui.h"
-#include "editor/progress_bar_range.h"
 #include "editor/win32/resource_ids.h"
-#include "editor/win32/window_placement.h"
-#include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
+#include "win32ui/graphics.h"
+#include "win32ui/placement.h"
 
 namespace qm::editor::win32 {
 namespace {
@@ -22,113 +22,71 @@ constexpr DWORD kWindowExtendedStyle = WS_EX_TOOLWINDOW;
 constexpr int kTextLeft = 100;
 constexpr int kTextWidth = PackingWindow::kClientWidth - kTextLeft - 12;
 
-HFONT boldVersionOf(HFONT font) {
-  LOGFONTW description = {};
-  GetObjectW(font, sizeof description, &description);
-  description.lfWeight = FW_BOLD;
-  return CreateFontIndirectW(&description);
-}
-
 }  // namespace
 
+PackingWindow::PackingWindow(HWND mainWindow, HFONT font)
+    : ToolWindow(kProgramCaption, mainWindow, font) {}
+
+PackingWindow::~PackingWindow() {
+  if (headingFont_) DeleteObject(headingFont_);
+  if (picture_) DeleteObject(picture_);
+}
+
 PackingWindow* PackingWindow::create(HWND mainWindow, HFONT font) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!registerWindowClass(instance, kWindowClass)) return nullptr;
-  auto* packingWindow = new PackingWindow();
-  packingWindow->mainWindow_ = mainWindow;
-  HWND window = CreateWindowExW(kWindowExtendedStyle, kWindowClass,
-                                widen(packager::kPackingWindowTitle).c_str(), kWindowStyle, 0, 0,
-                                kClientWidth, kClientHeight, mainWindow, nullptr, instance, nullptr);
-  if (!window) {
+  auto* packingWindow = new PackingWindow(mainWindow, font);
+  const Look look{kWindowClass, std::string(packager::kPackingWindowTitle), kClientWidth,
+                  kClientHeight, kWindowStyle, kWindowExtendedStyle};
+  if (!packingWindow->ToolWindow::create(look, mainWindow)) {
     delete packingWindow;
     return nullptr;
   }
-  packingWindow->window_ = window;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(packingWindow));
-  SetWindowLongPtrW(window, GWLP_WNDPROC,
-                    reinterpret_cast<LONG_PTR>(&PackingWindow::windowProcedure));
-  packingWindow->picture_ = static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDB_PACKING_PICTURE), IMAGE_BITMAP, 0, 0, 0));
-  packingWindow->createControls(font);
+  packingWindow->picture_ = win32ui::loadBitmap(GetModuleHandleW(nullptr), IDB_PACKING_PICTURE);
+  packingWindow->createControls();
   // The window only shows the progress; it takes no input.
-  EnableWindow(window, FALSE);
+  EnableWindow(packingWindow->handle(), FALSE);
   return packingWindow;
 }
 
-void PackingWindow::createControls(HFONT font) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  auto create = [&](const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
-                    int width, int height, int id, HFONT controlFont) {
-    HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x,
-                                   y, width, height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                   nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont), FALSE);
-    return control;
-  };
-  headingFont_ = boldVersionOf(font);
-  create(WC_STATICW, widen(packager::kPackingWindowHeading), 0, kTextLeft, 18, kTextWidth, 18, 0,
-         headingFont_);
-  progress_ = create(PROGRESS_CLASSW, L"", PBS_SMOOTH, kTextLeft, 48, kTextWidth, 18, kProgressId,
-                     font);
-  text_ = create(WC_STATICW, widen(packager::kPackingText), 0, kTextLeft, 78, kTextWidth, 48,
-                 kTextId, font);
+void PackingWindow::createControls() {
+  headingFont_ = win32ui::boldFontLike(font());
+  win32ui::Label(addControl(WC_STATICW, widen(packager::kPackingWindowHeading), 0, kTextLeft, 18,
+                            kTextWidth, 18, 0))
+      .setFont(headingFont_);
+  progress_ = win32ui::ProgressBar(
+      addControl(PROGRESS_CLASSW, L"", PBS_SMOOTH, kTextLeft, 48, kTextWidth, 18, kProgressId));
+  text_ = win32ui::Label(addControl(WC_STATICW, widen(packager::kPackingText), 0, kTextLeft, 78,
+                                    kTextWidth, 48, kTextId));
 }
 
 void PackingWindow::show() {
-  const RECT frame =
-      centredFrame(mainWindow_, kClientWidth, kClientHeight, kWindowStyle, kWindowExtendedStyle);
-  SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
-               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  EnableWindow(mainWindow_, FALSE);
-  ShowWindow(window_, SW_SHOW);
-  UpdateWindow(window_);
-}
-
-void PackingWindow::close() {
-  EnableWindow(mainWindow_, TRUE);
-  if (IsWindowVisible(window_)) SetForegroundWindow(mainWindow_);
-  DestroyWindow(window_);
+  win32ui::centreWindow(handle(), owner());
+  showOverOwner();
+  UpdateWindow(handle());
 }
 
 void PackingWindow::setText(const std::string& text) {
-  SetWindowTextW(text_, widen(text).c_str());
+  text_.setText(text);
   // The label has no background of its own: the picture behind the old text is drawn again.
-  RECT area;
-  GetWindowRect(text_, &area);
-  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&area), 2);
-  InvalidateRect(window_, &area, TRUE);
+  RECT area = text_.screenArea();
+  MapWindowPoints(nullptr, handle(), reinterpret_cast<POINT*>(&area), 2);
+  InvalidateRect(handle(), &area, TRUE);
 }
 
 void PackingWindow::setProgress(std::uint64_t position, std::uint64_t maximum) {
-  const ProgressBarRange range = progressBarRange(position, maximum);
-  SendMessageW(progress_, PBM_SETRANGE32, 0, range.maximum);
-  SendMessageW(progress_, PBM_SETPOS, range.position, 0);
+  progress_.setProgress(position, maximum);
 }
 
 void PackingWindow::paintBackground(HDC context) {
   RECT client;
-  GetClientRect(window_, &client);
+  GetClientRect(handle(), &client);
   if (!picture_) {
     FillRect(context, &client, GetSysColorBrush(COLOR_BTNFACE));
     return;
   }
-  HDC pictureContext = CreateCompatibleDC(context);
-  HGDIOBJ previous = SelectObject(pictureContext, picture_);
-  BITMAP size = {};
-  GetObjectW(picture_, sizeof size, &size);
-  StretchBlt(context, 0, 0, client.right, client.bottom, pictureContext, 0, 0, size.bmWidth,
-             size.bmHeight, SRCCOPY);
-  SelectObject(pictureContext, previous);
-  DeleteDC(pictureContext);
+  win32ui::drawStretched(context, picture_, client);
 }
 
-LRESULT CALLBACK PackingWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                                LPARAM lParam) {
-  return dispatchToWindow(window, message, wParam, lParam, &PackingWindow::handleMessage);
-}
-
-LRESULT PackingWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PackingWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       paintBackground(reinterpret_cast<HDC>(wParam));
@@ -143,14 +101,8 @@ LRESULT PackingWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
       // Only the Pack command closes it.
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      if (headingFont_) DeleteObject(headingFont_);
-      if (picture_) DeleteObject(picture_);
-      delete this;
-      return 0;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace qm::editor::win32

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "win32ui/controls.h"
+#include "win32ui/tool_window.h"
+
 namespace qm::editor::win32 {
 
-class PackingWindow {
+class PackingWindow final : public win32ui::ToolWindow {
  public:
   static constexpr int kClientWidth = 320;
   static constexpr int kClientHeight = 140;
@@ -22,24 +25,22 @@ class PackingWindow {
   // when that fails.
   static PackingWindow* create(HWND mainWindow, HFONT font);
 
-  HWND handle() const { return window_; }
   // Centres the window on the main window, disables the main window and shows this one.
   void show();
   // Enables the main window again and destroys this window (and this object).
-  void close();
+  using ToolWindow::close;
   void setText(const std::string& text);
   void setProgress(std::uint64_t position, std::uint64_t maximum);
 
  private:
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void createControls(HFONT font);
+  PackingWindow(HWND mainWindow, HFONT font);
+  ~PackingWindow() override;
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void createControls();
   void paintBackground(HDC context);
 
-  HWND window_ = nullptr;
-  HWND mainWindow_ = nullptr;
-  HWND text_ = nullptr;
-  HWND progress_ = nullptr;
+  win32ui::Label text_;
+  win32ui::ProgressBar progress_;
   HFONT headingFont_ = nullptr;
   HBITMAP picture_ = nullptr;
 };

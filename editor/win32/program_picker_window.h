@@ -1,45 +1,42 @@
 #pragma once
 // The program picker "Программа для запуска": a read-only copy of the folder tree on the left,
 // the entries of the selected folder on the right (with the pop-up item "Выбрать"), "OK" and
-// "Отмена" below. Modeless, but the main window is disabled while it is shown and enabled again
-// when it closes.
+// "Отмена" below. A tool window over the main window, which is disabled while it is shown.
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "editor/program_picker.h"
+#include "win32ui/list_controls.h"
+#include "win32ui/tool_window.h"
 
 namespace qm::editor::win32 {
 
-class ProgramPickerWindow {
+class ProgramPickerWindow final : public win32ui::ToolWindow {
  public:
   // Shows the picker centred on owner and disables owner. picked() runs with the program
   // confirmed by "OK", before the picker closes.
   static ProgramPickerWindow* show(HWND owner, HFONT font, std::unique_ptr<ProgramPicker> picker,
                                    std::function<void(const std::string&)> picked);
 
-  HWND handle() const { return window_; }
-
  private:
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void createControls(HFONT font);
-  void fillTree();
+  ProgramPickerWindow(HWND owner, HFONT font, std::unique_ptr<ProgramPicker> picker,
+                      std::function<void(const std::string&)> picked);
+  ~ProgramPickerWindow() override;
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void createControls();
   std::optional<std::size_t> selectedFolder() const;
   void TreeView1Click();
   void Button2Click();
   void showListMenu(POINT where);
-  void onItemExpanded(const NMTREEVIEWW& change);
-  void close();
 
-  HWND window_ = nullptr;
-  HWND owner_ = nullptr;
-  HWND tree_ = nullptr;
-  HWND list_ = nullptr;
+  win32ui::TreeView tree_;
+  win32ui::ListBox list_;
   HMENU listMenu_ = nullptr;
   HIMAGELIST images_ = nullptr;
   std::unique_ptr<ProgramPicker> picker_;

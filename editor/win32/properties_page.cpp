@@ -8,15 +8,14 @@
 #include "editor/properties_tab.h"
 #include "editor/win32/folder_picker_window.h"
 #include "editor/win32/program_picker_window.h"
-#include "platform/win32/wide_text.h"
+#include "win32ui/controls.h"
+#include "win32ui/graphics.h"
 
 namespace qm::editor::win32 {
 namespace {
 
 using package::flagNumber;
 using package::settingNumber;
-using qm::win32::narrow;
-using qm::win32::widen;
 
 // Control identifiers within the page's range. A check box's id is kFirstCheckBoxId plus its
 // flag number.
@@ -67,24 +66,9 @@ constexpr std::array<PathField, 6> kPathFields = {{
     {Setting::SetupWindowPicture, &PropertiesFields::setupWindowPicture, Flag::SetupWindowPicture},
 }};
 
-std::string controlText(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  return narrow(text);
-}
-
-HFONT boldVersionOf(HFONT font) {
-  LOGFONTW description = {};
-  GetObjectW(font, sizeof description, &description);
-  description.lfWeight = FW_BOLD;
-  return CreateFontIndirectW(&description);
-}
-
 class PropertiesPage : public TabPage {
  public:
-  explicit PropertiesPage(const PageHost& host) : host_(host), headingFont_(boldVersionOf(host.font)) {
+  explicit PropertiesPage(const PageHost& host) : host_(host), headingFont_(win32ui::boldFontLike(host.font)) {
     createControls();
   }
   ~PropertiesPage() override {
@@ -100,15 +84,12 @@ class PropertiesPage : public TabPage {
     // Setting the fields' texts sends EN_CHANGE; none of this is a change by the user.
     refreshing_ = true;
     const PropertiesFields& fields = host_.editor->propertiesFields();
-    SendMessageW(compression_, CB_SETCURSEL, static_cast<WPARAM>(fields.compressionIndex), 0);
-    for (const Flag flag : package::kAllFlags) {
-      const WPARAM state = fields.box(flag) ? BST_CHECKED : BST_UNCHECKED;
-      SendMessageW(checkBoxes_[flagNumber(flag)], BM_SETCHECK, state, 0);
-    }
+    compression_.select(static_cast<std::size_t>(fields.compressionIndex));
+    for (const Flag flag : package::kAllFlags) checkBoxes_[flagNumber(flag)].setChecked(fields.box(flag));
     for (const PathField& path : kPathFields) {
-      HWND control = pathControls_[settingNumber(path.setting)];
+      const win32ui::Edit& control = pathControls_[settingNumber(path.setting)];
       const std::string& value = fields.*path.field;
-      if (controlText(control) != value) SetWindowTextW(control, widen(value).c_str());
+      if (control.text() != value) control.setText(value);
     }
     applyEnablingRule(fields);
     refreshing_ = false;
@@ -117,9 +98,9 @@ class PropertiesPage : public TabPage {
   HBRUSH labelColours(HWND control, HDC context) override {
     // A path field shows the page's colour while its option is off, so an unused path reads as
     // one; read-only, it would otherwise look the same either way.
-    for (HWND field : pathControls_) {
-      if (!field || field != control) continue;
-      const int colour = IsWindowEnabled(field) ? COLOR_WINDOW : COLOR_BTNFACE;
+    for (const win32ui::Edit& field : pathControls_) {
+      if (!field.is(control)) continue;
+      const int colour = field.enabled() ? COLOR_WINDOW : COLOR_BTNFACE;
       SetBkColor(context, GetSysColor(colour));
       return GetSysColorBrush(colour);
     }
@@ -132,15 +113,15 @@ class PropertiesPage : public TabPage {
     Editor& editor = *host_.editor;
     if (id == kCompressionId) {
       if (notification == CBN_SELCHANGE) {
-        ComboBox1Change(editor, static_cast<int>(SendMessageW(compression_, CB_GETCURSEL, 0, 0)));
+        const std::optional<std::size_t> selected = compression_.selected();
+        ComboBox1Change(editor, selected ? static_cast<int>(*selected) : -1);
       }
       return true;
     }
     if (notification != BN_CLICKED) return true;
     const int checkBoxNumber = static_cast<int>(id) - static_cast<int>(kFirstCheckBoxId);
     if (const std::optional<Flag> flag = package::flagNumbered(checkBoxNumber)) {
-      const bool ticked = SendMessageW(checkBoxes_[flagNumber(*flag)], BM_GETCHECK, 0, 0) == BST_CHECKED;
-      checkBoxClick(editor, *flag, ticked);
+      checkBoxClick(editor, *flag, checkBoxes_[flagNumber(*flag)].checked());
       refreshFromModel();
       return true;
     }
@@ -165,12 +146,11 @@ class PropertiesPage : public TabPage {
   // depends on "Запуск программы".
   void applyEnablingRule(const PropertiesFields& fields) {
     for (const PathField& path : kPathFields) {
-      const BOOL enabled = dependentsEnabled(fields, path.option) ? TRUE : FALSE;
-      EnableWindow(pathControls_[settingNumber(path.setting)], enabled);
-      EnableWindow(chooseButtons_[settingNumber(path.setting)], enabled);
+      const bool enabled = dependentsEnabled(fields, path.option);
+      pathControls_[settingNumber(path.setting)].enable(enabled);
+      chooseButtons_[settingNumber(path.setting)].enable(enabled);
     }
-    EnableWindow(checkBoxes_[flagNumber(Flag::ConfirmRunProgram)],
-                 dependentsEnabled(fields, Flag::RunProgram) ? TRUE : FALSE);
+    checkBoxes_[flagNumber(Flag::ConfirmRunProgram)].enable(dependentsEnabled(fields, Flag::RunProgram));
   }
 
   void openProgramPicker() {
@@ -199,11 +179,10 @@ class PropertiesPage : public TabPage {
 
     // Left column.
     heading(L"Сжатие", kLeft, 34);
-    compression_ = add(host_.createControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                           kLeft, 52, 180, 120, kCompressionId));
+    compression_ = win32ui::ComboBox(add(host_.createControl(
+        WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kLeft, 52, 180, 120, kCompressionId)));
     for (const CompressionLevel level : package::kCompressionLevels) {
-      SendMessageW(compression_, CB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(widen(package::compressionLevelName(level)).c_str()));
+      compression_.add(package::compressionLevelName(level));
     }
     add(host_.createControl(WC_BUTTONW, L"!", WS_TABSTOP, kLeft + 186, 51, 24, 24, kCompressionAdviceId));
 
@@ -242,33 +221,32 @@ class PropertiesPage : public TabPage {
                             24, 24, kUninstallShortcutFolderHelpId));
 
     // Settings have no length limit.
-    for (HWND field : pathControls_) {
-      if (field) SendMessageW(field, EM_SETLIMITTEXT, 0, 0);
+    for (const win32ui::Edit& field : pathControls_) {
+      if (field) field.removeLengthLimit();
     }
     // As the window opens, before any project is shown: every dependent control disabled.
     applyEnablingRule(host_.editor->propertiesFields());
   }
 
   void heading(const wchar_t* text, int x, int y) {
-    HWND label = add(host_.createControl(WC_STATICW, text, 0, x, y, 290, 16));
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
+    win32ui::Label(add(host_.createControl(WC_STATICW, text, 0, x, y, 290, 16))).setFont(headingFont_);
   }
 
   void checkBox(Flag flag, int x, int y, int width, int height = 18) {
     const int number = flagNumber(flag);
-    checkBoxes_[number] = add(host_.createControl(WC_BUTTONW, kCheckBoxCaptions[number],
-                                                  WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, x, y,
-                                                  width, height, kFirstCheckBoxId + number));
+    checkBoxes_[number] = win32ui::CheckBox(add(host_.createControl(
+        WC_BUTTONW, kCheckBoxCaptions[number], WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, x, y, width,
+        height, kFirstCheckBoxId + number)));
   }
 
   // A read-only path field and its "Выбрать" to the right of it.
   void pathRow(Setting setting, unsigned buttonId, int x, int y, int fieldWidth) {
     const int number = settingNumber(setting);
-    pathControls_[number] =
+    pathControls_[number] = win32ui::Edit(
         add(host_.createControl(WC_EDITW, L"", ES_READONLY | ES_AUTOHSCROLL, x, y + 1, fieldWidth, 22,
-                                kFirstPathFieldId + number, WS_EX_CLIENTEDGE));
-    chooseButtons_[number] =
-        add(host_.createControl(WC_BUTTONW, L"Выбрать", WS_TABSTOP, x + fieldWidth + 6, y, 66, 24, buttonId));
+                                kFirstPathFieldId + number, WS_EX_CLIENTEDGE)));
+    chooseButtons_[number] = win32ui::Button(
+        add(host_.createControl(WC_BUTTONW, L"Выбрать", WS_TABSTOP, x + fieldWidth + 6, y, 66, 24, buttonId)));
   }
 
   HWND add(HWND control) {
@@ -279,12 +257,12 @@ class PropertiesPage : public TabPage {
   PageHost host_;
   HFONT headingFont_ = nullptr;
   std::vector<HWND> controls_;
-  HWND compression_ = nullptr;
+  win32ui::ComboBox compression_;
   // By flag number 1 to 11; index 0 unused.
-  std::array<HWND, package::kFlagCount + 1> checkBoxes_ = {};
+  std::array<win32ui::CheckBox, package::kFlagCount + 1> checkBoxes_ = {};
   // The path fields and their "Выбрать" buttons by setting number 10 to 15; the rest unused.
-  std::array<HWND, package::kSettingCount + 1> pathControls_ = {};
-  std::array<HWND, package::kSettingCount + 1> chooseButtons_ = {};
+  std::array<win32ui::Edit, package::kSettingCount + 1> pathControls_ = {};
+  std::array<win32ui::Button, package::kSettingCount + 1> chooseButtons_ = {};
   bool refreshing_ = false;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The recent projects window "Последние открытые проекты": the paths of the project files
 // loaded last, each with a green tick when its file is there and a red cross when it has gone,
-// and the buttons "Открыть" and "Отмена". Modeless; the main window is disabled while it is open
-// and enabled again when it closes, which also destroys it.
+// and the buttons "Открыть" and "Отмена". A tool window over the main window, which is disabled
+// while it is open and enabled again when it closes, which also destroys it.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -13,10 +13,12 @@
 #include "editor/editor.h"
 #include "editor/recent_projects.h"
 #include "platform/system.h"
+#include "win32ui/list_controls.h"
+#include "win32ui/tool_window.h"
 
 namespace qm::editor::win32 {
 
-class RecentProjectsWindow {
+class RecentProjectsWindow final : public win32ui::ToolWindow {
  public:
   static constexpr int kClientWidth = 450;
   static constexpr int kClientHeight = 300;
@@ -32,23 +34,19 @@ class RecentProjectsWindow {
   static RecentProjectsWindow* show(HWND mainWindow, HFONT font, Editor& editor,
                                     platform::System& system, std::function<void()> projectOpened);
 
-  HWND handle() const { return window_; }
-  HWND list() const { return list_; }
+  HWND list() const { return list_.handle(); }
 
  private:
-  RecentProjectsWindow(HWND mainWindow, Editor& editor, platform::System& system,
+  RecentProjectsWindow(HWND mainWindow, HFONT font, Editor& editor, platform::System& system,
                        std::function<void()> projectOpened);
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void createControls(HFONT font);
+  ~RecentProjectsWindow() override;
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void createControls();
   void FormShow();
   void Button2Click();
   void Button1Click();
-  void close();
 
-  HWND window_ = nullptr;
-  HWND mainWindow_ = nullptr;
-  HWND list_ = nullptr;
+  win32ui::TreeView list_;
   HIMAGELIST images_ = nullptr;
   Editor& editor_;
   platform::System& system_;

@@ -3,25 +3,22 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
-#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "editor/registry_commands.h"
+#include "editor/win32/key_release.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/tree_views.h"
-#include "editor/win32/window_plumbing.h"
-#include "platform/win32/wide_text.h"
+#include "win32ui/failure_report.h"
+#include "win32ui/graphics.h"
+#include "win32ui/list_controls.h"
+#include "win32ui/subclass.h"
 
 namespace qm::editor::win32 {
 namespace {
-
-using qm::win32::widen;
-
-constexpr COLORREF kImageMask = RGB(255, 0, 255);
-constexpr UINT_PTR kKeyReleaseSubclass = 1;
 
 // Places on the main window's client area, below the row of tabs; when one line holds them, the
 // buttons stand in the same row as those of the Files tab.
@@ -179,20 +176,6 @@ std::optional<RegistryTabCommand> commandForId(unsigned id) {
   return std::nullopt;
 }
 
-Key keyFor(WPARAM virtualKey) {
-  switch (virtualKey) {
-    case VK_INSERT: return Key::Insert;
-    case VK_DELETE: return Key::Delete;
-    case 'A': return Key::A;
-    case 'C': return Key::C;
-    case 'D': return Key::D;
-    case 'R': return Key::R;
-    case 'S': return Key::S;
-    case 'V': return Key::V;
-    default: return Key::Other;
-  }
-}
-
 class RegistryPage final : public TabPage {
  public:
   explicit RegistryPage(const PageHost& host);
@@ -208,8 +191,6 @@ class RegistryPage final : public TabPage {
   bool handleContextMenu(HWND control, POINT where) override;
 
  private:
-  static LRESULT CALLBACK keyReleaseProcedure(HWND control, UINT message, WPARAM wParam,
-                                              LPARAM lParam, UINT_PTR id, DWORD_PTR data);
   void createControls();
   void addValueListColumns();
   void createMenus();
@@ -225,11 +206,10 @@ class RegistryPage final : public TabPage {
 
   void fillKeyTree();
   void fillValueList();
-  void showNodeImages(HTREEITEM item, const Node& node);
 
   PageHost host_;
-  HWND keyTree_ = nullptr;    // TreeView2
-  HWND valueList_ = nullptr;  // ListView1
+  win32ui::TreeView keyTree_;    // TreeView2
+  win32ui::ListView valueList_;  // ListView1
   HMENU keyTreeMenu_ = nullptr;
   HMENU valueListMenu_ = nullptr;
   HIMAGELIST images_ = nullptr;
@@ -252,26 +232,25 @@ RegistryPage::~RegistryPage() {
 
 void RegistryPage::createControls() {
   // The same pictures as the folder tree: closed and open key, and the computer for the root.
-  images_ = ImageList_LoadImageW(host_.instance, MAKEINTRESOURCEW(IDB_FOLDER_IMAGES), 16, 0,
-                                 kImageMask, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  images_ = win32ui::loadImageStrip(host_.instance, IDB_FOLDER_IMAGES);
 
   const PageLayout layout = layOutPage(host_.font);
 
   // Read-only, no lines, tracks the mouse, keeps its selection visible without the focus.
-  keyTree_ = host_.createControl(
+  keyTree_ = win32ui::TreeView(host_.createControl(
       WC_TREEVIEWW, L"", WS_TABSTOP | TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_TRACKSELECT,
-      kPageLeft, kViewTop, layout.treeWidth, layout.viewHeight, kRegistryKeyTree, WS_EX_CLIENTEDGE);
-  if (images_) TreeView_SetImageList(keyTree_, images_, TVSIL_NORMAL);
-  controls_.push_back(keyTree_);
+      kPageLeft, kViewTop, layout.treeWidth, layout.viewHeight, kRegistryKeyTree, WS_EX_CLIENTEDGE));
+  if (images_) keyTree_.setImageList(images_);
+  controls_.push_back(keyTree_.handle());
 
   // Report view, several rows selectable, whole rows, no sorting by the column headers.
-  valueList_ = host_.createControl(WC_LISTVIEWW, L"",
-                                   WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-                                   layout.listLeft, kViewTop, layout.listWidth, layout.viewHeight,
-                                   kRegistryValueList, WS_EX_CLIENTEDGE);
-  ListView_SetExtendedListViewStyle(valueList_, LVS_EX_FULLROWSELECT);
+  valueList_ = win32ui::ListView(host_.createControl(
+      WC_LISTVIEWW, L"", WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+      layout.listLeft, kViewTop, layout.listWidth, layout.viewHeight, kRegistryValueList,
+      WS_EX_CLIENTEDGE));
+  valueList_.setExtendedStyle(LVS_EX_FULLROWSELECT);
   addValueListColumns();
-  controls_.push_back(valueList_);
+  controls_.push_back(valueList_.handle());
 
   for (const PlacedButton& placed : layout.buttons) {
     controls_.push_back(host_.createControl(WC_BUTTONW, placed.button->caption, WS_TABSTOP,
@@ -280,28 +259,27 @@ void RegistryPage::createControls() {
                                             placed.width, kButtonHeight, placed.button->id));
   }
 
-  // The keys act when released, and only in the view that has the focus.
-  SetWindowSubclass(keyTree_, &RegistryPage::keyReleaseProcedure, kKeyReleaseSubclass,
-                    reinterpret_cast<DWORD_PTR>(this));
-  SetWindowSubclass(valueList_, &RegistryPage::keyReleaseProcedure, kKeyReleaseSubclass,
-                    reinterpret_cast<DWORD_PTR>(this));
+  // The keys act when released, and only in the view that has the focus. The control's own
+  // procedure is no place for a failure to escape to: it is shown, and the views show the model
+  // as the failed command left it.
+  for (HWND control : {keyTree_.handle(), valueList_.handle()}) {
+    win32ui::watchMessages(control, [this, control](UINT message, WPARAM wParam, LPARAM) {
+      if (message != WM_KEYUP) return;
+      win32ui::runReportingFailures(
+          host_.window, kProgramCaption, [&] { onKeyRelease(control, wParam); },
+          [this] { refreshFromModel(); });
+    });
+  }
 }
 
 void RegistryPage::addValueListColumns() {
   // "Имя" and "Данные" share what "Тип" and a vertical scroll bar leave; "Тип" takes the rest of
   // the width, with or without the scroll bar, each time the list is filled.
-  RECT client;
-  GetClientRect(valueList_, &client);
+  const RECT client = valueList_.clientArea();
   const int shared = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - kTypeColumnWidth;
   const int widths[] = {shared / 2, shared - shared / 2, kTypeColumnWidth};
   for (int column = 0; column < static_cast<int>(kValueListColumns.size()); ++column) {
-    const std::wstring caption = widen(kValueListColumns[column]);
-    LVCOLUMNW header = {};
-    header.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    header.pszText = const_cast<wchar_t*>(caption.c_str());
-    header.cx = widths[column];
-    header.iSubItem = column;
-    SendMessageW(valueList_, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&header));
+    valueList_.addColumn(column, kValueListColumns[column], widths[column]);
   }
 }
 
@@ -351,8 +329,8 @@ bool RegistryPage::handleCommand(HWND control, unsigned id, unsigned notificatio
 }
 
 bool RegistryPage::handleNotify(NMHDR* header, LRESULT& result) {
-  if (header->hwndFrom == keyTree_) return onKeyTreeNotify(header, result);
-  if (header->hwndFrom == valueList_) return onValueListNotify(header, result);
+  if (keyTree_.is(header->hwndFrom)) return onKeyTreeNotify(header, result);
+  if (valueList_.is(header->hwndFrom)) return onValueListNotify(header, result);
   return false;
 }
 
@@ -360,20 +338,19 @@ bool RegistryPage::onKeyTreeNotify(NMHDR* header, LRESULT& result) {
   switch (header->code) {
     case TVN_SELCHANGEDW: {
       if (filling_) return true;
-      const auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
-      TreeView2Change(editor(), reinterpret_cast<Node*>(change->itemNew.lParam));
+      TreeView2Change(editor(), &nodeOf(*reinterpret_cast<NMTREEVIEWW*>(header)));
       fillValueList();
       return true;
     }
     case TVN_ITEMEXPANDEDW: {
       // Also while filling: the model keeps which keys are open, and their pictures.
-      const auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
-      Node& key = *reinterpret_cast<Node*>(change->itemNew.lParam);
-      if (change->action & TVE_EXPAND)
+      const auto& change = *reinterpret_cast<NMTREEVIEWW*>(header);
+      Node& key = nodeOf(change);
+      if (change.action & TVE_EXPAND)
         TreeView2Expanded(key);
-      else if (change->action & TVE_COLLAPSE)
+      else if (change.action & TVE_COLLAPSE)
         TreeView2Collapsed(key);
-      showNodeImages(change->itemNew.hItem, key);
+      keyTree_.setImages(change.itemNew.hItem, key.image, key.selectedImage);
       return true;
     }
     case NM_DBLCLK:
@@ -408,28 +385,19 @@ bool RegistryPage::onValueListNotify(NMHDR* header, LRESULT& result) {
   }
 }
 
-void RegistryPage::onValueSelectionChange() {
-  std::vector<std::size_t> rows;
-  for (int row = ListView_GetNextItem(valueList_, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(valueList_, row, LVNI_SELECTED)) {
-    rows.push_back(static_cast<std::size_t>(row));
-  }
-  setValueRowSelection(editor(), rows);
-}
+void RegistryPage::onValueSelectionChange() { setValueRowSelection(editor(), valueList_.selectedRows()); }
 
 void RegistryPage::selectItemUnderCursor() {
-  TVHITTESTINFO hit = {};
   const DWORD position = GetMessagePos();
-  hit.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-  ScreenToClient(keyTree_, &hit.pt);
-  HTREEITEM item = TreeView_HitTest(keyTree_, &hit);
-  if (item && (hit.flags & TVHT_ONITEM)) TreeView_SelectItem(keyTree_, item);
+  POINT cursor = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+  ScreenToClient(keyTree_.handle(), &cursor);
+  if (HTREEITEM item = keyTree_.itemAt(cursor)) keyTree_.select(item);
 }
 
 bool RegistryPage::handleContextMenu(HWND control, POINT where) {
-  HMENU menu = control == keyTree_     ? keyTreeMenu_
-               : control == valueList_ ? valueListMenu_
-                                       : nullptr;
+  HMENU menu = keyTree_.is(control)     ? keyTreeMenu_
+               : valueList_.is(control) ? valueListMenu_
+                                        : nullptr;
   if (!menu) return false;
   // Shift+F10 and the menu key give no position: the menu opens at the selection.
   if (where.x == -1 && where.y == -1) where = menuPlaceForKeyboard(control);
@@ -438,57 +406,23 @@ bool RegistryPage::handleContextMenu(HWND control, POINT where) {
 }
 
 POINT RegistryPage::menuPlaceForKeyboard(HWND control) const {
-  RECT place = {};
-  bool found = false;
-  if (control == keyTree_) {
-    if (HTREEITEM item = TreeView_GetSelection(keyTree_))
-      found = TreeView_GetItemRect(keyTree_, item, &place, TRUE);
-  } else {
-    const int row = ListView_GetNextItem(valueList_, -1, LVNI_SELECTED);
-    if (row >= 0) found = ListView_GetItemRect(valueList_, row, &place, LVIR_LABEL);
+  std::optional<RECT> place;
+  if (keyTree_.is(control)) {
+    place = keyTree_.textArea(keyTree_.selected());
+  } else if (const std::vector<std::size_t> rows = valueList_.selectedRows(); !rows.empty()) {
+    place = valueList_.rowLabelArea(rows.front());
   }
-  POINT where = found ? POINT{place.left, place.bottom} : POINT{0, 0};
+  POINT where = place ? POINT{place->left, place->bottom} : POINT{0, 0};
   ClientToScreen(control, &where);
   return where;
 }
 
 void RegistryPage::onKeyRelease(HWND control, WPARAM virtualKey) {
-  KeyRelease key;
-  key.key = keyFor(virtualKey);
+  const KeyRelease key = keyReleaseOf(virtualKey);
   if (key.key == Key::Other) return;
-  key.ctrl = GetKeyState(VK_CONTROL) < 0;
-  key.alt = GetKeyState(VK_MENU) < 0;
-  key.shift = GetKeyState(VK_SHIFT) < 0;
   const RegistryTabFocus focus =
-      control == keyTree_ ? RegistryTabFocus::KeyTree : RegistryTabFocus::ValueList;
+      keyTree_.is(control) ? RegistryTabFocus::KeyTree : RegistryTabFocus::ValueList;
   if (const auto command = registryCommandForKey(focus, key)) run(*command);
-}
-
-LRESULT CALLBACK RegistryPage::keyReleaseProcedure(HWND control, UINT message, WPARAM wParam,
-                                                   LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
-  if (message == WM_NCDESTROY)
-    RemoveWindowSubclass(control, &RegistryPage::keyReleaseProcedure, id);
-  if (message == WM_KEYUP) {
-    auto* page = reinterpret_cast<RegistryPage*>(data);
-    // The control's own procedure is no place for a failure to escape to: it is shown, and the
-    // views show the model as the failed command left it.
-    try {
-      page->onKeyRelease(control, wParam);
-    } catch (const std::exception& failure) {
-      reportFailure(page->host_.window, failure);
-      page->refreshFromModel();
-    }
-  }
-  return DefSubclassProc(control, message, wParam, lParam);
-}
-
-void RegistryPage::showNodeImages(HTREEITEM item, const Node& node) {
-  TVITEMW shown = {};
-  shown.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  shown.hItem = item;
-  shown.iImage = node.image;
-  shown.iSelectedImage = node.selectedImage;
-  TreeView_SetItem(keyTree_, &shown);
 }
 
 void RegistryPage::fillKeyTree() {
@@ -506,30 +440,19 @@ void RegistryPage::fillKeyTree() {
 
 void RegistryPage::fillValueList() {
   filling_ = true;
-  SendMessageW(valueList_, WM_SETREDRAW, FALSE, 0);
-  ListView_DeleteAllItems(valueList_);
+  valueList_.setRedraw(false);
+  valueList_.clear();
   const std::vector<ValueRow> rows = valueListRows(editor());
   const std::vector<bool>& selection = editor().valueRowSelection();
   for (std::size_t index = 0; index < rows.size(); ++index) {
     const ValueRow& row = rows[index];
-    const int position = static_cast<int>(index);
-    const std::wstring name = widen(row.name);
-    LVITEMW item = {};
-    item.mask = LVIF_TEXT | LVIF_STATE;
-    item.iItem = position;
-    item.pszText = const_cast<wchar_t*>(name.c_str());
-    item.stateMask = LVIS_SELECTED;
-    item.state = index < selection.size() && selection[index] ? LVIS_SELECTED : 0;
-    SendMessageW(valueList_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    const std::wstring data = widen(row.data);
-    const std::wstring type = widen(row.type);
-    ListView_SetItemText(valueList_, position, 1, const_cast<wchar_t*>(data.c_str()));
-    ListView_SetItemText(valueList_, position, 2, const_cast<wchar_t*>(type.c_str()));
+    valueList_.insertRow(index, row.name, index < selection.size() && selection[index]);
+    valueList_.setCell(index, 1, row.data);
+    valueList_.setCell(index, 2, row.type);
   }
   // "Тип", the last column, ends at the list's right edge, before the scroll bar when there is one.
-  ListView_SetColumnWidth(valueList_, 2, LVSCW_AUTOSIZE_USEHEADER);
-  SendMessageW(valueList_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(valueList_, nullptr, TRUE);
+  valueList_.setColumnWidth(2, LVSCW_AUTOSIZE_USEHEADER);
+  valueList_.setRedraw(true);
   filling_ = false;
 }
 

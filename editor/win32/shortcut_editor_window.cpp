@@ -2,9 +2,8 @@
 
 #include <commctrl.h>
 
+#include "editor/editor.h"
 #include "editor/win32/folder_picker_window.h"
-#include "editor/win32/window_placement.h"
-#include "editor/win32/window_plumbing.h"
 #include "platform/win32/wide_text.h"
 
 namespace qm::editor::win32 {
@@ -24,77 +23,56 @@ constexpr int kPickFolderId = 103;  // "Изменить"
 constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME;
 
-std::wstring controlText(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
-
 }  // namespace
+
+ShortcutEditorWindow::ShortcutEditorWindow(HWND owner, HFONT font,
+                                           std::unique_ptr<ShortcutEditor> state,
+                                           std::function<void()> closed)
+    : ToolWindow(kProgramCaption, owner, font), state_(std::move(state)), closed_(std::move(closed)) {}
+
+void ShortcutEditorWindow::windowGone(HWND window) {
+  // The window is gone and the owner enabled again: the owner redraws what the editor changed.
+  std::function<void()> closed = std::move(closed_);
+  ToolWindow::windowGone(window);
+  if (closed) closed();
+}
 
 ShortcutEditorWindow* ShortcutEditorWindow::show(HWND owner, HFONT font,
                                                  std::unique_ptr<ShortcutEditor> state,
                                                  std::function<void()> closed) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!registerWindowClass(instance, kWindowClass)) return nullptr;
-  const RECT frame =
-      centredFrame(owner, kClientWidth, kClientHeight, kWindowStyle, kWindowExtendedStyle);
-
-  auto* editorWindow = new ShortcutEditorWindow();
-  editorWindow->owner_ = owner;
-  editorWindow->font_ = font;
-  editorWindow->state_ = std::move(state);
-  editorWindow->closed_ = std::move(closed);
-  HWND window =
-      CreateWindowExW(kWindowExtendedStyle, kWindowClass, widen(kShortcutEditorTitle).c_str(),
-                      kWindowStyle, frame.left, frame.top, frame.right - frame.left,
-                      frame.bottom - frame.top, owner, nullptr, instance, nullptr);
-  if (!window) {
+  auto* editorWindow = new ShortcutEditorWindow(owner, font, std::move(state), std::move(closed));
+  const Look look{kWindowClass, std::string(kShortcutEditorTitle), kClientWidth, kClientHeight,
+                  kWindowStyle, kWindowExtendedStyle};
+  if (!editorWindow->create(look, owner)) {
     delete editorWindow;
     return nullptr;
   }
-  editorWindow->window_ = window;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editorWindow));
-  SetWindowLongPtrW(window, GWLP_WNDPROC,
-                    reinterpret_cast<LONG_PTR>(&ShortcutEditorWindow::windowProcedure));
-  editorWindow->createControls(font);
+  editorWindow->createControls();
   editorWindow->showFields();
-  EnableWindow(owner, FALSE);
-  ShowWindow(window, SW_SHOW);
+  editorWindow->showOverOwner();
   return editorWindow;
 }
 
-void ShortcutEditorWindow::createControls(HFONT font) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  auto create = [&](const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
-                    int width, int height, int id) {
-    HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
-                                   width, height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return control;
-  };
+void ShortcutEditorWindow::createControls() {
   for (std::size_t field = 0; field < kShortcutFieldCount; ++field) {
     const int y = 8 + static_cast<int>(field) * 38;
-    create(WC_STATICW, widen(kShortcutFieldLabels[field]), 0, 12, y, 300, 14, 0);
+    addControl(WC_STATICW, widen(kShortcutFieldLabels[field]), 0, 12, y, 300, 14, 0);
     const int width = field == static_cast<std::size_t>(ShortcutField::Folder) ? 290 : 371;
-    fields_[field] = create(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 12, y + 15,
-                            width, 20, kFirstFieldId + static_cast<int>(field));
+    fields_[field] = win32ui::Edit(addControl(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                                              12, y + 15, width, 20, kFirstFieldId + static_cast<int>(field)));
   }
   const int folderY = 8 + static_cast<int>(ShortcutField::Folder) * 38 + 14;
-  create(WC_BUTTONW, L"Изменить", WS_TABSTOP, 307, folderY, 76, 22, kPickFolderId);
-  create(WC_BUTTONW, L"Сохранить", WS_TABSTOP | BS_DEFPUSHBUTTON, 215, 208, 80, 24, kSaveId);
-  create(WC_BUTTONW, L"Закрыть", WS_TABSTOP, 303, 208, 80, 24, kCloseId);
+  addControl(WC_BUTTONW, L"Изменить", WS_TABSTOP, 307, folderY, 76, 22, kPickFolderId);
+  addControl(WC_BUTTONW, L"Сохранить", WS_TABSTOP | BS_DEFPUSHBUTTON, 215, 208, 80, 24, kSaveId);
+  addControl(WC_BUTTONW, L"Закрыть", WS_TABSTOP, 303, 208, 80, 24, kCloseId);
 }
 
 void ShortcutEditorWindow::showFields() {
   showingFields_ = true;
   for (std::size_t field = 0; field < kShortcutFieldCount; ++field) {
     const auto which = static_cast<ShortcutField>(field);
-    SetWindowTextW(fields_[field], widen(state_->field(which)).c_str());
-    SendMessageW(fields_[field], EM_SETREADONLY, state_->isReadOnly(which), 0);
+    fields_[field].setText(state_->field(which));
+    fields_[field].setReadOnly(state_->isReadOnly(which));
   }
   showingFields_ = false;
 }
@@ -102,13 +80,14 @@ void ShortcutEditorWindow::showFields() {
 void ShortcutEditorWindow::onFieldChanged(int field) {
   if (showingFields_) return;
   const auto which = static_cast<ShortcutField>(field);
-  const std::wstring typed = controlText(fields_[field]);
+  const win32ui::Edit& control = fields_[static_cast<std::size_t>(field)];
+  const std::wstring typed = control.wideText();
   const std::wstring kept = widen(state_->setField(which, narrow(typed)));
   if (kept != typed) {
     // The typing filter took the last character back: show what is kept, caret at the end.
     showingFields_ = true;
-    SetWindowTextW(fields_[field], kept.c_str());
-    SendMessageW(fields_[field], EM_SETSEL, kept.size(), kept.size());
+    control.setText(kept);
+    control.select(kept.size(), kept.size());
     showingFields_ = false;
   }
 }
@@ -116,24 +95,13 @@ void ShortcutEditorWindow::onFieldChanged(int field) {
 void ShortcutEditorWindow::pickFolder() {
   // The picker disables this window while it is open and is centred on the main window, this
   // window's owner.
-  FolderPickerWindow::show(window_, owner_, font_, state_->Button3Click(), [this](const FolderChoice& choice) {
+  FolderPickerWindow::show(handle(), owner(), font(), state_->Button3Click(), [this](const FolderChoice& choice) {
     state_->folderPicked(choice.absoluteIndex, choice.projectPath);
     showFields();
   });
 }
 
-void ShortcutEditorWindow::close() {
-  EnableWindow(owner_, TRUE);
-  SetForegroundWindow(owner_);
-  DestroyWindow(window_);
-}
-
-LRESULT CALLBACK ShortcutEditorWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                                       LPARAM lParam) {
-  return dispatchToWindow(window, message, wParam, lParam, &ShortcutEditorWindow::handleMessage);
-}
-
-LRESULT ShortcutEditorWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ShortcutEditorWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
@@ -154,15 +122,8 @@ LRESULT ShortcutEditorWindow::handleMessage(UINT message, WPARAM wParam, LPARAM 
     case WM_CLOSE:
       if (state_->Button2Click()) close();
       return 0;
-    case WM_NCDESTROY: {
-      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      std::function<void()> closed = std::move(closed_);
-      delete this;
-      if (closed) closed();
-      return 0;
-    }
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace qm::editor::win32

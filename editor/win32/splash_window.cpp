@@ -1,9 +1,9 @@
 #include "editor/win32/splash_window.h"
 
+#include "editor/editor.h"
 #include "editor/win32/about_sequence.h"
 #include "editor/win32/resource_ids.h"
-#include "editor/win32/window_placement.h"
-#include "editor/win32/window_plumbing.h"
+#include "win32ui/graphics.h"
 
 namespace qm::editor::win32 {
 namespace {
@@ -13,61 +13,48 @@ constexpr DWORD kWindowExtendedStyle = WS_EX_LAYERED;
 
 }  // namespace
 
+SplashWindow::SplashWindow(HWND mainWindow, AboutSequence& sequence)
+    : ToolWindow(kProgramCaption, mainWindow, nullptr), sequence_(sequence) {}
+
+SplashWindow::~SplashWindow() {
+  if (picture_) DeleteObject(picture_);
+  sequence_.splashGone();
+}
+
 SplashWindow* SplashWindow::show(HWND mainWindow, AboutSequence& sequence) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!registerWindowClass(instance, kClassName)) return nullptr;
-  const RECT frame = centredFrame(nullptr, kSize, kSize, kWindowStyle, kWindowExtendedStyle);
-  auto* splash = new SplashWindow();
-  splash->sequence_ = &sequence;
-  HWND window = CreateWindowExW(kWindowExtendedStyle, kClassName, L"Quillmaker", kWindowStyle,
-                                frame.left, frame.top, kSize, kSize, mainWindow, nullptr, instance,
-                                nullptr);
-  if (!window) {
+  auto* splash = new SplashWindow(mainWindow, sequence);
+  // Centred on the desktop, not on the main window.
+  const Look look{kClassName, std::string(kProgramCaption), kSize, kSize, kWindowStyle,
+                  kWindowExtendedStyle};
+  if (!splash->create(look, nullptr)) {
     delete splash;
     return nullptr;
   }
-  splash->window_ = window;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(splash));
-  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SplashWindow::windowProcedure));
-  splash->picture_ = static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDB_SPLASH_PICTURE), IMAGE_BITMAP, 0, 0, 0));
+  splash->picture_ = win32ui::loadBitmap(GetModuleHandleW(nullptr), IDB_SPLASH_PICTURE);
   splash->setOpacity(0);
-  EnableWindow(mainWindow, FALSE);
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
+  splash->showOverOwner();
+  UpdateWindow(splash->handle());
   return splash;
 }
 
 void SplashWindow::setOpacity(std::uint8_t opacity) {
-  SetLayeredWindowAttributes(window_, 0, opacity, LWA_ALPHA);
+  SetLayeredWindowAttributes(handle(), 0, opacity, LWA_ALPHA);
 }
 
 void SplashWindow::paint() {
   PAINTSTRUCT paintStruct;
-  HDC context = BeginPaint(window_, &paintStruct);
+  HDC context = BeginPaint(handle(), &paintStruct);
   RECT client;
-  GetClientRect(window_, &client);
+  GetClientRect(handle(), &client);
   if (picture_) {
-    HDC pictureContext = CreateCompatibleDC(context);
-    HGDIOBJ previous = SelectObject(pictureContext, picture_);
-    BITMAP size = {};
-    GetObjectW(picture_, sizeof size, &size);
-    StretchBlt(context, 0, 0, client.right, client.bottom, pictureContext, 0, 0, size.bmWidth,
-               size.bmHeight, SRCCOPY);
-    SelectObject(pictureContext, previous);
-    DeleteDC(pictureContext);
+    win32ui::drawStretched(context, picture_, client);
   } else {
     FillRect(context, &client, GetSysColorBrush(COLOR_BTNFACE));
   }
-  EndPaint(window_, &paintStruct);
+  EndPaint(handle(), &paintStruct);
 }
 
-LRESULT CALLBACK SplashWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-  return dispatchToWindow(window, message, wParam, lParam, &SplashWindow::handleMessage);
-}
-
-LRESULT SplashWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SplashWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       paint();
@@ -76,21 +63,13 @@ LRESULT SplashWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 1;  // the picture covers the whole window
     case WM_LBUTTONUP:
       // Ends this window: nothing of this object may be touched afterwards.
-      sequence_->splashClicked();
+      sequence_.splashClicked();
       return 0;
     case WM_CLOSE:
-      sequence_->closeSplash();
+      sequence_.closeSplash();
       return 0;
-    case WM_NCDESTROY: {
-      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      AboutSequence* sequence = sequence_;
-      if (picture_) DeleteObject(picture_);
-      delete this;
-      sequence->splashGone();
-      return 0;
-    }
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace qm::editor::win32

@@ -1,17 +1,20 @@
 #pragma once
 // The splash window of "О программе": a borderless 500 x 500 window centred on the desktop,
 // filled by one picture, with layered transparency so that the main window's timers can fade it
-// in and out. A click on the picture skips the fades.
+// in and out. A click on the picture skips the fades. The main window is disabled while it is
+// shown; the about sequence ends it.
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "win32ui/tool_window.h"
+
 namespace qm::editor::win32 {
 
 class AboutSequence;
 
-class SplashWindow {
+class SplashWindow final : public win32ui::ToolWindow {
  public:
   static constexpr int kSize = 500;
   static constexpr wchar_t kClassName[] = L"QuillmakerSplash";
@@ -20,18 +23,17 @@ class SplashWindow {
   // The sequence is told of a click and of the window's end. nullptr when creation fails.
   static SplashWindow* show(HWND mainWindow, AboutSequence& sequence);
 
-  HWND handle() const { return window_; }
   // 0 transparent ... 255 opaque.
   void setOpacity(std::uint8_t opacity);
 
  private:
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  SplashWindow(HWND mainWindow, AboutSequence& sequence);
+  ~SplashWindow() override;
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void paint();
 
-  HWND window_ = nullptr;
   HBITMAP picture_ = nullptr;
-  AboutSequence* sequence_ = nullptr;
+  AboutSequence& sequence_;
 };
 
 }  // namespace qm::editor::win32

@@ -1,9 +1,9 @@
 #pragma once
-// A tab of the main window other than "Файлы": its controls live on the main window and are shown
-// only while the tab is. The page keeps the editor's copy of its fields (Editor::
-// descriptionFields, propertiesFields, the registry tab's selection) in step with what the user
-// does, so any command may store or reload the tab at any time; after every command the main
-// window asks each page to redraw from the model.
+// A tab of the main window: its controls live on the main window and are shown only while the
+// tab is. The page keeps the editor's copy of its fields (Editor::descriptionFields,
+// propertiesFields, the registry tab's selection, the Files tab's selected rows) in step with
+// what the user does, so any command may store or reload the tab at any time; after every command
+// the main window asks each page to redraw from the model.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -68,7 +68,8 @@ class TabPage {
   }
 };
 
-// Command and control identifiers of the pages, one range each, apart from the main window's.
+// Command and control identifiers of the pages, one range each, apart from the main window's (the
+// Files tab's are in command_ids.h, with the main menu's).
 inline constexpr unsigned kRegistryPageFirstId = 2000;
 inline constexpr unsigned kDescriptionPageFirstId = 2200;
 inline constexpr unsigned kPropertiesPageFirstId = 2400;

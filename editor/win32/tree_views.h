@@ -3,6 +3,7 @@
 // of the folder tree that the pickers offer.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstddef>
 #include <functional>
@@ -11,21 +12,30 @@
 
 #include "editor/folder_picker.h"
 #include "editor/project_model.h"
+#include "win32ui/list_controls.h"
 
 namespace qm::editor::win32 {
 
 // Replaces the view's items with the tree: every node with its name and images and the node as
 // the item's data; the expanded nodes, and always the root, open; the tree's selected node
 // selected.
-void showTree(HWND view, Tree& tree);
+void showTree(win32ui::TreeView view, Tree& tree);
+
+// The node an item of such a view shows.
+Node& nodeOf(const NMTREEVIEWW& change);
 
 // Replaces the view's items with a copy of the folder tree (its nodes in absolute-index order
 // with their depths), each item carrying its index as data; the root opens on its folders, as
 // the main tree does.
-void showFolderCopy(HWND view, const std::vector<FolderCopyNode>& nodes,
+void showFolderCopy(win32ui::TreeView view, const std::vector<FolderCopyNode>& nodes,
                     const std::function<int(std::size_t)>& imageOf);
 
 // The index that the selected item of such a copy carries.
-std::optional<std::size_t> selectedFolderCopyIndex(HWND view);
+std::optional<std::size_t> selectedFolderCopyIndex(win32ui::TreeView view);
+
+// An item of such a copy was opened or closed (TVN_ITEMEXPANDED): it shows the picture that
+// imageAfterToggle gives for its index and new state.
+void showToggledFolderCopyItem(win32ui::TreeView view, const NMTREEVIEWW& change,
+                               const std::function<int(std::size_t index, bool expanded)>& imageAfterToggle);
 
 }  // namespace qm::editor::win32

@@ -1,12 +1,11 @@
 #include "editor/win32/windows_pack_ui.h"
 
 #include "editor/win32/packing_window.h"
-#include "platform/win32/wide_text.h"
+#include "win32ui/controls.h"
+#include "win32ui/message_boxes.h"
+#include "win32ui/message_loop.h"
 
 namespace qm::editor::win32 {
-
-using qm::win32::narrow;
-using qm::win32::widen;
 
 WindowsPackUi::WindowsPackUi(HWND mainWindow, HFONT font, EditorUi& editorUi,
                              std::function<void(Tab)> showTab)
@@ -17,7 +16,7 @@ WindowsPackUi::~WindowsPackUi() { closePackingWindow(); }
 void WindowsPackUi::showError(const std::string& text) { editorUi_.showError(text); }
 
 void WindowsPackUi::showErrorWithoutOwner(const std::string& text) {
-  MessageBoxW(nullptr, widen(text).c_str(), L"Ошибка", MB_OK | MB_ICONERROR);
+  win32ui::showError(nullptr, text);
 }
 
 bool WindowsPackUi::askYesNo(const std::string& text, const std::string& title) {
@@ -56,30 +55,12 @@ void WindowsPackUi::setProgress(std::uint64_t position, std::uint64_t maximum) {
   if (packingWindow_) packingWindow_->setProgress(position, maximum);
 }
 
-std::string WindowsPackUi::mainWindowTitle() {
-  const int length = GetWindowTextLengthW(mainWindow_);
-  std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(mainWindow_, title.data(), length + 1);
-  title.resize(static_cast<std::size_t>(copied));
-  return narrow(title);
-}
+std::string WindowsPackUi::mainWindowTitle() { return win32ui::Control(mainWindow_).text(); }
 
 void WindowsPackUi::setMainWindowTitle(const std::string& title) {
-  SetWindowTextW(mainWindow_, widen(title).c_str());
+  win32ui::Control(mainWindow_).setText(title);
 }
 
-void WindowsPackUi::processPendingMessages() { processPendingWindowMessages(); }
-
-void processPendingWindowMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+void WindowsPackUi::processPendingMessages() { win32ui::processPendingMessages(); }
 
 }  // namespace qm::editor::win32

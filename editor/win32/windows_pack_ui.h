@@ -50,8 +50,4 @@ class WindowsPackUi : public packager::PackUi {
   PackingWindow* packingWindow_ = nullptr;
 };
 
-// Dispatches every window message that is waiting in this thread's queue. A request to end the
-// program is put back for the main message loop.
-void processPendingWindowMessages();
-
 }  // namespace qm::editor::win32

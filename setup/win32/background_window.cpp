@@ -1,6 +1,7 @@
 #include "setup/win32/background_window.h"
 
-#include "setup/win32/window_class.h"
+#include "win32ui/message_boxes.h"
+#include "win32ui/window_class.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -15,49 +16,50 @@ SIZE screenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_C
 
 }  // namespace
 
+BackgroundWindow::BackgroundWindow() : MessageHandler(win32ui::kErrorTitle) {}
+
 std::unique_ptr<BackgroundWindow> BackgroundWindow::create(HINSTANCE instance,
                                                            std::shared_ptr<const Picture> picture) {
   if (!picture) return nullptr;
-  if (!registerWindowClass(instance, kWindowClass, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)))) {
+  if (!win32ui::registerWindowClass(instance, kWindowClass, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)))) {
     return nullptr;
   }
   std::unique_ptr<BackgroundWindow> background(new BackgroundWindow());
   background->picture_ = std::move(picture);
   const SIZE screen = screenSize();
-  background->window_ = CreateWindowExW(0, kWindowClass, kTitle, WS_POPUP | WS_DISABLED, 0, 0,
-                                        screen.cx, screen.cy, nullptr, nullptr, instance, nullptr);
-  if (!background->window_) return nullptr;
-  SetWindowLongPtrW(background->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(background.get()));
-  SetWindowLongPtrW(background->window_, GWLP_WNDPROC,
-                    reinterpret_cast<LONG_PTR>(&BackgroundWindow::windowProcedure));
-  ShowWindow(background->window_, SW_SHOWNOACTIVATE);
+  win32ui::WindowSpec spec;
+  spec.instance = instance;
+  spec.className = kWindowClass;
+  spec.title = kTitle;
+  spec.style = WS_POPUP | WS_DISABLED;
+  spec.frame = {0, 0, screen.cx, screen.cy};
+  HWND window = background->createWindow(spec);
+  if (!window) return nullptr;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
   background->fitScreen();
-  UpdateWindow(background->window_);
-  SetTimer(background->window_, kScreenTimer, kScreenTimerInterval, nullptr);
+  UpdateWindow(window);
+  SetTimer(window, kScreenTimer, kScreenTimerInterval, nullptr);
   return background;
 }
 
 BackgroundWindow::~BackgroundWindow() {
-  if (window_) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-  }
+  destroyWindow();
   if (stretched_) DeleteObject(stretched_);
 }
 
 void BackgroundWindow::fitScreen() {
   const SIZE screen = screenSize();
   RECT frame;
-  GetWindowRect(window_, &frame);
+  GetWindowRect(handle(), &frame);
   if (frame.left != 0 || frame.top != 0 || frame.right - frame.left != screen.cx ||
       frame.bottom - frame.top != screen.cy) {
-    SetWindowPos(window_, nullptr, 0, 0, screen.cx, screen.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle(), nullptr, 0, 0, screen.cx, screen.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
 void BackgroundWindow::paint(HDC dc) {
   RECT area;
-  GetClientRect(window_, &area);
+  GetClientRect(handle(), &area);
   const SIZE size = {area.right, area.bottom};
   if (!stretched_ || size.cx != stretchedSize_.cx || size.cy != stretchedSize_.cy) {
     if (stretched_) DeleteObject(stretched_);
@@ -69,11 +71,6 @@ void BackgroundWindow::paint(HDC dc) {
   BitBlt(dc, 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
   SelectObject(source, previous);
   DeleteDC(source);
-}
-
-LRESULT CALLBACK BackgroundWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                                   LPARAM lParam) {
-  return dispatchToWindow(window, message, wParam, lParam, &BackgroundWindow::handleMessage);
 }
 
 LRESULT BackgroundWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -95,9 +92,6 @@ LRESULT BackgroundWindow::handleMessage(HWND window, UINT message, WPARAM wParam
     case WM_TIMER:
       if (wParam == kScreenTimer) fitScreen();
       return 0;
-    case WM_NCDESTROY:
-      window_ = nullptr;
-      break;
     default:
       break;
   }

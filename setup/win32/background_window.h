@@ -8,29 +8,24 @@
 #include <memory>
 
 #include "setup/win32/picture.h"
+#include "win32ui/message_handler.h"
 
 namespace qm::setup::win32 {
 
-class BackgroundWindow {
+class BackgroundWindow final : public win32ui::MessageHandler {
  public:
   // Creates and shows the window; nullptr when there is no picture or the window cannot be made.
   static std::unique_ptr<BackgroundWindow> create(HINSTANCE instance,
                                                   std::shared_ptr<const Picture> picture);
-  ~BackgroundWindow();
-  BackgroundWindow(const BackgroundWindow&) = delete;
-  BackgroundWindow& operator=(const BackgroundWindow&) = delete;
-
-  HWND handle() const { return window_; }
+  ~BackgroundWindow() override;
 
  private:
-  BackgroundWindow() = default;
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  BackgroundWindow();
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Moves the window to the top left corner and gives it the screen's size, when it differs.
   void fitScreen();
   void paint(HDC dc);
 
-  HWND window_ = nullptr;
   std::shared_ptr<const Picture> picture_;
   // The picture stretched to the window's size, made again when the size changes.
   HBITMAP stretched_ = nullptr;

@@ -3,6 +3,8 @@
 
 #include "platform/win32/windows_system.h"
 #include "setup/win32/wizard_window.h"
+#include "win32ui/message_boxes.h"
+#include "win32ui/message_loop.h"
 
 namespace {
 
@@ -37,18 +39,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   qm::platform::WindowsSystem system;
   auto wizard = qm::setup::win32::WizardWindow::create(instance, system);
   if (!wizard) {
-    MessageBoxW(nullptr, L"Не удалось создать окно программы установки.", L"Ошибка",
-                MB_OK | MB_ICONERROR);
+    qm::win32ui::showError(nullptr, "Не удалось создать окно программы установки.");
     return 1;
   }
   wizard->show(showCommand);
-
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!IsDialogMessageW(wizard->handle(), &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
+  // Tab and Enter move between the controls of the wizard's pages as in a dialog box.
+  qm::win32ui::runMessageLoop(wizard->handle());
   return 0;
 }

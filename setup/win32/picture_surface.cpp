@@ -1,5 +1,7 @@
 #include "setup/win32/picture_surface.h"
 
+#include "win32ui/controls.h"
+
 namespace qm::setup::win32 {
 namespace {
 
@@ -120,18 +122,10 @@ HBRUSH PictureSurface::backgroundBrush(HDC dc, HWND control) const {
 }
 
 HWND createLabel(HWND parent, const std::wstring& text, LabelStyle style, RECT bounds, int id) {
-  HWND label = CreateWindowExW(0, L"STATIC", text.c_str(),
-                               WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, bounds.left,
-                               bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
-                               nullptr);
+  HWND label = win32ui::createControl(parent, L"STATIC", text, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
+                                      bounds, id, nullptr);
   SetWindowLongPtrW(label, GWLP_USERDATA, static_cast<LONG_PTR>(style));
   return label;
-}
-
-void setText(HWND control, const std::wstring& text) {
-  if (textOf(control) != text) SetWindowTextW(control, text.c_str());
 }
 
 }  // namespace qm::setup::win32

@@ -70,7 +70,4 @@ class PictureSurface {
 // A label on a surface's window: an owner-drawn static that notifies clicks.
 HWND createLabel(HWND parent, const std::wstring& text, LabelStyle style, RECT bounds, int id);
 
-// Sets a control's text only when it differs, so that nothing flickers on a redraw.
-void setText(HWND control, const std::wstring& text);
-
 }  // namespace qm::setup::win32

@@ -3,8 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "setup/win32/progress_bar.h"
-#include "setup/win32/window_class.h"
+#include "win32ui/message_boxes.h"
+#include "win32ui/placement.h"
+#include "win32ui/window_class.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -20,55 +21,39 @@ constexpr DWORD kExtendedStyle = WS_EX_TOOLWINDOW;
 
 }  // namespace
 
+UnpackWindow::UnpackWindow() : MessageHandler(win32ui::kErrorTitle) {}
+
 std::unique_ptr<UnpackWindow> UnpackWindow::create(HINSTANCE instance,
                                                    std::shared_ptr<const Picture> picture) {
-  if (!registerWindowClass(instance, kWindowClass, nullptr)) return nullptr;
-  RECT frame = {0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kExtendedStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  RECT desktop;
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
-
+  if (!win32ui::registerWindowClass(instance, kWindowClass, nullptr)) return nullptr;
   std::unique_ptr<UnpackWindow> unpack(new UnpackWindow());
   unpack->surface_.setPicture(picture.get(), {kClientWidth, kClientHeight}, GetSysColor(COLOR_WINDOW));
-  unpack->window_ = CreateWindowExW(
-      kExtendedStyle, kWindowClass, kTitle, kWindowStyle,
-      desktop.left + (desktop.right - desktop.left - width) / 2,
-      desktop.top + (desktop.bottom - desktop.top - height) / 2, width, height, nullptr, nullptr,
-      instance, nullptr);
-  if (!unpack->window_) return nullptr;
-  SetWindowLongPtrW(unpack->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(unpack.get()));
-  SetWindowLongPtrW(unpack->window_, GWLP_WNDPROC,
-                    reinterpret_cast<LONG_PTR>(&UnpackWindow::windowProcedure));
+  win32ui::WindowSpec spec;
+  spec.instance = instance;
+  spec.className = kWindowClass;
+  spec.title = kTitle;
+  spec.style = kWindowStyle;
+  spec.extendedStyle = kExtendedStyle;
+  spec.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, kExtendedStyle);
+  HWND window = unpack->createWindow(spec);
+  if (!window) return nullptr;
 
-  createLabel(unpack->window_, kHeading, LabelStyle::caption, {12, 12, kClientWidth - 12, 34}, 1);
-  unpack->progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 12,
-                                      42, kClientWidth - 24, 20, unpack->window_, nullptr, instance,
-                                      nullptr);
-  createLabel(unpack->window_, kText, LabelStyle::text, {12, 74, kClientWidth - 12, kClientHeight - 8}, 2);
+  createLabel(window, kHeading, LabelStyle::caption, {12, 12, kClientWidth - 12, 34}, 1);
+  unpack->progress_ = win32ui::ProgressBar(win32ui::createControl(
+      window, PROGRESS_CLASSW, L"", WS_VISIBLE | PBS_SMOOTH, {12, 42, kClientWidth - 12, 62}, 0, nullptr));
+  createLabel(window, kText, LabelStyle::text, {12, 74, kClientWidth - 12, kClientHeight - 8}, 2);
 
-  ShowWindow(unpack->window_, SW_SHOWNOACTIVATE);
-  UpdateWindow(unpack->window_);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  UpdateWindow(window);
   return unpack;
 }
 
-UnpackWindow::~UnpackWindow() {
-  if (window_) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-  }
-}
+UnpackWindow::~UnpackWindow() { destroyWindow(); }
 
-void UnpackWindow::showStep(const std::wstring& stepText) { SetWindowTextW(window_, stepText.c_str()); }
+void UnpackWindow::showStep(const std::wstring& stepText) { win32ui::Control(handle()).setText(stepText); }
 
 void UnpackWindow::showProgress(std::uint64_t position, std::uint64_t maximum) {
-  setBarProgress(progress_, position, maximum);
-}
-
-LRESULT CALLBACK UnpackWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-  return dispatchToWindow(window, message, wParam, lParam, &UnpackWindow::handleMessage);
+  progress_.setProgress(position, maximum);
 }
 
 LRESULT UnpackWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,10 +11,12 @@
 
 #include "setup/win32/picture.h"
 #include "setup/win32/picture_surface.h"
+#include "win32ui/controls.h"
+#include "win32ui/message_handler.h"
 
 namespace qm::setup::win32 {
 
-class UnpackWindow {
+class UnpackWindow final : public win32ui::MessageHandler {
  public:
   static constexpr int kClientWidth = 320;
   static constexpr int kClientHeight = 140;
@@ -22,21 +24,16 @@ class UnpackWindow {
   // Creates and shows the window over the picture (the wizard's); nullptr when it cannot be made.
   static std::unique_ptr<UnpackWindow> create(HINSTANCE instance,
                                               std::shared_ptr<const Picture> picture);
-  ~UnpackWindow();
-  UnpackWindow(const UnpackWindow&) = delete;
-  UnpackWindow& operator=(const UnpackWindow&) = delete;
+  ~UnpackWindow() override;
 
-  HWND handle() const { return window_; }
   void showStep(const std::wstring& stepText);
   void showProgress(std::uint64_t position, std::uint64_t maximum);
 
  private:
-  UnpackWindow() = default;
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  UnpackWindow();
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  HWND window_ = nullptr;
-  HWND progress_ = nullptr;
+  win32ui::ProgressBar progress_;
   WizardFonts fonts_;
   PictureSurface surface_;
 };

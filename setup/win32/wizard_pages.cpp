@@ -4,12 +4,14 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "platform/win32/wide_text.h"
 #include "setup/win32/resource_ids.h"
-#include "setup/win32/window_class.h"
 #include "setup/win32/wizard_controls.h"
 #include "setup/win32/wizard_window.h"
+#include "win32ui/subclass.h"
+#include "win32ui/window_class.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -37,7 +39,7 @@ std::wstring wide(std::string_view text) { return widen(text); }
 }  // namespace
 
 void WizardWindow::createControls() {
-  registerWindowClass(instance_, kPageClass, nullptr);
+  win32ui::registerWindowClass(instance_, kPageClass, nullptr);
   musicOnIcon_ = static_cast<HICON>(
       LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MUSIC_ON), IMAGE_ICON, kMusicIconSize, kMusicIconSize, 0));
   musicOffIcon_ = static_cast<HICON>(
@@ -53,20 +55,15 @@ void WizardWindow::createControls() {
 void WizardWindow::createTabs() {
   // Flat tab buttons; a click on one is refused (TCN_SELCHANGING), so they only show where the
   // user is.
-  tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"",
-                          WS_CHILD | WS_CLIPSIBLINGS | TCS_BUTTONS | TCS_FLATBUTTONS | TCS_FOCUSNEVER,
-                          0, 0, kClientWidth, 40, window_, nullptr, instance_, nullptr);
-  SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.controls()), FALSE);
+  tabs_ = win32ui::TabControl(win32ui::createControl(
+      handle(), WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | TCS_BUTTONS | TCS_FLATBUTTONS | TCS_FOCUSNEVER,
+      box(0, 0, kClientWidth, 40), 0, fonts_.controls()));
   // The strip is as high as one row of tab buttons and a small gap.
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = const_cast<wchar_t*>(L"Приветствие");
-  SendMessageW(tabs_, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  RECT first{};
-  SendMessageW(tabs_, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-  SendMessageW(tabs_, TCM_DELETEALLITEMS, 0, 0);
+  tabs_.insert(0, "Приветствие");
+  const RECT first = tabs_.tabArea(0);
+  tabs_.clear();
   pageTop_ = first.bottom + 4;
-  SetWindowPos(tabs_, nullptr, 0, 0, kClientWidth, pageTop_, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(tabs_.handle(), nullptr, 0, 0, kClientWidth, pageTop_, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WizardWindow::createPage(WizardPage page) {
@@ -74,9 +71,8 @@ void WizardWindow::createPage(WizardPage page) {
   pageView.page = page;
   pageView.window = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
                                     WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, pageTop_,
-                                    pageSize_.cx, pageSize_.cy, window_, nullptr, instance_, nullptr);
-  SetWindowLongPtrW(pageView.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(pageView.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WizardWindow::pageProcedure));
+                                    pageSize_.cx, pageSize_.cy, handle(), nullptr, instance_, nullptr);
+  takeOver(pageView.window);
   pageView.heading = addLabel(page, wide(pageTitles(page).heading), LabelStyle::heading,
                               box(kMargin, kHeadingTop, pageSize_.cx - 2 * kMargin - kMusicIconSize - 8,
                                   kHeadingHeight),
@@ -90,9 +86,10 @@ void WizardWindow::createButtonRow(PageView& page) {
   for (const ButtonView& button : flow_.buttons(page.page)) {
     const int width = button.button == WizardButton::saveReport ? kWideButtonWidth : kButtonWidth;
     const int right = pageSize_.cx - kMargin - button.place * (kButtonWidth + kButtonGap);
-    HWND control = addControl(page.page, WC_BUTTONW, wide(button.caption), WS_TABSTOP | BS_PUSHBUTTON,
-                              box(right - width, top, width, kButtonHeight),
-                              control::button(button.button));
+    const win32ui::Button control(addControl(page.page, WC_BUTTONW, wide(button.caption),
+                                             WS_TABSTOP | BS_PUSHBUTTON,
+                                             box(right - width, top, width, kButtonHeight),
+                                             control::button(button.button)));
     page.buttons.emplace_back(button.button, control);
   }
 }
@@ -100,14 +97,14 @@ void WizardWindow::createButtonRow(PageView& page) {
 void WizardWindow::createMusicIcons(PageView& page) {
   const RECT spot = box(pageSize_.cx - kMargin - kMusicIconSize, kHeadingTop + 4, kMusicIconSize,
                         kMusicIconSize);
-  page.musicOn = addControl(page.page, L"STATIC", L"", SS_ICON | SS_NOTIFY, spot, control::kMusicOn);
-  page.musicOff = addControl(page.page, L"STATIC", L"", SS_ICON | SS_NOTIFY, spot, control::kMusicOff);
-  SendMessageW(page.musicOn, STM_SETICON, reinterpret_cast<WPARAM>(musicOnIcon_), 0);
-  SendMessageW(page.musicOff, STM_SETICON, reinterpret_cast<WPARAM>(musicOffIcon_), 0);
+  page.musicOn = win32ui::Label(addControl(page.page, L"STATIC", L"", SS_ICON | SS_NOTIFY, spot, control::kMusicOn));
+  page.musicOff = win32ui::Label(addControl(page.page, L"STATIC", L"", SS_ICON | SS_NOTIFY, spot, control::kMusicOff));
+  page.musicOn.setIcon(musicOnIcon_);
+  page.musicOff.setIcon(musicOffIcon_);
   // The "off" icon lies above the "on" one and takes the click while it is shown.
-  SetWindowPos(page.musicOff, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  ShowWindow(page.musicOn, SW_HIDE);
-  ShowWindow(page.musicOff, SW_HIDE);
+  SetWindowPos(page.musicOff.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  page.musicOn.show(false);
+  page.musicOff.show(false);
 }
 
 void WizardWindow::buildInstallPages() {
@@ -119,19 +116,20 @@ void WizardWindow::buildInstallPages() {
   view(WizardPage::installWelcome).text =
       addLabel(WizardPage::installWelcome, wide(kWelcomeText), LabelStyle::text,
                box(kMargin, contentTop + 8, width, 120), control::kPageText);
-  ShowWindow(view(WizardPage::installWelcome).text, SW_HIDE);
+  view(WizardPage::installWelcome).text.show(false);
 
   // 1 Licence: the text with the two choices below it.
   const int choicesTop = buttonTop - 12 - 2 * (kLineHeight + 4);
   licenceMemo_ = addMemo(WizardPage::licence, box(kMargin, contentTop, width, choicesTop - contentTop - 10),
                          control::kLicenceMemo, true);
-  acceptLicence_ = addControl(WizardPage::licence, WC_BUTTONW, wide(kAcceptLicence),
-                              WS_TABSTOP | BS_RADIOBUTTON, box(kMargin, choicesTop, 420, kLineHeight),
-                              control::kAcceptLicence);
-  refuseLicence_ = addControl(WizardPage::licence, WC_BUTTONW, wide(kRefuseLicence),
-                              WS_TABSTOP | BS_RADIOBUTTON,
-                              box(kMargin, choicesTop + kLineHeight + 4, 420, kLineHeight),
-                              control::kRefuseLicence);
+  acceptLicence_ = win32ui::CheckBox(addControl(WizardPage::licence, WC_BUTTONW, wide(kAcceptLicence),
+                                                WS_TABSTOP | BS_RADIOBUTTON,
+                                                box(kMargin, choicesTop, 420, kLineHeight),
+                                                control::kAcceptLicence));
+  refuseLicence_ = win32ui::CheckBox(addControl(WizardPage::licence, WC_BUTTONW, wide(kRefuseLicence),
+                                                WS_TABSTOP | BS_RADIOBUTTON,
+                                                box(kMargin, choicesTop + kLineHeight + 4, 420, kLineHeight),
+                                                control::kRefuseLicence));
 
   // 2 Description.
   descriptionMemo_ = addMemo(WizardPage::description,
@@ -152,7 +150,7 @@ void WizardWindow::buildInstallPages() {
   struct ReadyLine {
     std::string_view caption;
     int captionId;
-    HWND* value;
+    win32ui::Label* value;
   };
   const ReadyLine readyLines[] = {
       {kReadyProgramCaption, control::kReadyProgramCaption, &readyProgram_},
@@ -176,15 +174,19 @@ void WizardWindow::buildInstallPages() {
                                             box(kMargin, contentTop, width, 44), control::kPageText);
   addLabel(WizardPage::install, wide(kInstallProgressCaption), LabelStyle::caption,
            box(kMargin, contentTop + 54, width, kLineHeight), control::kInstallProgressCaption);
-  installProgress_ = addControl(WizardPage::install, PROGRESS_CLASSW, L"", PBS_SMOOTH,
-                                box(kMargin, contentTop + 54 + kLineHeight + 2, width, 22),
-                                control::kInstallProgress);
-  SetWindowSubclass(installProgress_, &WizardWindow::progressBarProcedure, 1,
-                    reinterpret_cast<DWORD_PTR>(this));
+  installProgress_ = win32ui::ProgressBar(addControl(WizardPage::install, PROGRESS_CLASSW, L"", PBS_SMOOTH,
+                                                     box(kMargin, contentTop + 54 + kLineHeight + 2, width, 22),
+                                                     control::kInstallProgress));
+  // Releasing any mouse button over the install bar is the same as pressing "Отмена".
+  win32ui::watchMessages(installProgress_.handle(), [this](UINT message, WPARAM, LPARAM) {
+    if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
+      onInstallProgressBarClicked();
+    }
+  });
   const int logTop = contentTop + 54 + kLineHeight + 2 + 22 + 10;
   installLog_ = addMemo(WizardPage::install, box(kMargin, logTop, width, buttonTop - 10 - logTop),
                         control::kInstallLog, false);
-  ShowWindow(installLog_, SW_HIDE);
+  installLog_.show(false);
 
   // 6 Finish: the text, the site with its caption (hidden), the three options.
   view(WizardPage::installFinish).text =
@@ -195,25 +197,25 @@ void WizardWindow::buildInstallPages() {
   siteLabel_ = addLabel(WizardPage::installFinish, wide(kSitePlaceholder), LabelStyle::link,
                         box(kMargin, contentTop + 54 + kLineHeight, width, kLineHeight),
                         control::kSiteLabel);
-  ShowWindow(siteCaption_, SW_HIDE);
-  ShowWindow(siteLabel_, SW_HIDE);
+  siteCaption_.show(false);
+  siteLabel_.show(false);
   const int optionsTop = contentTop + 54 + 2 * kLineHeight + 16;
-  desktopShortcuts_ = addControl(WizardPage::installFinish, WC_BUTTONW, wide(kDesktopShortcutsOption),
-                                 WS_TABSTOP | BS_CHECKBOX, box(kMargin, optionsTop, 420, kLineHeight),
-                                 control::kDesktopShortcuts);
-  menuShortcuts_ = addControl(WizardPage::installFinish, WC_BUTTONW, wide(kMenuShortcutsOption),
-                              WS_TABSTOP | BS_CHECKBOX,
-                              box(kMargin, optionsTop + kLineHeight + 4, 420, kLineHeight),
-                              control::kMenuShortcuts);
-  launchProgram_ = addControl(WizardPage::installFinish, WC_BUTTONW, wide(kLaunchProgramOption),
-                              WS_TABSTOP | BS_CHECKBOX,
-                              box(kMargin, optionsTop + 2 * (kLineHeight + 4), 420, kLineHeight),
-                              control::kLaunchProgram);
-  for (HWND option : {desktopShortcuts_, menuShortcuts_, launchProgram_}) {
-    SendMessageW(option, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.label(LabelStyle::text)), FALSE);
-  }
-  for (HWND choice : {acceptLicence_, refuseLicence_}) {
-    SendMessageW(choice, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.label(LabelStyle::text)), FALSE);
+  desktopShortcuts_ = win32ui::CheckBox(addControl(WizardPage::installFinish, WC_BUTTONW,
+                                                   wide(kDesktopShortcutsOption), WS_TABSTOP | BS_CHECKBOX,
+                                                   box(kMargin, optionsTop, 420, kLineHeight),
+                                                   control::kDesktopShortcuts));
+  menuShortcuts_ = win32ui::CheckBox(addControl(WizardPage::installFinish, WC_BUTTONW,
+                                                wide(kMenuShortcutsOption), WS_TABSTOP | BS_CHECKBOX,
+                                                box(kMargin, optionsTop + kLineHeight + 4, 420, kLineHeight),
+                                                control::kMenuShortcuts));
+  launchProgram_ = win32ui::CheckBox(addControl(WizardPage::installFinish, WC_BUTTONW,
+                                                wide(kLaunchProgramOption), WS_TABSTOP | BS_CHECKBOX,
+                                                box(kMargin, optionsTop + 2 * (kLineHeight + 4), 420, kLineHeight),
+                                                control::kLaunchProgram));
+  // The options and the licence choices read as the page's running text.
+  for (const win32ui::CheckBox& option :
+       {desktopShortcuts_, menuShortcuts_, launchProgram_, acceptLicence_, refuseLicence_}) {
+    option.setFont(fonts_.label(LabelStyle::text));
   }
 }
 
@@ -233,21 +235,18 @@ void WizardWindow::buildRemovalPages() {
                box(kMargin, contentTop, width, 40), control::kPageText);
   const int listTop = contentTop + 44;
   const int selectionButtonsTop = buttonTop - 10 - kButtonHeight;
-  removalList_ = addControl(WizardPage::removalSelection, WC_LISTVIEWW, L"",
-                            WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER |
-                                LVS_SHOWSELALWAYS,
-                            box(kMargin, listTop, width, selectionButtonsTop - 8 - listTop),
-                            control::kRemovalList, WS_EX_CLIENTEDGE);
-  SendMessageW(removalList_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
-               LVS_EX_FULLROWSELECT);
-  SetWindowSubclass(removalList_, &WizardWindow::removalListProcedure, 2,
-                    reinterpret_cast<DWORD_PTR>(this));
-  RECT listArea;
-  GetClientRect(removalList_, &listArea);
-  LVCOLUMNW column{};
-  column.mask = LVCF_WIDTH;
-  column.cx = listArea.right - GetSystemMetrics(SM_CXVSCROLL);
-  SendMessageW(removalList_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  removalList_ = win32ui::ListView(addControl(WizardPage::removalSelection, WC_LISTVIEWW, L"",
+                                              WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER |
+                                                  LVS_SHOWSELALWAYS,
+                                              box(kMargin, listTop, width, selectionButtonsTop - 8 - listTop),
+                                              control::kRemovalList, WS_EX_CLIENTEDGE));
+  removalList_.setExtendedStyle(LVS_EX_FULLROWSELECT);
+  // The row under the mouse is drawn in the hot-tracking colours.
+  win32ui::watchMessages(removalList_.handle(), [this](UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_MOUSEMOVE) trackHotRow(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    if (message == WM_MOUSELEAVE) trackHotRow(std::nullopt);
+  });
+  removalList_.addColumn(0, "", removalList_.clientArea().right - GetSystemMetrics(SM_CXVSCROLL));
   addControl(WizardPage::removalSelection, WC_BUTTONW, wide(kClearSelectionCaption),
              WS_TABSTOP | BS_PUSHBUTTON, box(kMargin, selectionButtonsTop, 150, kButtonHeight),
              control::kClearSelection);
@@ -257,8 +256,9 @@ void WizardWindow::buildRemovalPages() {
 
   view(WizardPage::removal).text = addLabel(WizardPage::removal, wide(kRemovalText), LabelStyle::text,
                                             box(kMargin, contentTop, width, 44), control::kPageText);
-  removalProgress_ = addControl(WizardPage::removal, PROGRESS_CLASSW, L"", PBS_SMOOTH,
-                                box(kMargin, contentTop + 54, width, 22), control::kRemovalProgress);
+  removalProgress_ = win32ui::ProgressBar(addControl(WizardPage::removal, PROGRESS_CLASSW, L"", PBS_SMOOTH,
+                                                     box(kMargin, contentTop + 54, width, 22),
+                                                     control::kRemovalProgress));
 
   view(WizardPage::removalFinish).text =
       addLabel(WizardPage::removalFinish, wide(kRemovalFinishText), LabelStyle::text,
@@ -271,26 +271,22 @@ void WizardWindow::buildRemovalPages() {
 
 HWND WizardWindow::addControl(WizardPage page, const wchar_t* className, const std::wstring& text,
                               DWORD style, RECT bounds, int id, DWORD extendedStyle) {
-  HWND control = CreateWindowExW(extendedStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                 bounds.left, bounds.top, bounds.right - bounds.left,
-                                 bounds.bottom - bounds.top, view(page).window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.controls()), FALSE);
-  return control;
+  return win32ui::createControl(view(page).window, className, text, WS_VISIBLE | style, bounds, id,
+                                fonts_.controls(), extendedStyle);
 }
 
-HWND WizardWindow::addLabel(WizardPage page, const std::wstring& text, LabelStyle style, RECT bounds,
-                            int id) {
-  return createLabel(view(page).window, text, style, bounds, id);
+win32ui::Label WizardWindow::addLabel(WizardPage page, const std::wstring& text, LabelStyle style,
+                                      RECT bounds, int id) {
+  return win32ui::Label(createLabel(view(page).window, text, style, bounds, id));
 }
 
-HWND WizardWindow::addMemo(WizardPage page, RECT bounds, int id, bool wrapLines) {
+win32ui::Edit WizardWindow::addMemo(WizardPage page, RECT bounds, int id, bool wrapLines) {
   // Read-only text boxes; the log and the report keep each line on one row and scroll both ways.
   DWORD style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
   if (!wrapLines) style |= WS_HSCROLL | ES_AUTOHSCROLL;
-  HWND memo = addControl(page, WC_EDITW, L"", style, bounds, id, WS_EX_CLIENTEDGE);
+  const win32ui::Edit memo(addControl(page, WC_EDITW, L"", style, bounds, id, WS_EX_CLIENTEDGE));
   // No limit but the system's: a long log or report is never cut.
-  SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);
+  memo.removeLengthLimit();
   return memo;
 }
 

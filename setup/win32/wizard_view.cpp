@@ -26,27 +26,24 @@ constexpr UINT kTimerInterval = 1000;
 // By the control's own mark: IsWindowVisible also answers false while the wizard is hidden.
 bool markedVisible(HWND control) { return (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
 
+// Only a change is made, without activating anything, so a redraw neither flickers nor takes the
+// focus away.
 void showIf(HWND control, bool visible) {
   if (control && markedVisible(control) != visible) {
     ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
   }
 }
 
-void enableIf(HWND control, bool enabled) {
-  if (control && (IsWindowEnabled(control) != FALSE) != enabled) EnableWindow(control, enabled);
+void showIf(const win32ui::Control& control, bool visible) { showIf(control.handle(), visible); }
+
+void enableIf(const win32ui::Control& control, bool enabled) {
+  if (control && control.enabled() != enabled) control.enable(enabled);
 }
 
-void checkIf(HWND control, bool checked) {
-  const WPARAM state = checked ? BST_CHECKED : BST_UNCHECKED;
-  if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != state) {
-    SendMessageW(control, BM_SETCHECK, state, 0);
-  }
-}
-
-void showOption(HWND control, const FinishOption& option) {
+void showOption(const win32ui::CheckBox& control, const FinishOption& option) {
   showIf(control, option.visible);
   enableIf(control, option.enabled);
-  checkIf(control, option.ticked);
+  control.setChecked(option.ticked);
 }
 
 }  // namespace
@@ -76,11 +73,11 @@ void WizardWindow::refresh() {
   // Keep the focus on the page that is shown, a hidden control cannot take keys: on "Далее"
   // where it can be pressed, otherwise on the first button that can.
   HWND focus = GetFocus();
-  if (GetForegroundWindow() == window_ && (!focus || !IsWindowVisible(focus) || !IsWindowEnabled(focus))) {
+  if (GetForegroundWindow() == handle() && (!focus || !IsWindowVisible(focus) || !IsWindowEnabled(focus))) {
     HWND chosen = nullptr;
     for (const auto& [button, control] : page.buttons) {
-      if (!markedVisible(control) || !IsWindowEnabled(control)) continue;
-      if (!chosen || button == WizardButton::next) chosen = control;
+      if (!markedVisible(control.handle()) || !control.enabled()) continue;
+      if (!chosen || button == WizardButton::next) chosen = control.handle();
     }
     if (chosen) SetFocus(chosen);
   }
@@ -104,22 +101,15 @@ void WizardWindow::refreshTabs() {
     }
   }
   if (shown != tabPages_) {
-    SendMessageW(tabs_, TCM_DELETEALLITEMS, 0, 0);
+    tabs_.clear();
     for (std::size_t index = 0; index < shown.size(); ++index) {
-      const std::wstring caption = widen(pageTitles(shown[index]).tab);
-      TCITEMW item{};
-      item.mask = TCIF_TEXT;
-      item.pszText = const_cast<wchar_t*>(caption.c_str());
-      SendMessageW(tabs_, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
+      tabs_.insert(index, pageTitles(shown[index]).tab);
     }
     tabPages_ = shown;
   }
   showIf(tabs_, current.has_value());
   for (std::size_t index = 0; index < tabPages_.size(); ++index) {
-    if (current && tabPages_[index] == *current &&
-        SendMessageW(tabs_, TCM_GETCURSEL, 0, 0) != static_cast<LRESULT>(index)) {
-      SendMessageW(tabs_, TCM_SETCURSEL, index, 0);
-    }
+    if (current && tabPages_[index] == *current && tabs_.selected() != index) tabs_.select(index);
   }
 }
 
@@ -137,25 +127,25 @@ void WizardWindow::refreshInstallPages() {
   const InstallPageControls& controls = state_.installPages;
 
   PageView& welcome = view(WizardPage::installWelcome);
-  setText(welcome.text, widen(flow_.welcomeText()));
+  welcome.text.changeText(widen(flow_.welcomeText()));
   showIf(welcome.text, flow_.welcomeTextVisible());
 
   const LicenceChoice choice = flow_.licenceChoice();
-  checkIf(acceptLicence_, choice == LicenceChoice::accepted);
-  checkIf(refuseLicence_, choice == LicenceChoice::refused);
+  acceptLicence_.setChecked(choice == LicenceChoice::accepted);
+  refuseLicence_.setChecked(choice == LicenceChoice::refused);
 
-  setText(pathLabel_, widen(flow_.pathLabel()));
+  pathLabel_.changeText(widen(flow_.pathLabel()));
   const ReadyPageValues& ready = flow_.readyPage();
-  setText(readyProgram_, widen(ready.program));
-  setText(readyVendor_, widen(ready.vendor));
-  setText(readyPath_, widen(ready.path));
-  setText(readySize_, widen(ready.size));
+  readyProgram_.changeText(widen(ready.program));
+  readyVendor_.changeText(widen(ready.vendor));
+  readyPath_.changeText(widen(ready.path));
+  readySize_.changeText(widen(ready.size));
 
   showIf(installLog_, controls.installLogVisible);
 
-  setText(view(WizardPage::installFinish).heading, widen(controls.finishTitle));
-  setText(view(WizardPage::installFinish).text, widen(controls.finishText));
-  setText(siteLabel_, widen(controls.siteLabel));
+  view(WizardPage::installFinish).heading.changeText(widen(controls.finishTitle));
+  view(WizardPage::installFinish).text.changeText(widen(controls.finishText));
+  siteLabel_.changeText(widen(controls.siteLabel));
   showIf(siteCaption_, controls.siteVisible);
   showIf(siteLabel_, controls.siteVisible);
   showOption(desktopShortcuts_, controls.desktopShortcuts);
@@ -166,38 +156,23 @@ void WizardWindow::refreshInstallPages() {
 void WizardWindow::refreshRemovalList() {
   const std::vector<RemovalItem>& items = state_.removal.items;
   fillingRemovalList_ = true;
-  const auto count = static_cast<std::size_t>(SendMessageW(removalList_, LVM_GETITEMCOUNT, 0, 0));
-  if (count != items.size()) {
-    SendMessageW(removalList_, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(removalList_, LVM_DELETEALLITEMS, 0, 0);
-    for (std::size_t index = 0; index < items.size(); ++index) {
-      const std::wstring text = widen(items[index].text);
-      LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = static_cast<int>(index);
-      item.pszText = const_cast<wchar_t*>(text.c_str());
-      SendMessageW(removalList_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    }
+  if (removalList_.rowCount() != items.size()) {
+    removalList_.setRedraw(false);
+    removalList_.clear();
+    for (std::size_t index = 0; index < items.size(); ++index) removalList_.insertRow(index, items[index].text);
     // The column is as wide as the longest item, so that no path is cut; the list scrolls.
-    RECT listArea;
-    GetClientRect(removalList_, &listArea);
-    SendMessageW(removalList_, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE);
-    const auto width = static_cast<int>(SendMessageW(removalList_, LVM_GETCOLUMNWIDTH, 0, 0));
-    if (width < listArea.right) SendMessageW(removalList_, LVM_SETCOLUMNWIDTH, 0, listArea.right);
-    SendMessageW(removalList_, WM_SETREDRAW, TRUE, 0);
+    const RECT listArea = removalList_.clientArea();
+    removalList_.setColumnWidth(0, LVSCW_AUTOSIZE);
+    if (removalList_.columnWidth(0) < listArea.right) removalList_.setColumnWidth(0, listArea.right);
+    removalList_.setRedraw(true);
   }
   for (std::size_t index = 0; index < items.size(); ++index) {
-    const UINT wanted = items[index].selected ? LVIS_SELECTED : 0;
-    const auto now = static_cast<UINT>(
-        SendMessageW(removalList_, LVM_GETITEMSTATE, index, LVIS_SELECTED));
-    if (now == wanted) continue;
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED;
-    state.state = wanted;
-    SendMessageW(removalList_, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
+    if (removalList_.isSelected(index) != items[index].selected) {
+      removalList_.setSelected(index, items[index].selected);
+    }
   }
   fillingRemovalList_ = false;
-  InvalidateRect(removalList_, nullptr, TRUE);
+  InvalidateRect(removalList_.handle(), nullptr, TRUE);
 }
 
 void WizardWindow::syncTimers() {
@@ -206,9 +181,9 @@ void WizardWindow::syncTimers() {
     if (running == timerSet_[index]) continue;
     // A timer is set only when it starts, so that a redraw never puts its tick off.
     if (running) {
-      SetTimer(window_, index + 1, kTimerInterval, nullptr);
+      SetTimer(handle(), index + 1, kTimerInterval, nullptr);
     } else {
-      KillTimer(window_, index + 1);
+      KillTimer(handle(), index + 1);
     }
     timerSet_[index] = running;
   }
@@ -222,7 +197,7 @@ void WizardWindow::setWizardPicture(std::shared_ptr<const Picture> picture) {
   }
 }
 
-HWND WizardWindow::memoControl(Memo memo) const {
+win32ui::Edit WizardWindow::memoControl(Memo memo) const {
   switch (memo) {
     case Memo::licence:
       return licenceMemo_;
@@ -233,10 +208,10 @@ HWND WizardWindow::memoControl(Memo memo) const {
     case Memo::removalReport:
       return removalReport_;
   }
-  return nullptr;
+  return {};
 }
 
-HWND WizardWindow::progressControl(ProgressBarId bar) const {
+win32ui::ProgressBar WizardWindow::progressControl(ProgressBarId bar) const {
   return bar == ProgressBarId::install ? installProgress_ : removalProgress_;
 }
 

@@ -6,15 +6,18 @@
 
 #include "platform/win32/wide_text.h"
 #include "setup/win32/background_window.h"
-#include "setup/win32/setup_dialogs.h"
 #include "setup/win32/unpack_window.h"
-#include "setup/win32/window_class.h"
 #include "setup/win32/wizard_controls.h"
+#include "win32ui/common_dialogs.h"
+#include "win32ui/failure_report.h"
+#include "win32ui/message_boxes.h"
+#include "win32ui/placement.h"
+#include "win32ui/program_file.h"
+#include "win32ui/window_class.h"
 
 namespace qm::setup::win32 {
 namespace {
 
-using qm::win32::narrow;
 using qm::win32::widen;
 
 constexpr wchar_t kWindowClass[] = L"QuillmakerWizard";
@@ -27,48 +30,30 @@ constexpr int kProgramIcon = 1;
 // A fixed border with the system menu and the minimise button only.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-std::string programFile() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return narrow(path);
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 }  // namespace
 
 WizardWindow::WizardWindow(HINSTANCE instance, platform::System& system)
-    : instance_(instance), system_(system), flow_(system, *this, state_) {}
+    : MessageHandler(win32ui::kErrorTitle), instance_(instance), system_(system),
+      flow_(system, *this, state_) {}
 
 std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform::System& system) {
   HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kProgramIcon));
-  if (!registerWindowClass(instance, kWindowClass, GetSysColorBrush(COLOR_BTNFACE), icon)) {
+  if (!win32ui::registerWindowClass(instance, kWindowClass, win32ui::dialogBackground(), icon)) {
     return nullptr;
   }
-  RECT frame = {0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  RECT desktop;
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
-  const int left = desktop.left + (desktop.right - desktop.left - width) / 2;
-  const int top = desktop.top + (desktop.bottom - desktop.top - height) / 2;
-
   std::unique_ptr<WizardWindow> wizard(new WizardWindow(instance, system));
-  wizard->window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, widen(kWizardTitle).c_str(),
-                                    kWindowStyle, left, top, width, height, nullptr, nullptr,
-                                    instance, nullptr);
-  if (!wizard->window_) return nullptr;
-  SetWindowLongPtrW(wizard->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(wizard.get()));
-  SetWindowLongPtrW(wizard->window_, GWLP_WNDPROC,
-                    reinterpret_cast<LONG_PTR>(&WizardWindow::windowProcedure));
+  win32ui::WindowSpec spec;
+  spec.instance = instance;
+  spec.className = kWindowClass;
+  spec.title = widen(kWizardTitle);
+  spec.style = kWindowStyle;
+  spec.extendedStyle = WS_EX_CONTROLPARENT;
+  spec.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, 0);
+  HWND window = wizard->createWindow(spec);
+  if (!window) return nullptr;
   wizard->state_.wizardWindow =
-      static_cast<platform::OwnerWindow>(reinterpret_cast<std::uintptr_t>(wizard->window_));
-  wizard->state_.programFile = programFile();
+      static_cast<platform::OwnerWindow>(reinterpret_cast<std::uintptr_t>(window));
+  wizard->state_.programFile = win32ui::runningProgramPath();
   wizard->createControls();
 
   // FormCreate: the run mode, and the package's own picture over the built-in one.
@@ -84,13 +69,8 @@ std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform:
 WizardWindow::~WizardWindow() {
   unpackWindow_.reset();
   backgroundWindows_.clear();
-  if (window_) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    for (const PageView& page : pages_) {
-      if (page.window) SetWindowLongPtrW(page.window, GWLP_USERDATA, 0);
-    }
-    DestroyWindow(window_);
-  }
+  // The window and its pages go while the fonts, pictures and icons they show are still there.
+  destroyWindow();
   if (musicOnIcon_) DestroyIcon(musicOnIcon_);
   if (musicOffIcon_) DestroyIcon(musicOffIcon_);
 }
@@ -107,9 +87,9 @@ void WizardWindow::show(int showCommand) {
     }
   }
   refresh();
-  ShowWindow(window_, showCommand);
-  SetForegroundWindow(window_);
-  UpdateWindow(window_);
+  ShowWindow(handle(), showCommand);
+  SetForegroundWindow(handle());
+  UpdateWindow(handle());
 }
 
 std::vector<HWND> WizardWindow::backgroundWindows() const {
@@ -122,43 +102,16 @@ HWND WizardWindow::unpackWindow() const { return unpackWindow_ ? unpackWindow_->
 
 // --- Messages -----------------------------------------------------------------------------------
 
-LRESULT CALLBACK WizardWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-  return dispatchToWindow(window, message, wParam, lParam, &WizardWindow::handleMessage);
-}
-
-LRESULT CALLBACK WizardWindow::pageProcedure(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-  return dispatchToWindow(window, message, wParam, lParam, &WizardWindow::handlePageMessage);
-}
-
-LRESULT CALLBACK WizardWindow::progressBarProcedure(HWND bar, UINT message, WPARAM wParam,
-                                                    LPARAM lParam, UINT_PTR, DWORD_PTR window) {
-  // Releasing any mouse button over the install bar is the same as pressing "Отмена".
-  if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
-    auto* wizard = reinterpret_cast<WizardWindow*>(window);
-    try {
-      wizard->flow_.installProgressBarClicked();
-      wizard->refresh();
-    } catch (const std::exception& failure) {
-      reportFailure(wizard->window_, failure);
-    }
-  }
-  return DefSubclassProc(bar, message, wParam, lParam);
-}
-
-LRESULT CALLBACK WizardWindow::removalListProcedure(HWND list, UINT message, WPARAM wParam,
-                                                    LPARAM lParam, UINT_PTR, DWORD_PTR window) {
-  auto* wizard = reinterpret_cast<WizardWindow*>(window);
-  if (message == WM_MOUSEMOVE) {
-    wizard->trackHotRow(lParam);
-  } else if (message == WM_MOUSELEAVE) {
-    wizard->trackHotRow(MAKELPARAM(-1, -1));
-  }
-  return DefSubclassProc(list, message, wParam, lParam);
+void WizardWindow::onInstallProgressBarClicked() {
+  // The bar's own procedure is no place for a failure to escape to.
+  win32ui::runReportingFailures(handle(), win32ui::kErrorTitle, [this] {
+    flow_.installProgressBarClicked();
+    refresh();
+  });
 }
 
 LRESULT WizardWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != handle()) return handlePageMessage(window, message, wParam, lParam);
   switch (message) {
     case WM_CLOSE:
       // Every way of closing the window asks first; the flow ends the program on Yes.
@@ -188,8 +141,8 @@ LRESULT WizardWindow::handlePageMessage(HWND page, UINT message, WPARAM wParam, 
       HWND control = reinterpret_cast<HWND>(lParam);
       HDC dc = reinterpret_cast<HDC>(wParam);
       // The read-only text boxes keep a white background; everything else lies on the picture.
-      if (control == licenceMemo_ || control == descriptionMemo_ || control == installLog_ ||
-          control == removalReport_) {
+      if (licenceMemo_.is(control) || descriptionMemo_.is(control) || installLog_.is(control) ||
+          removalReport_.is(control)) {
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
@@ -200,7 +153,7 @@ LRESULT WizardWindow::handlePageMessage(HWND page, UINT message, WPARAM wParam, 
       return reinterpret_cast<LRESULT>(
           pageSurface_.backgroundBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
     case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(wParam) == siteLabel_) {
+      if (siteLabel_.is(reinterpret_cast<HWND>(wParam))) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       }
@@ -271,14 +224,14 @@ void WizardWindow::onCommand(int id, int notification) {
 }
 
 LRESULT WizardWindow::onNotify(const NMHDR& header) {
-  if (header.hwndFrom == tabs_) {
+  if (tabs_.is(header.hwndFrom)) {
     // Pages change only through the buttons below them.
     return header.code == TCN_SELCHANGING ? TRUE : 0;
   }
-  if (header.hwndFrom == removalList_ && header.code == NM_CUSTOMDRAW) {
+  if (removalList_.is(header.hwndFrom) && header.code == NM_CUSTOMDRAW) {
     return drawRemovalListRow(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
   }
-  if (header.hwndFrom == removalList_ && header.code == LVN_ITEMCHANGED && !fillingRemovalList_) {
+  if (removalList_.is(header.hwndFrom) && header.code == LVN_ITEMCHANGED && !fillingRemovalList_) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
     if (!(change.uChanged & LVIF_STATE) || !((change.uOldState ^ change.uNewState) & LVIS_SELECTED)) {
       return 0;
@@ -302,8 +255,8 @@ LRESULT WizardWindow::onNotify(const NMHDR& header) {
 LRESULT WizardWindow::drawRemovalListRow(NMLVCUSTOMDRAW& draw) const {
   if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
   if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
-  const auto row = static_cast<int>(draw.nmcd.dwItemSpec);
-  if (SendMessageW(removalList_, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) {
+  const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+  if (removalList_.isSelected(row)) {
     // Without the mark the list would draw the selection in its pale colours once it has lost
     // the focus, and "Выделить все" would seem to do nothing.
     draw.nmcd.uItemState &= ~CDIS_SELECTED;
@@ -316,20 +269,16 @@ LRESULT WizardWindow::drawRemovalListRow(NMLVCUSTOMDRAW& draw) const {
   return CDRF_DODEFAULT;
 }
 
-void WizardWindow::trackHotRow(LPARAM mousePosition) {
-  LVHITTESTINFO hit{};
-  hit.pt = {GET_X_LPARAM(mousePosition), GET_Y_LPARAM(mousePosition)};
-  const int row = hit.pt.x < 0 ? -1
-                               : static_cast<int>(SendMessageW(removalList_, LVM_HITTEST, 0,
-                                                               reinterpret_cast<LPARAM>(&hit)));
+void WizardWindow::trackHotRow(std::optional<POINT> mouse) {
+  const std::optional<std::size_t> row = mouse ? removalList_.rowAt(*mouse) : std::nullopt;
   if (row == hotRemovalRow_) return;
-  const int previous = hotRemovalRow_;
+  const std::optional<std::size_t> previous = hotRemovalRow_;
   hotRemovalRow_ = row;
-  for (const int changed : {previous, row}) {
-    if (changed >= 0) SendMessageW(removalList_, LVM_REDRAWITEMS, changed, changed);
+  for (const std::optional<std::size_t>& changed : {previous, row}) {
+    if (changed) removalList_.redrawRow(*changed);
   }
-  if (row >= 0) {
-    TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, removalList_, 0};
+  if (row) {
+    TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, removalList_.handle(), 0};
     TrackMouseEvent(&leave);
   }
 }
@@ -341,9 +290,10 @@ void WizardWindow::onTimer(UINT_PTR id) {
 }
 
 void WizardWindow::chooseFolder() {
-  const std::optional<std::string> folder =
-      browseForFolder(window_, std::string(kFolderBrowserTitle), std::string(kFolderBrowserLabel),
-                      state_.settings[package::Setting::DefaultInstallFolder]);
+  const std::optional<std::string> folder = win32ui::browseForFolder(
+      handle(), {.title = std::string(kFolderBrowserTitle),
+                 .label = std::string(kFolderBrowserLabel),
+                 .initialFolder = state_.settings[package::Setting::DefaultInstallFolder]});
   flow_.folderChosen(folder);
 }
 

@@ -22,13 +22,16 @@
 #include "setup/win32/picture.h"
 #include "setup/win32/picture_surface.h"
 #include "setup/wizard_flow.h"
+#include "win32ui/controls.h"
+#include "win32ui/list_controls.h"
+#include "win32ui/message_handler.h"
 
 namespace qm::setup::win32 {
 
 class UnpackWindow;
 class BackgroundWindow;
 
-class WizardWindow final : public SetupUi {
+class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
  public:
   static constexpr int kClientWidth = 635;
   static constexpr int kClientHeight = 450;
@@ -51,8 +54,8 @@ class WizardWindow final : public SetupUi {
   // step ran. The message loop then ends at its next turn.
   bool endRequested() const { return endRequested_; }
 
-  HWND handle() const { return window_; }
-  HWND tabs() const { return tabs_; }
+  using MessageHandler::handle;
+  HWND tabs() const { return tabs_.handle(); }
   HWND pageWindow(WizardPage page) const { return pages_[pageIndex(page)].window; }
   // The full-screen background windows shown at start, in the order they were created.
   std::vector<HWND> backgroundWindows() const;
@@ -86,11 +89,11 @@ class WizardWindow final : public SetupUi {
   struct PageView {
     WizardPage page = WizardPage::installWelcome;
     HWND window = nullptr;
-    HWND heading = nullptr;
-    HWND text = nullptr;
-    HWND musicOn = nullptr;
-    HWND musicOff = nullptr;
-    std::vector<std::pair<WizardButton, HWND>> buttons;
+    win32ui::Label heading;
+    win32ui::Label text;
+    win32ui::Label musicOn;
+    win32ui::Label musicOff;
+    std::vector<std::pair<WizardButton, win32ui::Button>> buttons;
   };
 
   WizardWindow(HINSTANCE instance, platform::System& system);
@@ -98,14 +101,10 @@ class WizardWindow final : public SetupUi {
   static std::size_t pageIndex(WizardPage page) { return static_cast<std::size_t>(page); }
   PageView& view(WizardPage page) { return pages_[pageIndex(page)]; }
 
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK progressBarProcedure(HWND bar, UINT message, WPARAM wParam,
-                                               LPARAM lParam, UINT_PTR id, DWORD_PTR window);
-  static LRESULT CALLBACK removalListProcedure(HWND list, UINT message, WPARAM wParam,
-                                               LPARAM lParam, UINT_PTR id, DWORD_PTR window);
-  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The wizard window's messages and its pages'.
+  LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT handlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+  void onInstallProgressBarClicked();
 
   // --- Building the pages (wizard_pages.cpp) ---------------------------------------------------
   void createControls();
@@ -117,8 +116,8 @@ class WizardWindow final : public SetupUi {
   void buildRemovalPages();
   HWND addControl(WizardPage page, const wchar_t* className, const std::wstring& text, DWORD style,
                   RECT bounds, int id, DWORD extendedStyle = 0);
-  HWND addLabel(WizardPage page, const std::wstring& text, LabelStyle style, RECT bounds, int id);
-  HWND addMemo(WizardPage page, RECT bounds, int id, bool wrapLines);
+  win32ui::Label addLabel(WizardPage page, const std::wstring& text, LabelStyle style, RECT bounds, int id);
+  win32ui::Edit addMemo(WizardPage page, RECT bounds, int id, bool wrapLines);
 
   // --- The user's events (wizard_window.cpp) ----------------------------------------------------
   void onCommand(int id, int notification);
@@ -128,7 +127,7 @@ class WizardWindow final : public SetupUi {
   // The removal list's rows: the selection in the highlight colours whether or not the list has
   // the focus, the row under the mouse in the hot-tracking colour.
   LRESULT drawRemovalListRow(NMLVCUSTOMDRAW& draw) const;
-  void trackHotRow(LPARAM mousePosition);
+  void trackHotRow(std::optional<POINT> mouse);
   void toggleFinishOption(int id);
 
   // --- Drawing from the flow and the state (wizard_view.cpp) -----------------------------------
@@ -139,8 +138,8 @@ class WizardWindow final : public SetupUi {
   void refreshRemovalList();
   void syncTimers();
   void setWizardPicture(std::shared_ptr<const Picture> picture);
-  HWND memoControl(Memo memo) const;
-  HWND progressControl(ProgressBarId bar) const;
+  win32ui::Edit memoControl(Memo memo) const;
+  win32ui::ProgressBar progressControl(ProgressBarId bar) const;
 
   HINSTANCE instance_;
   platform::System& system_;
@@ -148,8 +147,7 @@ class WizardWindow final : public SetupUi {
   WizardFlow flow_;
   WizardFonts fonts_;
 
-  HWND window_ = nullptr;
-  HWND tabs_ = nullptr;
+  win32ui::TabControl tabs_;
   std::vector<WizardPage> tabPages_;  // the pages behind the tab items, in order
   std::array<PageView, kPageCount> pages_{};
   int pageTop_ = 0;
@@ -160,29 +158,29 @@ class WizardWindow final : public SetupUi {
   HICON musicOffIcon_ = nullptr;
 
   // Controls that the flow and the engines fill.
-  HWND licenceMemo_ = nullptr;
-  HWND acceptLicence_ = nullptr;
-  HWND refuseLicence_ = nullptr;
-  HWND descriptionMemo_ = nullptr;
-  HWND pathLabel_ = nullptr;
-  HWND readyProgram_ = nullptr;
-  HWND readyVendor_ = nullptr;
-  HWND readyPath_ = nullptr;
-  HWND readySize_ = nullptr;
-  HWND installProgress_ = nullptr;
-  HWND installLog_ = nullptr;
-  HWND siteCaption_ = nullptr;
-  HWND siteLabel_ = nullptr;
-  HWND desktopShortcuts_ = nullptr;
-  HWND menuShortcuts_ = nullptr;
-  HWND launchProgram_ = nullptr;
-  HWND removalList_ = nullptr;
-  HWND removalProgress_ = nullptr;
-  HWND removalReport_ = nullptr;
+  win32ui::Edit licenceMemo_;
+  win32ui::CheckBox acceptLicence_;
+  win32ui::CheckBox refuseLicence_;
+  win32ui::Edit descriptionMemo_;
+  win32ui::Label pathLabel_;
+  win32ui::Label readyProgram_;
+  win32ui::Label readyVendor_;
+  win32ui::Label readyPath_;
+  win32ui::Label readySize_;
+  win32ui::ProgressBar installProgress_;
+  win32ui::Edit installLog_;
+  win32ui::Label siteCaption_;
+  win32ui::Label siteLabel_;
+  win32ui::CheckBox desktopShortcuts_;
+  win32ui::CheckBox menuShortcuts_;
+  win32ui::CheckBox launchProgram_;
+  win32ui::ListView removalList_;
+  win32ui::ProgressBar removalProgress_;
+  win32ui::Edit removalReport_;
 
   std::array<bool, 4> timerSet_{};  // by WizardTimer
   bool fillingRemovalList_ = false;
-  int hotRemovalRow_ = -1;  // the row under the mouse, -1 for none
+  std::optional<std::size_t> hotRemovalRow_;  // the row under the mouse
   bool endRequested_ = false;
 
   std::unique_ptr<UnpackWindow> unpackWindow_;

@@ -2,13 +2,14 @@
 // bars, memos, the unpack window, the report's save dialog and the list's sort order.
 
 #include <windows.h>
-#include <commctrl.h>
+#include <commdlg.h>
 
 #include "platform/win32/wide_text.h"
-#include "setup/win32/progress_bar.h"
-#include "setup/win32/setup_dialogs.h"
 #include "setup/win32/unpack_window.h"
 #include "setup/win32/wizard_window.h"
+#include "win32ui/common_dialogs.h"
+#include "win32ui/message_boxes.h"
+#include "win32ui/message_loop.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -45,78 +46,63 @@ std::wstring memoText(const std::vector<std::string>& lines) {
 
 void WizardWindow::showMessage(const std::string& text, const std::string& title,
                                platform::MessageIcon icon, MessageOwner owner) {
-  MessageBoxW(owner == MessageOwner::none ? nullptr : window_, widen(text).c_str(),
-              widen(title).c_str(), MB_OK | iconFlag(icon));
+  win32ui::showMessage(owner == MessageOwner::none ? nullptr : handle(), text, title, iconFlag(icon));
 }
 
 bool WizardWindow::askYesNo(const std::string& text, const std::string& title) {
-  return MessageBoxW(window_, widen(text).c_str(), widen(title).c_str(), MB_YESNO) == IDYES;
+  return win32ui::askYesNo(handle(), text, title);
 }
 
-void WizardWindow::processPendingMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // The program is ending: leave the request for the message loop and let nothing else in.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    if (!IsDialogMessageW(window_, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-}
+void WizardWindow::processPendingMessages() { win32ui::processPendingMessages(handle()); }
 
 void WizardWindow::endProgram() {
   if (endRequested_) return;
   endRequested_ = true;
-  for (UINT_PTR id = 1; id <= timerSet_.size(); ++id) KillTimer(window_, id);
+  for (UINT_PTR id = 1; id <= timerSet_.size(); ++id) KillTimer(handle(), id);
   timerSet_.fill(false);
-  ShowWindow(window_, SW_HIDE);
+  ShowWindow(handle(), SW_HIDE);
   PostQuitMessage(0);
 }
 
 void WizardWindow::showPage(WizardPage) { refresh(); }
 
 void WizardWindow::showProgress(ProgressBarId bar, const ProgressBar& state) {
-  setBarProgress(progressControl(bar), state.position, state.maximum);
+  progressControl(bar).setProgress(state.position, state.maximum);
 }
 
 void WizardWindow::setMemoLines(Memo memo, const std::vector<std::string>& lines) {
-  SetWindowTextW(memoControl(memo), memoText(lines).c_str());
+  memoControl(memo).setText(memoText(lines));
 }
 
 void WizardWindow::addMemoLine(Memo memo, const std::string& line) {
-  HWND control = memoControl(memo);
+  const win32ui::Edit control = memoControl(memo);
   std::wstring text = widen(line);
-  if (GetWindowTextLengthW(control) > 0) text.insert(0, L"\r\n");
-  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(control));
-  SendMessageW(control, EM_SETSEL, end, static_cast<LPARAM>(end));
-  SendMessageW(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  if (control.length() > 0) text.insert(0, L"\r\n");
+  const auto end = static_cast<std::size_t>(control.length());
+  control.select(end, end);
+  control.replaceSelection(text);
   // The caret to the start of the new line: the memo shows it from its beginning, not scrolled
   // to the end of a long path.
-  const auto lastLine = SendMessageW(control, EM_GETLINECOUNT, 0, 0) - 1;
-  const LRESULT lineStart = SendMessageW(control, EM_LINEINDEX, static_cast<WPARAM>(lastLine), 0);
-  SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(lineStart), lineStart);
-  SendMessageW(control, EM_SCROLLCARET, 0, 0);
+  const std::size_t lineStart = control.lineStart(control.lineCount() - 1);
+  control.select(lineStart, lineStart);
+  control.scrollToCaret();
 }
 
 void WizardWindow::removeMemoLine(Memo memo, std::size_t index) {
-  HWND control = memoControl(memo);
-  const auto lineCount = static_cast<std::size_t>(SendMessageW(control, EM_GETLINECOUNT, 0, 0));
+  const win32ui::Edit control = memoControl(memo);
+  const std::size_t lineCount = control.lineCount();
   if (index >= lineCount) return;
   // The line with the break after it; the last line with the break before it.
-  LRESULT start = SendMessageW(control, EM_LINEINDEX, index, 0);
-  LRESULT end = 0;
+  std::size_t start = control.lineStart(index);
+  std::size_t end = 0;
   if (index + 1 < lineCount) {
-    end = SendMessageW(control, EM_LINEINDEX, index + 1, 0);
+    end = control.lineStart(index + 1);
   } else {
-    end = GetWindowTextLengthW(control);
+    end = static_cast<std::size_t>(control.length());
     if (index > 0) start -= 2;
   }
-  SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(start), end);
-  SendMessageW(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+  control.select(start, end);
+  control.replaceSelection(L"");
 }
 
 void WizardWindow::installControlsChanged() { refresh(); }
@@ -124,7 +110,7 @@ void WizardWindow::installControlsChanged() { refresh(); }
 void WizardWindow::removalListChanged() { refreshRemovalList(); }
 
 void WizardWindow::showUnpackWindow() {
-  EnableWindow(window_, FALSE);
+  EnableWindow(handle(), FALSE);
   unpackWindow_ = UnpackWindow::create(instance_, wizardPicture_);
 }
 
@@ -137,12 +123,13 @@ void WizardWindow::showUnpackProgress(std::uint64_t position, std::uint64_t maxi
 }
 
 void WizardWindow::closeUnpackWindow() {
-  EnableWindow(window_, TRUE);
+  EnableWindow(handle(), TRUE);
   unpackWindow_.reset();
 }
 
 std::optional<std::string> WizardWindow::saveDialog(const std::string& filter) {
-  return saveFileDialog(window_, filter);
+  return win32ui::showSaveDialog(
+      handle(), {.filter = filter, .flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_ENABLESIZING});
 }
 
 bool WizardWindow::listsBefore(const std::string& first, const std::string& second) {

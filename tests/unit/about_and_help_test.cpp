@@ -1,15 +1,13 @@
-// The about sequence's animation counter, the about box's shell requests, the help command and
-// the packing window's bar range: the rules behind the auxiliary windows, without the windows.
+// The about sequence's animation counter, the about box's shell requests and the help command:
+// the rules behind the auxiliary windows, without the windows.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/about_box.h"
 #include "editor/help_command.h"
-#include "editor/progress_bar_range.h"
 #include "platform/memory/memory_system.h"
 #include "tests/unit/scripted_editor_ui.h"
 
@@ -137,25 +135,6 @@ TEST(Help, OpensHelpChmInTheEditorsFolderAndTellsEachFailure) {
     EXPECT_EQ(ui.errors, test.errors);
     for (const std::string& title : ui.errorTitles) EXPECT_EQ(title, "Ошибка");
   }
-}
-
-// --- The packing window's bar ------------------------------------------------------------------
-
-TEST(ProgressBarRange, CountsPastThirtyOneBitsAreScaledToTheSameFraction) {
-  EXPECT_EQ(progressBarRange(3, 5), (ProgressBarRange{3, 5}));
-  EXPECT_EQ(progressBarRange(0, 0), (ProgressBarRange{0, 0}));
-  EXPECT_EQ(progressBarRange(0x7FFFFFFF, 0x7FFFFFFF), (ProgressBarRange{0x7FFFFFFF, 0x7FFFFFFF}));
-
-  const std::uint64_t sixGiB = 6ull << 30;
-  const ProgressBarRange half = progressBarRange(sixGiB / 2, sixGiB);
-  EXPECT_GT(half.maximum, 0x3FFFFFFF);
-  EXPECT_EQ(half.position * 2, half.maximum);
-
-  const ProgressBarRange full = progressBarRange(UINT64_MAX, UINT64_MAX);
-  EXPECT_GT(full.maximum, 0);
-  EXPECT_EQ(full.position, full.maximum);
-  // A position past the maximum shows a full bar rather than wrapping round.
-  EXPECT_EQ(progressBarRange(10, 4), (ProgressBarRange{4, 4}));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #pragma once
-// The folder browser shows hidden folders too: the shell's browse dialog asks this filter how to
+// A folder browser that lists hidden folders too: the shell's browse dialog asks this filter how to
 // list a folder (https://learn.microsoft.com/windows/win32/api/shobjidl_core/nn-shobjidl_core-ifolderfilter).
 // It is handed to the dialog through BFFM_IUNKNOWN and lives as long as the dialog does.
 
 #include <windows.h>
 #include <shobjidl.h>
 
-namespace qm::editor::win32 {
+namespace qm::win32ui {
 
 class HiddenFoldersFilter final : public IFolderFilter {
  public:
@@ -26,4 +26,4 @@ class HiddenFoldersFilter final : public IFolderFilter {
   ULONG references_ = 1;
 };
 
-}  // namespace qm::editor::win32
+}  // namespace qm::win32ui

@@ -1,6 +1,6 @@
-#include "editor/win32/hidden_folders_filter.h"
+#include "win32ui/hidden_folders_filter.h"
 
-namespace qm::editor::win32 {
+namespace qm::win32ui {
 
 void HiddenFoldersFilter::installOn(IUnknown* dialogSite) {
   if (!dialogSite) return;
@@ -34,4 +34,4 @@ HRESULT HiddenFoldersFilter::GetEnumFlags(IShellFolder*, PCIDLIST_ABSOLUTE, HWND
   return S_OK;
 }
 
-}  // namespace qm::editor::win32
+}  // namespace qm::win32ui

@@ -1,8 +1,6 @@
-#include "setup/win32/window_class.h"
+#include "win32ui/window_class.h"
 
-#include "platform/win32/wide_text.h"
-
-namespace qm::setup::win32 {
+namespace qm::win32ui {
 
 bool registerWindowClass(HINSTANCE instance, const wchar_t* className, HBRUSH background,
                          HICON icon) {
@@ -18,10 +16,6 @@ bool registerWindowClass(HINSTANCE instance, const wchar_t* className, HBRUSH ba
   return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-void reportFailure(HWND owner, const std::exception& failure) {
-  MessageBoxW(owner, qm::win32::widen(failure.what()).c_str(), L"Ошибка", MB_OK | MB_ICONERROR);
-}
-
 HINSTANCE thisModule() {
   HMODULE module = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -30,4 +24,4 @@ HINSTANCE thisModule() {
   return module;
 }
 
-}  // namespace qm::setup::win32
+}  // namespace qm::win32ui

@@ -1,0 +1,252 @@
+#include "editor/win32/files_page.h"
+
+#include <optional>
+#include <string>
+
+#include "editor/folder_commands.h"
+#include "editor/win32/command_ids.h"
+#include "editor/win32/key_release.h"
+#include "editor/win32/resource_ids.h"
+#include "editor/win32/tree_views.h"
+#include "platform/win32/wide_text.h"
+#include "win32ui/common_dialogs.h"
+#include "win32ui/failure_report.h"
+#include "win32ui/graphics.h"
+#include "win32ui/subclass.h"
+
+namespace qm::editor::win32 {
+namespace {
+
+using qm::win32::widen;
+
+std::optional<FilesTabCommand> commandForId(unsigned id) {
+  for (const auto& [commandId, command] : kFilesTabCommandIds) {
+    if (commandId == id) return command;
+  }
+  return std::nullopt;
+}
+
+bool isTokenCommand(unsigned id) {
+  return id >= kCommandFirstToken && id < kCommandFirstToken + kFolderTokenItems.size();
+}
+
+}  // namespace
+
+FilesPage::FilesPage(const PageHost& host) : host_(host) {
+  createControls();
+  createMenus();
+}
+
+FilesPage::~FilesPage() {
+  DestroyMenu(folderTreeMenu_);
+  DestroyMenu(fileListMenu_);
+  if (folderImages_) ImageList_Destroy(folderImages_);
+  if (fileListFont_) DeleteObject(fileListFont_);
+}
+
+HWND FilesPage::add(HWND control) {
+  controls_.push_back(control);
+  return control;
+}
+
+void FilesPage::createControls() {
+  folderImages_ = win32ui::loadImageStrip(host_.instance, IDB_FOLDER_IMAGES);
+
+  // The folder tree on the left, the file list on the right, four buttons under each.
+  add(host_.createControl(WC_STATICW, L"Пути для извлечения файлов:", 0, 12, 34, 300, 16));
+  folderTree_ = win32ui::TreeView(add(host_.createControl(
+      WC_TREEVIEWW, L"", WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_TRACKSELECT,
+      12, 52, 300, 340, 0, 0)));
+  folderTree_.setImageList(folderImages_);
+  add(host_.createControl(WC_BUTTONW, L"Создать", WS_TABSTOP, 12, 400, 66, 24, kCommandNewFolder));
+  add(host_.createControl(WC_BUTTONW, L"Добавить", WS_TABSTOP, 82, 400, 66, 24, kCommandAddFolder));
+  add(host_.createControl(WC_BUTTONW, L"Переименовать", WS_TABSTOP, 152, 400, 96, 24,
+                          kCommandRenameFolder));
+  add(host_.createControl(WC_BUTTONW, L"Удалить", WS_TABSTOP, 252, 400, 60, 24, kCommandDeleteFolder));
+
+  add(host_.createControl(WC_STATICW, L"Файлы в выбранной папке:", 0, 325, 34, 300, 16));
+  fileList_ = win32ui::ListBox(add(host_.createControl(
+      WC_LISTBOXW, L"",
+      WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 325,
+      52, 300, 320)));
+  fileList_.setRowHeight(15);
+  entryCount_ = win32ui::Label(add(host_.createControl(WC_STATICW, L"Файлов в папке: 0", 0, 325, 376, 300, 16)));
+  // The two shortcut captions are the longest; the widths leave each caption its room within
+  // the list's 300 pixels.
+  add(host_.createControl(WC_BUTTONW, L"Добавить", WS_TABSTOP, 318, 400, 56, 24, kCommandAddFiles));
+  add(host_.createControl(WC_BUTTONW, L"Удалить", WS_TABSTOP, 378, 400, 50, 24, kCommandDeleteEntries));
+  add(host_.createControl(WC_BUTTONW, L"Новый ярлык", WS_TABSTOP, 432, 400, 84, 24, kCommandNewShortcut));
+  add(host_.createControl(WC_BUTTONW, L"Ярлык для файла", WS_TABSTOP, 520, 400, 109, 24,
+                          kCommandShortcutForFile));
+
+  // Keys are acted upon when released, only while the tree or the list has the focus. The
+  // controls' own procedures are no place for a failure to escape to: it is shown, and the main
+  // window shows the model as the failed command left it.
+  for (HWND control : {folderTree_.handle(), fileList_.handle()}) {
+    win32ui::watchMessages(control, [this, control](UINT message, WPARAM wParam, LPARAM) {
+      if (message != WM_KEYUP) return;
+      win32ui::runReportingFailures(
+          host_.window, kProgramCaption, [&] { onKeyRelease(control, wParam); }, host_.refreshAll);
+    });
+  }
+}
+
+void FilesPage::createMenus() {
+  // The tree's menu, with the token submenus in the order of the token table.
+  HMENU common = CreatePopupMenu();
+  HMENU user = CreatePopupMenu();
+  HMENU systemFolders = CreatePopupMenu();
+  for (std::size_t item = 0; item < kFolderTokenItems.size(); ++item) {
+    const FolderTokenItem& token = kFolderTokenItems[item];
+    HMENU submenu = token.submenu == "Общие" ? common : token.submenu == "Пользовательские" ? user : systemFolders;
+    AppendMenuW(submenu, MF_STRING, kCommandFirstToken + item, widen(token.token).c_str());
+  }
+  HMENU tokens = CreatePopupMenu();
+  AppendMenuW(tokens, MF_POPUP, reinterpret_cast<UINT_PTR>(common), L"Общие");
+  AppendMenuW(tokens, MF_POPUP, reinterpret_cast<UINT_PTR>(user), L"Пользовательские");
+  AppendMenuW(tokens, MF_POPUP, reinterpret_cast<UINT_PTR>(systemFolders), L"Системные");
+
+  folderTreeMenu_ = CreatePopupMenu();
+  AppendMenuW(folderTreeMenu_, MF_STRING, kCommandNewFolder, L"Новая папка (Ins)");
+  AppendMenuW(folderTreeMenu_, MF_STRING, kCommandAddFolder, L"Добавить папку (Ctrl+Ins)");
+  AppendMenuW(folderTreeMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tokens), L"Переменные среды");
+  AppendMenuW(folderTreeMenu_, MF_STRING, kCommandRenameFolder, L"Переименовать (Ctrl+R)");
+  AppendMenuW(folderTreeMenu_, MF_STRING, kCommandDeleteFolder, L"Удалить (Del)");
+  SetMenuDefaultItem(folderTreeMenu_, kCommandRenameFolder, FALSE);
+
+  // The list's menu.
+  HMENU shortcut = CreatePopupMenu();
+  AppendMenuW(shortcut, MF_STRING, kCommandShortcutForFile, L"Создать для текущего файла (Ctrl+L)");
+  AppendMenuW(shortcut, MF_STRING, kCommandNewShortcut, L"Создать новый (Alt+L)");
+  AppendMenuW(shortcut, MF_STRING, kCommandEditShortcut, L"Изменить выбранный");
+  SetMenuDefaultItem(shortcut, kCommandEditShortcut, FALSE);
+  fileListMenu_ = CreatePopupMenu();
+  AppendMenuW(fileListMenu_, MF_STRING, kCommandAddFiles, L"Добавить файлы (Ins)");
+  AppendMenuW(fileListMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(shortcut), L"Ярлык");
+  AppendMenuW(fileListMenu_, MF_STRING, kCommandCopyEntries, L"Копировать (Ctrl+C)");
+  AppendMenuW(fileListMenu_, MF_STRING, kCommandPasteEntries, L"Вставить (Ctrl+V)");
+  AppendMenuW(fileListMenu_, MF_STRING, kCommandDeleteEntries, L"Удалить (Del)");
+  AppendMenuW(fileListMenu_, MF_STRING, kCommandSelectAllEntries, L"Выделить все (Ctrl+A)");
+  AppendMenuW(fileListMenu_, MF_STRING, kCommandFont, L"Изменить шрифт");
+  // "Ярлык" is the default item: its submenu's default runs on a double click of the menu.
+  SetMenuDefaultItem(fileListMenu_, 1, TRUE);
+}
+
+void FilesPage::refreshFromModel() {
+  fillFolderTree();
+  fillFileList();
+}
+
+void FilesPage::fillFolderTree() {
+  filling_ = true;
+  showTree(folderTree_, host_.editor->project().folderTree);
+  filling_ = false;
+}
+
+void FilesPage::fillFileList() {
+  Editor& editor = *host_.editor;
+  fileList_.setRedraw(false);
+  fileList_.clear();
+  for (const std::string& row : editor.fileListRows()) fileList_.add(row);
+  for (std::size_t row : editor.selectedRows()) fileList_.setSelected(row, true);
+  if (const auto current = editor.currentRow()) fileList_.setCaretRow(*current);
+  fileList_.setRedraw(true);
+  entryCount_.setText(std::string(kEntryCountLabel) + " " + editor.entryCountText());
+}
+
+void FilesPage::run(FilesTabCommand command) {
+  runFilesTabCommand(*host_.editor, *host_.system, command);
+  host_.refreshAll();
+}
+
+bool FilesPage::handleCommand(HWND control, unsigned id, unsigned notification) {
+  if (fileList_.is(control)) {
+    if (notification == LBN_SELCHANGE) onFileListSelectionChange();
+    if (notification == LBN_DBLCLK) {
+      onFileListSelectionChange();
+      run(FilesTabCommand::EditShortcut);
+    }
+    return true;
+  }
+  if (id == kCommandFont) {
+    chooseFileListFont();
+    return true;
+  }
+  if (isTokenCommand(id)) {
+    folderTokenClick(*host_.editor, id - kCommandFirstToken);
+    host_.refreshAll();
+    return true;
+  }
+  if (const auto command = commandForId(id)) {
+    run(*command);
+    return true;
+  }
+  return false;
+}
+
+bool FilesPage::handleNotify(NMHDR* header, LRESULT& result) {
+  if (!folderTree_.is(header->hwndFrom)) return false;
+  if (filling_) return true;
+  return onFolderTreeNotify(header, result);
+}
+
+bool FilesPage::onFolderTreeNotify(NMHDR* header, LRESULT& result) {
+  switch (header->code) {
+    case TVN_SELCHANGEDW:
+      host_.editor->TreeView1Change(&nodeOf(*reinterpret_cast<NMTREEVIEWW*>(header)));
+      fillFileList();
+      return true;
+    case TVN_ITEMEXPANDEDW: {
+      const auto& change = *reinterpret_cast<NMTREEVIEWW*>(header);
+      Node& node = nodeOf(change);
+      if (change.action & TVE_EXPAND) TreeView1Expanded(node);
+      else if (change.action & TVE_COLLAPSE) TreeView1Collapsed(node);
+      folderTree_.setImages(change.itemNew.hItem, node.image, node.selectedImage);
+      return true;
+    }
+    case NM_DBLCLK:
+      run(FilesTabCommand::RenameFolder);
+      result = 1;
+      return true;
+    case NM_RCLICK: {
+      POINT cursor;
+      GetCursorPos(&cursor);
+      TrackPopupMenu(folderTreeMenu_, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, host_.window, nullptr);
+      result = 1;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool FilesPage::handleContextMenu(HWND control, POINT where) {
+  if (!fileList_.is(control)) return false;
+  TrackPopupMenu(fileListMenu_, TPM_RIGHTBUTTON, where.x, where.y, 0, host_.window, nullptr);
+  return true;
+}
+
+void FilesPage::onFileListSelectionChange() {
+  host_.editor->setRowSelection(fileList_.selectedRows(), fileList_.caretRow());
+}
+
+void FilesPage::onKeyRelease(HWND control, WPARAM virtualKey) {
+  const FilesTabFocus focus =
+      folderTree_.is(control) ? FilesTabFocus::FolderTree : FilesTabFocus::FileList;
+  if (const auto command = commandForKey(focus, keyReleaseOf(virtualKey))) run(*command);
+}
+
+void FilesPage::chooseFileListFont() {
+  // The list's own font, for this run only; it is not kept anywhere.
+  LOGFONTW current = {};
+  GetObjectW(fileListFont_ ? fileListFont_ : host_.font, sizeof current, &current);
+  const std::optional<LOGFONTW> chosen = win32ui::chooseFont(host_.window, current);
+  if (!chosen) return;
+  HFONT font = CreateFontIndirectW(&*chosen);
+  if (!font) return;
+  fileList_.setFont(font, true);
+  if (fileListFont_) DeleteObject(fileListFont_);
+  fileListFont_ = font;
+}
+
+}  // namespace qm::editor::win32

@@ -1,0 +1,64 @@
+#pragma once
+// The Files tab "Файлы": the folder tree on the left with its four buttons, the file list of the
+// selected folder on the right with its entry count and four buttons, a pop-up menu for each (the
+// tree's with the token folders), the keys that the tree and the list act upon when released, and
+// the list's own font for this run. The commands themselves are the portable ones, run through the
+// table of files_tab_commands.h.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <vector>
+
+#include "editor/files_tab_commands.h"
+#include "editor/win32/tab_page.h"
+#include "win32ui/list_controls.h"
+
+namespace qm::editor::win32 {
+
+class FilesPage final : public TabPage {
+ public:
+  explicit FilesPage(const PageHost& host);
+  ~FilesPage() override;
+  FilesPage(const FilesPage&) = delete;
+  FilesPage& operator=(const FilesPage&) = delete;
+
+  HWND folderTree() const { return folderTree_.handle(); }
+  HWND fileList() const { return fileList_.handle(); }
+
+  Tab tab() const override { return Tab::Files; }
+  const std::vector<HWND>& controls() const override { return controls_; }
+  void refreshFromModel() override;
+  bool handleCommand(HWND control, unsigned id, unsigned notification) override;
+  bool handleNotify(NMHDR* header, LRESULT& result) override;
+  bool handleContextMenu(HWND control, POINT where) override;
+
+ private:
+  void createControls();
+  void createMenus();
+  HWND add(HWND control);
+
+  void run(FilesTabCommand command);
+  void onKeyRelease(HWND control, WPARAM virtualKey);
+  bool onFolderTreeNotify(NMHDR* header, LRESULT& result);
+  void onFileListSelectionChange();
+  void chooseFileListFont();
+
+  void fillFolderTree();
+  void fillFileList();
+
+  PageHost host_;
+  std::vector<HWND> controls_;
+  win32ui::TreeView folderTree_;
+  win32ui::ListBox fileList_;
+  win32ui::Label entryCount_;
+  HMENU folderTreeMenu_ = nullptr;
+  HMENU fileListMenu_ = nullptr;
+  HIMAGELIST folderImages_ = nullptr;
+  HFONT fileListFont_ = nullptr;
+  // True while the tree view is rebuilt, so its notifications do not run commands.
+  bool filling_ = false;
+};
+
+}  // namespace qm::editor::win32

@@ -1,0 +1,49 @@
+#include "win32ui/graphics.h"
+
+namespace qm::win32ui {
+namespace {
+
+constexpr int kStripImageWidth = 16;
+constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
+
+}  // namespace
+
+HIMAGELIST loadImageStrip(HINSTANCE instance, int resourceId) {
+  return ImageList_LoadImageW(instance, MAKEINTRESOURCEW(resourceId), kStripImageWidth, 0,
+                              kTransparentColour, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+}
+
+HBITMAP loadBitmap(HINSTANCE instance, int resourceId) {
+  return static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, 0));
+}
+
+void drawStretched(HDC context, HBITMAP bitmap, const RECT& target) {
+  HDC pictureContext = CreateCompatibleDC(context);
+  HGDIOBJ previous = SelectObject(pictureContext, bitmap);
+  BITMAP size = {};
+  GetObjectW(bitmap, sizeof size, &size);
+  StretchBlt(context, target.left, target.top, target.right - target.left,
+             target.bottom - target.top, pictureContext, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+  SelectObject(pictureContext, previous);
+  DeleteDC(pictureContext);
+}
+
+int fontHeightOfPoints(int points) {
+  HDC screen = GetDC(nullptr);
+  const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  return height;
+}
+
+HFONT boldFontLike(HFONT font, int pointSize) {
+  LOGFONTW description = {};
+  GetObjectW(font, sizeof description, &description);
+  if (pointSize != 0) {
+    description.lfHeight = fontHeightOfPoints(pointSize);
+    description.lfWidth = 0;
+  }
+  description.lfWeight = FW_BOLD;
+  return CreateFontIndirectW(&description);
+}
+
+}  // namespace qm::win32ui

@@ -1,0 +1,88 @@
+#pragma once
+// The list controls: the list box, the list view in report view, the tree view and the tab
+// control (a list of tabs).
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "win32ui/controls.h"
+
+namespace qm::win32ui {
+
+class ListBox : public Control {
+ public:
+  using Control::Control;
+  void clear() const;
+  void add(std::string_view row) const;
+  std::size_t count() const;
+  void setRowHeight(int height) const;
+  // One selected row (a list that selects one row at a time).
+  std::optional<std::size_t> selectedRow() const;
+  // The selected rows of a list that selects several, in order.
+  std::vector<std::size_t> selectedRows() const;
+  void setSelected(std::size_t row, bool selected) const;
+  // The row with the focus rectangle, when there is one.
+  std::optional<std::size_t> caretRow() const;
+  void setCaretRow(std::size_t row) const;
+};
+
+// A list view in report view: rows of cells under column headers.
+class ListView : public Control {
+ public:
+  using Control::Control;
+  void setExtendedStyle(DWORD style) const;
+  void addColumn(int column, std::string_view caption, int width) const;
+  void setColumnWidth(int column, int width) const;
+  int columnWidth(int column) const;
+  void clear() const;
+  std::size_t rowCount() const;
+  void insertRow(std::size_t row, std::string_view text, bool selected = false) const;
+  void setCell(std::size_t row, int column, std::string_view text) const;
+  bool isSelected(std::size_t row) const;
+  void setSelected(std::size_t row, bool selected) const;
+  std::vector<std::size_t> selectedRows() const;
+  // The row at a point of the list's client area.
+  std::optional<std::size_t> rowAt(POINT point) const;
+  // The rectangle of the row's first cell text, in client coordinates.
+  std::optional<RECT> rowLabelArea(std::size_t row) const;
+  void redrawRow(std::size_t row) const;
+};
+
+class TreeView : public Control {
+ public:
+  using Control::Control;
+  void setImageList(HIMAGELIST images) const;
+  void clear() const;
+  // A new last child of parent (TVI_ROOT for a top item) with its two pictures and its data.
+  HTREEITEM add(HTREEITEM parent, std::string_view text, int image, int selectedImage,
+                LPARAM data) const;
+  void setImages(HTREEITEM item, int image, int selectedImage) const;
+  void expand(HTREEITEM item) const;
+  void select(HTREEITEM item) const;
+  HTREEITEM selected() const;
+  HTREEITEM root() const;
+  std::optional<LPARAM> dataOf(HTREEITEM item) const;
+  // The item whose picture or text lies at a point of the tree's client area.
+  HTREEITEM itemAt(POINT point) const;
+  // The rectangle of the item's text, in client coordinates.
+  std::optional<RECT> textArea(HTREEITEM item) const;
+};
+
+class TabControl : public Control {
+ public:
+  using Control::Control;
+  void setImageList(HIMAGELIST images) const;
+  // A tab at index with its caption and, when image is not -1, the picture of that position.
+  void insert(std::size_t index, std::string_view caption, int image = -1) const;
+  void clear() const;
+  std::optional<std::size_t> selected() const;
+  void select(std::size_t index) const;
+  RECT tabArea(std::size_t index) const;
+};
+
+}  // namespace qm::win32ui

@@ -1,0 +1,21 @@
+#include "win32ui/message_boxes.h"
+
+#include "platform/win32/wide_text.h"
+
+namespace qm::win32ui {
+
+using qm::win32::widen;
+
+void showMessage(HWND owner, std::string_view text, std::string_view title, UINT icon) {
+  MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), MB_OK | icon);
+}
+
+void showError(HWND owner, std::string_view text, std::string_view title) {
+  showMessage(owner, text, title, MB_ICONERROR);
+}
+
+bool askYesNo(HWND owner, std::string_view text, std::string_view title) {
+  return MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), MB_YESNO) == IDYES;
+}
+
+}  // namespace qm::win32ui
