@@ -39,8 +39,16 @@ void FinishStep::cxButton17Click() {
     // The started program's working folder is therefore the setup program's current folder.
     system_.shellOpen(state_.setting(10), state_.wizardWindow);
   }
-  if (state_.hasFlag(kUninstallFlag) && !state_.setting(11).empty()) placeUninstaller();
+  if (state_.hasFlag(kUninstallFlag) && !state_.setting(11).empty() && anythingToRemove()) {
+    placeUninstaller();
+  }
   ui_.endProgram();
+}
+
+// After a cancel the uninstaller is left only for what the roll-back could not take away: one
+// for nothing would be junk, with a Start-menu entry for a program that is not there.
+bool FinishStep::anythingToRemove() const {
+  return !state_.CancelRequested || !state_.installLog.empty();
 }
 
 void FinishStep::makeShortcuts(const std::vector<std::string>& entries) {
@@ -92,11 +100,6 @@ void FinishStep::placeUninstaller() {
   // later.
   try {
     writeTextLines(system_, removalList, state_.installLog);
-  } catch (const text::UnencodableText& error) {
-    ui_.showMessage("Не удалось сохранить список удаления «" + removalList +
-                        "», автоматическое удаление будет невозможно. " +
-                        text::unencodableMessage(error.codePoint()),
-                    "Ошибка", MessageIcon::Error);
   } catch (const TextFileError& error) {
     ui_.showMessage(std::string(error.what()) + ", автоматическое удаление будет невозможно.",
                     "Ошибка", MessageIcon::Error);

@@ -23,6 +23,7 @@ class FinishStep {
  private:
   // Makes each held-back shortcut, each adding its line to the log.
   void makeShortcuts(const std::vector<std::string>& entries);
+  bool anythingToRemove() const;
   void placeUninstaller();
   // Copies a picture of the current folder next to the uninstaller; true when it was copied.
   bool copyPicture(const std::string& uninstallFolder, const char* name);

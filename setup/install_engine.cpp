@@ -28,9 +28,6 @@ constexpr std::string_view kMenuFlag = ".6.";
 constexpr std::string_view kLaunchFlag = ".7.";
 constexpr std::string_view kShowLaunchFlag = ".8.";
 
-constexpr std::string_view kCancelledTitle = "Установка успешно отменена";
-constexpr std::string_view kCancelledText =
-    "Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"";
 constexpr std::string_view kCompletedWithErrors =
     "Не все файлы удалось распаковать. Возможно вы не имеете прав на запись в некоторые папки. "
     "Попробуйте выбрать другую папку для установки.";
@@ -233,11 +230,22 @@ class InstallStep {
     const package::CutResult cut = cutter_->copyNext(record.size, *writer);
     const bool closed = closeTarget(*writer);
     writer.reset();
-    // A data file that ends before the file's last byte leaves a shortened file: it is not what
-    // was packed, so it is logged as a failure like a write that failed.
-    addLog(cut.succeeded() && closed ? target : errorLine(target));
+    if (cut.succeeded() && closed) {
+      addLog(target);
+    } else {
+      logIncompleteFile(target);
+    }
     advanceProgress();
     ui_.processPendingMessages();
+  }
+
+  // A file that did not get all its bytes (the data file ended early, a write failed) is not
+  // what was packed: it is a failure, and it goes again. One that cannot be deleted is listed
+  // after its error note all the same, so that a cancel and the removal still find it: a file
+  // never stays on the machine unlisted.
+  void logIncompleteFile(const std::string& target) {
+    addLog(errorLine(target));
+    if (!system_.deleteFile(target) && system_.fileExists(target)) addLog(target);
   }
 
   static bool closeTarget(qm::ByteWriter& writer) {

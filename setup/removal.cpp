@@ -114,10 +114,6 @@ void Removal::cxButton28Click() {
   // believe the report was saved.
   try {
     writeTextLines(system_, path, state_.removal.report);
-  } catch (const text::UnencodableText& error) {
-    ui_.showMessage("Не удалось сохранить отчет в файл «" + path + "». " +
-                        text::unencodableMessage(error.codePoint()),
-                    "Ошибка", MessageIcon::Error);
   } catch (const TextFileError& error) {
     ui_.showMessage(error.what(), "Ошибка", MessageIcon::Error);
   }

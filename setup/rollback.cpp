@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "package/data_file.h"
 #include "setup/install_engine.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
@@ -28,6 +29,12 @@ std::string folderToTidy(const std::string& path, const std::string& installDir)
 void InstallEngine::cxButton15Click() {
   if (!ui_.askYesNo("Отменить установку?", "Подтверждение")) return;
   state_.CancelRequested = true;
+  // Confirmed before the step began: the step never runs in this wizard, and the unpacked data
+  // file that it would have deleted at its end goes now.
+  if (!state_.InstallStarted) {
+    state_.InstallStarted = true;
+    system_.deleteFile(std::string(package::kTemporaryDataFileName));
+  }
   std::vector<std::string> folders;
   std::vector<std::string>& log = state_.installLog;
   state_.installProgress.setMaximum(log.size());
@@ -72,6 +79,14 @@ void InstallEngine::cxButton15Click() {
     pages.installLogVisible = false;
   }
   pages.backButtonVisible = false;
+  // Whatever the step had done when the question was answered, the finish page now says that the
+  // installation was cancelled, and offers nothing that would create or start a program that is
+  // gone.
+  pages.finishTitle = kCancelledTitle;
+  pages.finishText = kCancelledText;
+  pages.desktopShortcuts.enabled = false;
+  pages.menuShortcuts.enabled = false;
+  pages.launchProgram.enabled = false;
   ui_.installControlsChanged();
   ui_.showPage(WizardPage::installFinish);
 }

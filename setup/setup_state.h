@@ -46,6 +46,10 @@ inline constexpr std::string_view kFinishTitle = "Установка завер�
 inline constexpr std::string_view kFinishText =
     "Установка завершена, для выхода из программы установки нажмите кнопку \"Выход\"";
 inline constexpr std::string_view kSitePlaceholder = "%Site%";
+// The finish page after a cancel.
+inline constexpr std::string_view kCancelledTitle = "Установка успешно отменена";
+inline constexpr std::string_view kCancelledText =
+    "Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"";
 
 // The controls of the install page and the finish page that the engines change, as the wizard
 // shows them when the install page is entered.

@@ -193,5 +193,31 @@ TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {
             removalListBytes(run.state.installLog));
 }
 
+// A cancel that took everything away leaves no uninstaller, no shortcut to it and no list for a
+// program that is not there.
+TEST(FinishStep, AfterACancelThatRemovedEverythingNothingIsPlaced) {
+  SetupMachine run;
+  run.machine.addFile("C:\\Package\\setup_bk.jpg", "background");
+  TestPackage package = packageWithUninstaller();
+  package.file("bin\\more.dll", "m");
+  package.writeTo(run.machine, kPackageFolder);
+  const std::string filesBefore = run.machine.dumpFiles();
+  run.ui.onPump = [&](int pump) {
+    if (pump != 2) return;
+    run.ui.yesNoAnswers.push_back(true);
+    run.cancel();
+  };
+  ASSERT_TRUE(run.startHere());
+  run.leaveWelcomePage();
+  run.state.installProgress.setMaximum(1000);
+  run.install();
+  ASSERT_TRUE(run.state.installLog.empty());
+  run.finish();
+  EXPECT_TRUE(run.state.installLog.empty());
+  EXPECT_EQ(run.machine.dumpFiles(), filesBefore);
+  EXPECT_TRUE(run.ui.messages.empty());
+  EXPECT_EQ(run.ui.programEnds, 1);
+}
+
 }  // namespace
 }  // namespace qm::setup::testing

@@ -304,5 +304,63 @@ TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
   EXPECT_TRUE(machine.keyExists(RegistryRoot::CurrentUser, "Software\\Моя компания"));
 }
 
+// Paths that code page 1251 cannot hold (a folder named Müller, a user named José) still give a
+// removal list: as UTF-8 behind a byte-order mark, which the uninstaller reads back. So does the
+// report.
+TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
+  SetupMachine install;
+  const std::string appData = "C:\\Documents and Settings\\José\\Application Data";
+  install.machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey),
+                                   "AppData", RegistryValue::string(appData));
+  TestPackage package;
+  package.setting(9) = ".1..3.";
+  package.setting(11) = "Uninstall\\";
+  package.file("app.exe", "MZ").file("%AppData%\\Vendor\\settings.ini", "ini");
+  ASSERT_TRUE(install.start(package));
+  install.leaveWelcomePage();
+  // The folder the user chose with "Выбрать".
+  install.state.setting(4) = "C:\\Program Files\\Müller";
+  install.state.installProgress.setMaximum(1000);
+  install.install();
+  install.finish();
+  EXPECT_TRUE(install.ui.messages.empty());
+  const std::string folder = "C:\\Program Files\\Müller\\";
+  const std::vector<std::string> log = {folder + "app.exe", appData + "\\Vendor\\settings.ini",
+                                        folder + "Uninstall\\Uninstall.exe",
+                                        folder + "Uninstall\\Uninstall.info"};
+  EXPECT_EQ(install.state.installLog, log);
+  const std::optional<std::string> bytes =
+      install.machine.fileContent(folder + "Uninstall\\Uninstall.info");
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(bytes->starts_with("\xEF\xBB\xBF" + log[0] + "\r\n")) << *bytes;
+
+  platform::MemorySystem& machine = install.machine;
+  machine.setCurrentFolder(folder + "Uninstall");
+  ScriptedSetupUi ui;
+  SetupState state;
+  Startup startup(machine, ui, state);
+  ASSERT_EQ(startup.FormCreate().mode, RunMode::Removal);
+  ASSERT_FALSE(startup.FormShow().programEnds);
+  Removal removal(machine, ui, state);
+  std::vector<std::string> items;
+  for (const RemovalItem& item : state.removal.items) items.push_back(item.text);
+  EXPECT_EQ(items, (std::vector<std::string>{log[1], log[0], log[2], log[3]}));
+  removal.cxButton25Click();
+  ui.yesNoAnswers.push_back(true);
+  removal.cxButton22Click();
+  removal.Timer3Timer();
+  EXPECT_FALSE(machine.fileExists(folder + "app.exe"));
+
+  machine.addFolder("C:\\Отчеты");
+  ui.saveAnswers.push_back("C:\\Отчеты\\report");
+  removal.cxButton28Click();
+  const std::optional<std::string> report = machine.fileContent("C:\\Отчеты\\report.txt");
+  ASSERT_TRUE(report);
+  std::string expectedReport = "\xEF\xBB\xBF";
+  for (const std::string& item : items) expectedReport += "Удалено - " + item + "\r\n";
+  EXPECT_EQ(*report, expectedReport);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace
 }  // namespace qm::setup::testing

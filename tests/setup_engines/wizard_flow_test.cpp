@@ -368,6 +368,42 @@ TEST(WizardFlow, ACancelBeforeTheStepBeganLeavesNothingToInstall) {
   wizard.run.ui.expectScriptUsed();
 }
 
+// Confirmed in the timer's delay: nothing was installed, and the finish page and the finish step
+// say so. The unpacked data file goes, and no uninstaller is left for nothing.
+TEST(WizardFlow, ACancelBeforeTheStepBeganEndsCancelledAndLeavesNoTrace) {
+  Wizard wizard;
+  TestPackage package;
+  package.setting(8) = "Максимум";
+  package.setting(9) = ".1..3..5.";
+  package.setting(11) = "Uninstall\\";
+  package.setting(12) = "%Start Menu%\\Моя компания\\";
+  package.file("a.txt", "abc").shortcut("a.txt", "A.lnk", "%Desktop%\\");
+  package.writeTo(wizard.run.machine, kPackageFolder);
+  const std::string filesBefore = wizard.run.machine.dumpFiles();
+  wizard.startHere();
+  ASSERT_TRUE(wizard.run.machine.fileExists(kTemporaryDataFile));
+  for (int press = 0; press < 3; ++press) wizard.flow.press(WizardButton::next);
+  wizard.run.ui.yesNoAnswers.push_back(true);
+  wizard.flow.press(WizardButton::cancel);
+  wizard.flow.timerFired(WizardTimer::installStep);
+
+  ASSERT_EQ(wizard.page(), WizardPage::installFinish);
+  const InstallPageControls& pages = wizard.run.state.installPages;
+  EXPECT_EQ(pages.finishTitle, "Установка успешно отменена");
+  EXPECT_EQ(pages.finishText,
+            "Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"");
+  EXPECT_FALSE(pages.desktopShortcuts.enabled);
+  EXPECT_FALSE(pages.menuShortcuts.enabled);
+  EXPECT_FALSE(pages.launchProgram.enabled);
+  EXPECT_FALSE(wizard.run.machine.fileExists(kTemporaryDataFile));
+
+  wizard.flow.press(WizardButton::exit);
+  EXPECT_EQ(wizard.run.ui.programEnds, 1);
+  EXPECT_EQ(wizard.run.machine.dumpFiles(), filesBefore);
+  EXPECT_TRUE(wizard.run.ui.messages.empty());
+  wizard.run.ui.expectScriptUsed();
+}
+
 TEST(WizardFlow, TheProgressBarCancelsOnlyWhileCancelIsShown) {
   Wizard wizard;
   TestPackage package;
