@@ -10,6 +10,7 @@
 #include "package/data_file.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
+#include "setup/created_folders.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
 
@@ -159,7 +160,7 @@ class InstallStep {
     const std::string& folder = state_.InstallDir;
     if (!system_.folderExists(folder)) {
       if (folder.empty()) return abandon("Папка для установки недоступна, установка прервана!");
-      if (!system_.createFolder(folder)) {
+      if (!createNotedFolder(system_, folder, state_.createdFolders)) {
         return abandon("Не удалось создать папку для установки, установка прервана!");
       }
       if (!system_.folderExists(folder)) {
@@ -208,7 +209,8 @@ class InstallStep {
       advanceProgress();
       return;
     }
-    const NewLinkResult link = newlink(system_, folders_, state_.InstallDir, entry);
+    const NewLinkResult link =
+        newlink(system_, folders_, state_.InstallDir, entry, &state_.createdFolders);
     addLog(link.logLine);
     // A shortcut made now does not move the bar; one that failed does.
     if (link.result != LinkResult::Created) advanceProgress();
@@ -218,7 +220,8 @@ class InstallStep {
     const std::string target = resolve(record.name);
     const std::size_t separator = target.rfind('\\');
     const std::string folder = separator == std::string::npos ? "" : target.substr(0, separator);
-    if (!system_.folderExists(folder) && !system_.createFolder(folder)) {
+    if (!system_.folderExists(folder) &&
+        !createNotedFolder(system_, folder, state_.createdFolders)) {
       passOver(target, record.size);
       return;
     }
@@ -355,6 +358,7 @@ void InstallEngine::Timer2Timer() {
   state_.InstallStarted = true;
   state_.DesktopLinks.clear();
   state_.MenuLinks.clear();
+  state_.createdFolders.clear();
   InstallStep(system_, ui_, state_).run();
 }
 

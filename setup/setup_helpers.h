@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system.h"
 #include "setup/folder_tokens.h"
@@ -71,9 +72,11 @@ enum class LinkResult {
 // Writes one shortcut file `folder\name` (".lnk" added unless the name ends with exactly
 // ".lnk"), creating the folder level by level when it is missing. The shortcut's working folder
 // is the target's folder; nothing but target, arguments, working folder and description is set.
+// The folders made on the way are noted in `createdFolders` when it is given.
 LinkResult createlink(System& system, const std::string& target, const std::string& name,
                       const std::string& folder, const std::string& arguments,
-                      const std::string& description);
+                      const std::string& description,
+                      std::vector<std::string>* createdFolders = nullptr);
 
 // The fields of an encoded shortcut entry: "?link?" and five fields each ended by "?link?".
 struct ShortcutEntry {
@@ -98,9 +101,10 @@ struct NewLinkResult {
 };
 
 // Makes the shortcut of an encoded entry. Its folder and target are resolved: with a "%"
-// anywhere through convertfolders, otherwise behind `installDir` (which ends with "\").
+// anywhere through convertfolders, otherwise behind `installDir` (which ends with "\"). The
+// folders made on the way are noted in `createdFolders` when it is given.
 NewLinkResult newlink(System& system, const SystemFolders& folders, const std::string& installDir,
-                      std::string_view entry);
+                      std::string_view entry, std::vector<std::string>* createdFolders = nullptr);
 
 // --- Folders and version ----------------------------------------------------------------------
 

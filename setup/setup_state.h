@@ -84,6 +84,8 @@ struct RemovalState {
   // The lines of the removal report (cxMemo4), one per item.
   std::vector<std::string> report;
   ProgressBar progress;  // cxProgressBar1
+  // The folders the installation made, as the removal list noted them.
+  std::vector<std::string> createdFolders;
 };
 
 struct SetupState {
@@ -105,6 +107,9 @@ struct SetupState {
   std::string InstallDir;
   std::vector<std::string> DesktopLinks;
   std::vector<std::string> MenuLinks;
+  // Every folder the install and finish steps made, in the order made, each ending with "\":
+  // what a cancel and the removal may take away again once it is empty.
+  std::vector<std::string> createdFolders;
   // The install log, one line per installed item or failure; saved as "Uninstall.info".
   std::vector<std::string> installLog;
   ProgressBar installProgress;  // ProgressBar1

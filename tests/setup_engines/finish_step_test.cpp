@@ -38,9 +38,12 @@ TestPackage packageWithUninstaller() {
   return package;
 }
 
-std::string removalListBytes(const std::vector<std::string>& lines) {
+// The install log, then the folders the installation made.
+std::string removalListBytes(const std::vector<std::string>& lines,
+                             const std::vector<std::string>& createdFolders) {
   std::string bytes;
   for (const std::string& line : lines) bytes += text::toCp1251(line) + "\r\n";
+  for (const std::string& folder : createdFolders) bytes += text::toCp1251(folder) + "\r\n";
   return bytes;
 }
 
@@ -74,7 +77,11 @@ TEST(FinishStep, MakesTheAgreedShortcutsStartsTheProgramAndLeavesTheUninstaller)
       kUninstall + "Uninstall.info",
   };
   EXPECT_EQ(run.state.installLog, log);
-  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log));
+  // The installation folder, the uninstaller's and the start-menu folder of its shortcut were
+  // all missing; the desktop was there.
+  const std::vector<std::string> folders = {kApp, kUninstall, kMenuFolder};
+  EXPECT_EQ(run.state.createdFolders, folders);
+  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log, folders));
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_EQ(run.ui.programEnds, 1);
 }
@@ -125,7 +132,7 @@ TEST(FinishStep, WhatTheFlagsAndSettingsLeaveOut) {
       EXPECT_FALSE(run.machine.fileExists(kUninstall + "Uninstall.info"));
     } else {
       EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
-                removalListBytes(run.state.installLog));
+                removalListBytes(run.state.installLog, run.state.createdFolders));
     }
     const std::string uninstallShortcut = kMenuFolder + "Удалить программу.lnk";
     EXPECT_EQ(run.machine.fileExists(uninstallShortcut),
@@ -168,7 +175,7 @@ TEST(FinishStep, AnUninstallShortcutTheShellDidNotWriteIsNoItem) {
   const std::vector<std::string>& log = run.state.installLog;
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2], "Ошибка:" + kMenuFolder + "Удалить программу.lnk");
-  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log));
+  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log, run.state.createdFolders));
 }
 
 TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {
@@ -190,7 +197,7 @@ TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {
                                       kMenuFolder + "Удалить программу.lnk",
                                       kUninstall + "Uninstall.info"}));
   EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
-            removalListBytes(run.state.installLog));
+            removalListBytes(run.state.installLog, run.state.createdFolders));
 }
 
 // A cancel that took everything away leaves no uninstaller, no shortcut to it and no list for a

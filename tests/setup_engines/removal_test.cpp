@@ -59,6 +59,12 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
       "HKEY_CURRENT_USER\\Software\\Gone : v",
       "C:\\Vendor\\App\\missing.txt",
       "C:\\Vendor\\App\\kept.txt",
+      // The folders the installation made.
+      "C:\\Vendor\\",
+      "C:\\Vendor\\App\\",
+      "C:\\Vendor\\App\\bin\\",
+      "C:\\Vendor\\App\\bin\\x\\",
+      "C:\\Vendor\\App\\bin\\x\\empty\\",
   });
   platform::MemorySystem& machine = run.machine;
   for (const char* file : {"C:\\Vendor\\App\\bin\\x\\b.dll", "C:\\Vendor\\App\\top.txt",
@@ -66,6 +72,7 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
     machine.addFile(file, "x");
   }
   machine.addFolder("C:\\Vendor\\App\\bin\\x\\empty");  // left by an installation that failed
+  machine.addFolder("C:\\Vendor\\App\\bin\\Чужая");   // the user's, made after the installation
   machine.setRegistryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Новый(0)",
                            RegistryValue::dword(1));
   machine.setRegistryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Other",
@@ -112,8 +119,10 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
             std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
   EXPECT_EQ(run.ui.pages.back(), WizardPage::removalFinish);
 
-  // The tree of the deleted files goes with its empty subfolders; a file kept keeps its folder.
-  EXPECT_EQ(machine.dumpFiles("C:\\Vendor"), "C:\\Vendor\\App\\kept.txt\n");
+  // The folders the installation made go once they are empty, the deepest first; a file kept
+  // keeps its folder, and a folder the installation did not make stays, empty or not.
+  EXPECT_EQ(machine.dumpFiles("C:\\Vendor"),
+            "C:\\Vendor\\App\\bin\\Чужая\\\nC:\\Vendor\\App\\kept.txt\n");
   // Values go, keys stay; a missing key counts as removed and is not created.
   EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Новый(0)"),
             std::nullopt);
@@ -208,15 +217,20 @@ TEST(Removal, AReportThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(run.machine.fileExists("C:\\report.txt.qm-new"));
 }
 
-// A shortcut straight on the desktop or in the start menu notes that folder: its tidying must
-// not take the user's empty folders there, nor the desktop itself once it is empty; a folder of
-// the installation's own in the start menu goes as before.
+// The removal must not take the user's empty folders on the desktop or in the start menu, nor the
+// desktop itself once it is empty, even when a list edited by hand names them as made by the
+// installation; a folder of the installation's own in the start menu goes.
 TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
   const std::string desktop = kDesktop;
   const std::string startMenu = kStartMenu;
   const std::vector<std::string> shortcuts = {desktop + "\\App.lnk", startMenu + "\\App.lnk",
                                               startMenu + "\\Programs\\Моя компания\\App.lnk"};
-  RemovalRun run(shortcuts);
+  std::vector<std::string> list = shortcuts;
+  for (const std::string& folder : {desktop + "\\", startMenu + "\\Programs\\",
+                                    startMenu + "\\Programs\\Моя компания\\", std::string("C:\\")}) {
+    list.push_back(folder);
+  }
+  RemovalRun run(list);
   for (const auto& [name, folder] : {std::pair<std::string, std::string>{"Desktop", desktop},
                                      {"Start Menu", startMenu},
                                      {"Programs", startMenu + "\\Programs"}}) {
@@ -240,7 +254,7 @@ TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
   EXPECT_FALSE(run.machine.folderExists(startMenu + "\\Programs\\Моя компания"));
 
   // An empty desktop stays too.
-  RemovalRun alone({desktop + "\\App.lnk"});
+  RemovalRun alone({desktop + "\\App.lnk", desktop + "\\"});
   alone.machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Desktop",
                                  RegistryValue::string(desktop));
   alone.machine.addFile(desktop + "\\App.lnk", "link");
