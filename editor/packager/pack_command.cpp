@@ -493,7 +493,12 @@ void Packer::storeDataFile() {
                          "»"};
   }
   ui_.processPendingMessages();
-  system_.setAttributes(dataPath, {});
+  // The data took the hidden mark of the temporary file: left hidden, it would not be seen, nor
+  // copied with the package by whoever copies what they see.
+  if (!system_.setAttributes(dataPath, {})) {
+    ui_.showError("Не удалось снять атрибут «скрытый» с файла «" + dataPath +
+                  "», снимите его вручную");
+  }
 }
 
 // The stream goes into a file beside "setup.pak" that takes its name only once it is complete:

@@ -640,6 +640,44 @@ TEST(WizardClose, EveryExitButtonButTheFinishPagesAsks) {
   EXPECT_EQ(finished.run.ui.programEnds, 1);
 }
 
+// A question of the wizard is a modal box, whose message loop still lets the install page's timer
+// tick: the step must not start behind it. After "Отмена" confirmed it never starts; after the
+// close question answered No it starts at the next tick.
+TEST(WizardClose, TheStepNeverStartsWhileAQuestionIsOpen) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "close question, answered No" : "cancel question, answered Yes");
+    Wizard wizard;
+    TestPackage package = packageWith(false, false);
+    package.setting(9) = ".1..5.";
+    package.file("a.txt", "a").shortcut("a.txt", "A.lnk", "%Desktop%\\");
+    wizard.start(package);
+    for (const Step step : {Step::next, Step::next, Step::next}) perform(wizard, step);
+    ASSERT_EQ(wizard.page(), WizardPage::install);
+    int ticks = 0;
+    wizard.run.ui.whileAsking = [&] {
+      ++ticks;
+      wizard.flow.timerFired(WizardTimer::installStep);
+    };
+    wizard.run.ui.yesNoAnswers.push_back(!closing);
+    if (closing) {
+      EXPECT_FALSE(wizard.flow.requestClose());
+    } else {
+      wizard.flow.press(WizardButton::cancel);
+    }
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(wizard.run.state.installLog.empty());
+    EXPECT_FALSE(wizard.run.machine.fileExists(std::string(kInstallFolder) + "a.txt"));
+    wizard.run.ui.whileAsking = nullptr;
+    wizard.flow.timerFired(WizardTimer::installStep);
+    EXPECT_EQ(wizard.run.machine.fileExists(std::string(kInstallFolder) + "a.txt"), closing);
+    EXPECT_EQ(wizard.page(), WizardPage::installFinish);
+    const InstallPageControls& pages = wizard.run.state.installPages;
+    EXPECT_EQ(pages.finishTitle, closing ? "Установка завершена" : "Установка успешно отменена");
+    EXPECT_EQ(pages.desktopShortcuts.enabled, closing);
+    EXPECT_EQ(wizard.run.ui.programEnds, 0);
+  }
+}
+
 // The step lets the user's clicks through between its items; closing the window then is the
 // cancel (with its own question), not a way out that would leave the step running unseen.
 TEST(WizardClose, ClosingWhileTheStepRunsCancelsTheInstallation) {
