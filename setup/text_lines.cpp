@@ -15,10 +15,14 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 enum class Encoding { cp1251, utf8 };
 
 // Code page 1251 whenever every line fits, so that what it can hold is written byte for byte as
-// always; UTF-8 otherwise, rather than losing a path that another language's letters name.
+// always; UTF-8 otherwise, rather than losing a path that another language's letters name. A
+// first line that begins with "п»ї" would read back as the mark: such a file is UTF-8 too.
 Encoding encodingFor(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (text::firstUnencodable(line)) return Encoding::utf8;
+  }
+  if (!lines.empty() && text::toCp1251(lines.front()).starts_with(kUtf8ByteOrderMark)) {
+    return Encoding::utf8;
   }
   return Encoding::cp1251;
 }

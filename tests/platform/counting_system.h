@@ -66,13 +66,15 @@ class CountingSystem final : public System {
     machine_.deleteValue(root, keyPath, valueName);
   }
 
-  // --- The machine --------------------------------------------------------------------------------
+  // --- The machine
+  // --------------------------------------------------------------------------------
   std::string windowsFolder() override { return machine_.windowsFolder(); }
   std::string systemFolder() override { return machine_.systemFolder(); }
   OsVersion osVersion() override { return machine_.osVersion(); }
   std::int64_t freeDiskSpace() override { return machine_.freeDiskSpace(); }
 
-  // --- Files and folders --------------------------------------------------------------------------
+  // --- Files and folders
+  // --------------------------------------------------------------------------
   bool fileExists(const std::string& path) override { return machine_.fileExists(path); }
   bool folderExists(const std::string& path) override { return machine_.folderExists(path); }
   bool createFolder(const std::string& path) override {
@@ -115,7 +117,8 @@ class CountingSystem final : public System {
     return std::make_unique<CountedWriter>(*this, std::move(file), path);
   }
 
-  // --- Shell --------------------------------------------------------------------------------------
+  // --- Shell
+  // --------------------------------------------------------------------------------------
   ShellLinkResult createShellLink(const ShellLink& link, const std::string& linkPath) override {
     if (fails("createShellLink", linkPath)) return ShellLinkResult::NotSaved;
     return machine_.createShellLink(link, linkPath);

@@ -67,7 +67,8 @@ void furnish(MemorySystem& machine) {
   machine.addFile("C:\\Program Files\\Common Files\\shared.dll", "shared",
                   FileAttributes{true, true, false});
   machine.addFolder("C:\\Program Files\\Empty Vendor");
-  machine.addFile("C:\\Program Files\\Existing\\user.txt", "mine", FileAttributes{false, true, false});
+  machine.addFile("C:\\Program Files\\Existing\\user.txt", "mine",
+                  FileAttributes{false, true, false});
   machine.addFile("C:\\Program Files\\Existing\\bin\\old.dll", "old");
   machine.addFolder("C:\\Program Files\\Existing\\Notes");
   machine.addFolder(std::string(kDesktop) + "\\Мои папки\\Пустая");
@@ -123,8 +124,9 @@ struct Variant {
 std::vector<Variant> variants() {
   std::vector<Variant> all;
   for (const char* compression : {"Нет", "Максимум"}) {
-    for (const char* folder : {"%Windows Disk%\\Program Files", "%Windows Disk%\\Program Files\\Existing",
-                               "%Windows Disk%\\Program Files\\Новая программа"}) {
+    for (const char* folder :
+         {"%Windows Disk%\\Program Files", "%Windows Disk%\\Program Files\\Existing",
+          "%Windows Disk%\\Program Files\\Новая программа"}) {
       all.push_back({folder, compression});
     }
   }
@@ -152,8 +154,8 @@ struct InstallRun {
     machine.addFolder(kStartMenu);
     machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Desktop",
                              RegistryValue::string(kDesktop));
-    machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey),
-                             "Start Menu", RegistryValue::string(kStartMenu));
+    machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Start Menu",
+                             RegistryValue::string(kStartMenu));
     furnish(machine);
     machine.addFile(kSetupProgram, kSetupProgramBytes);
     sweepPackage(variant.installFolder, variant.compression).writeTo(machine, kPackageFolder);
@@ -201,7 +203,9 @@ struct InstallRun {
   }
 };
 
-bool inPackageFolder(const std::string& path) { return comparable(path).starts_with(comparable(kPackage)); }
+bool inPackageFolder(const std::string& path) {
+  return comparable(path).starts_with(comparable(kPackage));
+}
 
 // What the uninstaller would find: the removal list beside it, if the finish step left one.
 std::optional<RemovalList> removalListOf(MemorySystem& machine, const SetupState& state) {
@@ -228,7 +232,8 @@ void expectNothingOfOthersTouched(const MachineSnapshot& before, const MachineSn
     }
   }
   for (const std::string& value : before.registryValues) {
-    EXPECT_TRUE(after.registryValues.contains(value)) << "registry value changed or removed: " << value;
+    EXPECT_TRUE(after.registryValues.contains(value))
+        << "registry value changed or removed: " << value;
   }
 }
 
@@ -263,7 +268,8 @@ void expectNoTemporaryFile(const InstallRun& run, const MachineSnapshot& after) 
 }
 
 MachineSnapshot withoutPackageFolder(MachineSnapshot snapshot) {
-  std::erase_if(snapshot.items, [](const auto& entry) { return inPackageFolder(entry.second.path); });
+  std::erase_if(snapshot.items,
+                [](const auto& entry) { return inPackageFolder(entry.second.path); });
   return snapshot;
 }
 
@@ -276,7 +282,8 @@ TEST(FaultSweep, InstallWithEachOperationFailing) {
     ASSERT_TRUE(reference.ui.messages.empty()) << reference.ui.messages.front().text;
     const MachineSnapshot expected = withoutPackageFolder(snapshotOf(reference.machine));
     ASSERT_TRUE(removalListOf(reference.machine, reference.state));
-    expectEverythingLeftListed(reference, expected, removalListOf(reference.machine, reference.state));
+    expectEverythingLeftListed(reference, expected,
+                               removalListOf(reference.machine, reference.state));
     const int operations = reference.system->changes();
     ASSERT_GT(operations, 20);
 

@@ -175,7 +175,8 @@ TEST(FinishStep, AnUninstallShortcutTheShellDidNotWriteIsNoItem) {
   const std::vector<std::string>& log = run.state.installLog;
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2], "Ошибка:" + kMenuFolder + "Удалить программу.lnk");
-  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log, run.state.createdFolders));
+  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
+            removalListBytes(log, run.state.createdFolders));
 }
 
 TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {

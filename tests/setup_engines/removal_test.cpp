@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "setup/removal_list.h"
 #include "tests/platform/printers.h"
 #include "tests/setup_engines/setup_machine.h"
 
@@ -226,8 +227,9 @@ TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
   const std::vector<std::string> shortcuts = {desktop + "\\App.lnk", startMenu + "\\App.lnk",
                                               startMenu + "\\Programs\\Моя компания\\App.lnk"};
   std::vector<std::string> list = shortcuts;
-  for (const std::string& folder : {desktop + "\\", startMenu + "\\Programs\\",
-                                    startMenu + "\\Programs\\Моя компания\\", std::string("C:\\")}) {
+  for (const std::string& folder :
+       {desktop + "\\", startMenu + "\\Programs\\", startMenu + "\\Programs\\Моя компания\\",
+        std::string("C:\\")}) {
     list.push_back(folder);
   }
   RemovalRun run(list);
@@ -374,6 +376,35 @@ TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
   for (const std::string& item : items) expectedReport += "Удалено - " + item + "\r\n";
   EXPECT_EQ(*report, expectedReport);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// The removal list reads back as it was written, whichever form its bytes take: code page 1251
+// byte for byte when every line fits, otherwise UTF-8 behind the mark, also when the first line
+// in code page 1251 would begin with the mark's bytes.
+TEST(RemovalList, ReadsBackAsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> folders;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"code page 1251", {"C:\\Программа\\a.exe", "Ошибка:"}, {"C:\\Программа\\"},
+       cp1251Lines({"C:\\Программа\\a.exe", "Ошибка:", "C:\\Программа\\"})},
+      {"outside code page 1251", {"C:\\Müller\\a.exe"}, {"C:\\Müller\\"},
+       "\xEF\xBB\xBF" "C:\\Müller\\a.exe\r\nC:\\Müller\\\r\n"},
+      {"a first line that looks like the mark", {"п»їC:\\a.exe"}, {},
+       "\xEF\xBB\xBF" "п»їC:\\a.exe\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemorySystem machine;
+    writeRemovalList(machine, "C:\\Uninstall.info", c.lines, c.folders);
+    EXPECT_EQ(machine.fileContent("C:\\Uninstall.info"), c.bytes);
+    const RemovalList list = readRemovalList(machine, "C:\\Uninstall.info");
+    EXPECT_EQ(list.logLines, c.lines);
+    EXPECT_EQ(list.createdFolders, c.folders);
+  }
 }
 
 }  // namespace

@@ -715,7 +715,8 @@ TEST_F(SetupWizard, TheStepNeverStartsBehindAQuestion) {
       // Nothing was installed, and the finish page says so and offers nothing.
       pumpUntil([] { return false; }, 1500ms);
       EXPECT_EQ(contentsOf(chosenFolder()), std::vector<std::string>{});
-      EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading), L"Установка успешно отменена");
+      EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading),
+                L"Установка успешно отменена");
       EXPECT_EQ(textOn(WizardPage::installFinish, control::kPageText),
                 L"Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"");
       EXPECT_FALSE(enabled(control(WizardPage::installFinish, control::kDesktopShortcuts)));
