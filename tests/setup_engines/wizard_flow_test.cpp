@@ -678,6 +678,29 @@ TEST(WizardClose, TheStepNeverStartsWhileAQuestionIsOpen) {
   }
 }
 
+// The same holds for the removal step: closing the window on the removal page, before the step's
+// tick, asks; the step waits for the answer.
+TEST(WizardClose, TheRemovalStepNeverStartsWhileAQuestionIsOpen) {
+  Wizard wizard;
+  wizard.run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\a.txt\r\n");
+  wizard.run.machine.addFile("C:\\a.txt", "a");
+  wizard.startHere();
+  perform(wizard, Step::next);
+  wizard.flow.selectAllRemovalItems();
+  perform(wizard, Step::removalYes);
+  ASSERT_EQ(wizard.page(), WizardPage::removal);
+  wizard.run.ui.whileAsking = [&] { wizard.flow.timerFired(WizardTimer::removalStep); };
+  wizard.run.ui.yesNoAnswers.push_back(false);
+  EXPECT_FALSE(wizard.flow.requestClose());
+  EXPECT_TRUE(wizard.run.machine.fileExists("C:\\a.txt"));
+  EXPECT_EQ(wizard.page(), WizardPage::removal);
+  wizard.run.ui.whileAsking = nullptr;
+  wizard.flow.timerFired(WizardTimer::removalStep);
+  EXPECT_FALSE(wizard.run.machine.fileExists("C:\\a.txt"));
+  EXPECT_EQ(wizard.page(), WizardPage::removalFinish);
+  wizard.run.ui.expectScriptUsed();
+}
+
 // The step lets the user's clicks through between its items; closing the window then is the
 // cancel (with its own question), not a way out that would leave the step running unseen.
 TEST(WizardClose, ClosingWhileTheStepRunsCancelsTheInstallation) {
