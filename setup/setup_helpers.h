@@ -110,7 +110,8 @@ NewLinkResult newlink(System& system, const SystemFolders& folders, const std::s
 
 // Removes the empty folders below `folder`, deepest first, then `folder` itself when it has
 // become empty. Files are never deleted; the read-only mark of every file and folder met is
-// cleared. Failures are ignored.
+// cleared. Failures are ignored. A cancel and the removal do not use it: they take away only the
+// folders an installation made (created_folders.h).
 void removedirs(System& system, const std::string& folder);
 
 // Whether the running Windows is the one a flag token names: ".1." 5.1 (XP), ".2." 5.2
