@@ -6,6 +6,8 @@
 #include "base/text.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
+#include "setup/created_folders.h"
+#include "setup/removal_list.h"
 #include "setup/text_lines.h"
 
 namespace qm::setup {
@@ -40,16 +42,23 @@ void FinishStep::cxButton17Click() {
     // The started program's working folder is therefore the setup program's current folder.
     system_.shellOpen(state_.settings[Setting::ProgramToStart], state_.wizardWindow);
   }
-  if (state_.settings.has(Flag::Uninstall) && !state_.settings[Setting::UninstallFolder].empty()) {
+  if (state_.settings.has(Flag::Uninstall) && !state_.settings[Setting::UninstallFolder].empty() &&
+      anythingToRemove()) {
     placeUninstaller();
   }
   ui_.endProgram();
 }
 
+// After a cancel the uninstaller is left only for what the roll-back could not take away: one
+// for nothing would be junk, with a Start-menu entry for a program that is not there.
+bool FinishStep::anythingToRemove() const {
+  return !state_.CancelRequested || !state_.installLog.empty() || !state_.createdFolders.empty();
+}
+
 void FinishStep::makeShortcuts(const std::vector<std::string>& entries) {
   const SystemFolders folders = systemFoldersOf(system_);
   for (const std::string& entry : entries) {
-    addLog(newlink(system_, folders, state_.InstallDir, entry).logLine);
+    addLog(newlink(system_, folders, state_.InstallDir, entry, &state_.createdFolders).logLine);
   }
 }
 
@@ -60,7 +69,9 @@ void FinishStep::placeUninstaller() {
   if (!shortcutFolder.empty() && !isAbsolute(shortcutFolder)) {
     shortcutFolder = state_.InstallDir + shortcutFolder;
   }
-  if (!system_.folderExists(uninstallFolder)) system_.createFolder(uninstallFolder);
+  if (!system_.folderExists(uninstallFolder)) {
+    createNotedFolder(system_, uninstallFolder, state_.createdFolders);
+  }
   uninstallFolder = withTrailingSeparator(uninstallFolder);
 
   const std::string uninstaller = uninstallFolder + std::string(kUninstallerName);
@@ -81,7 +92,7 @@ void FinishStep::placeUninstaller() {
 
   if (!shortcutFolder.empty()) {
     const LinkResult made = createlink(system_, uninstaller, std::string(kUninstallShortcutName),
-                                       shortcutFolder, "", "");
+                                       shortcutFolder, "", "", &state_.createdFolders);
     shortcutFolder = withTrailingSeparator(shortcutFolder);
     const std::string shortcut = shortcutFolder + std::string(kUninstallShortcutName) + ".lnk";
     // A shortcut the shell did not write is no item to remove later.
@@ -94,12 +105,7 @@ void FinishStep::placeUninstaller() {
   // Without its list the uninstaller cannot start: say so rather than leave it to be found
   // later.
   try {
-    writeTextLines(system_, removalList, state_.installLog);
-  } catch (const text::UnencodableText& error) {
-    ui_.showMessage("Не удалось сохранить список удаления «" + removalList +
-                        "», автоматическое удаление будет невозможно. " +
-                        text::unencodableMessage(error.codePoint()),
-                    "Ошибка", MessageIcon::Error);
+    writeRemovalList(system_, removalList, state_.installLog, state_.createdFolders);
   } catch (const TextFileError& error) {
     ui_.showMessage(std::string(error.what()) + ", автоматическое удаление будет невозможно.",
                     "Ошибка", MessageIcon::Error);

@@ -16,13 +16,15 @@ class FinishStep {
   // "Выход" on the finish page, after the install step completed or was cancelled. Reads the
   // finish page's options as the user left them, DesktopLinks, MenuLinks, InstallDir and
   // settings 9 to 12 as the install step left them; adds its lines to the install log; saves
-  // the log as "Uninstall.info" beside "Uninstall.exe" (a copy of programFile); asks the program
-  // to end without the exit question.
+  // the log with the folders the installation made as "Uninstall.info" beside "Uninstall.exe" (a
+  // copy of programFile), after a cancel only when something could not be taken away; asks the
+  // program to end without the exit question.
   void cxButton17Click();
 
  private:
   // Makes each held-back shortcut, each adding its line to the log.
   void makeShortcuts(const std::vector<std::string>& entries);
+  bool anythingToRemove() const;
   void placeUninstaller();
   // Copies a picture of the current folder next to the uninstaller; true when it was copied.
   bool copyPicture(const std::string& uninstallFolder, const char* name);

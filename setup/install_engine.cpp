@@ -10,6 +10,7 @@
 #include "package/data_file.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
+#include "setup/created_folders.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
 
@@ -25,9 +26,6 @@ constexpr std::string_view kDesktopTokens[] = {"%Desktop%", "%Common Desktop%"};
 constexpr std::string_view kMenuTokens[] = {"%Common Start Menu%", "%Common Startup%",
                                             "%Start Menu%", "%Startup%"};
 
-constexpr std::string_view kCancelledTitle = "Установка успешно отменена";
-constexpr std::string_view kCancelledText =
-    "Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"";
 constexpr std::string_view kCompletedWithErrors =
     "Не все файлы удалось распаковать. Возможно вы не имеете прав на запись в некоторые папки. "
     "Попробуйте выбрать другую папку для установки.";
@@ -159,7 +157,7 @@ class InstallStep {
     const std::string& folder = state_.InstallDir;
     if (!system_.folderExists(folder)) {
       if (folder.empty()) return abandon("Папка для установки недоступна, установка прервана!");
-      if (!system_.createFolder(folder)) {
+      if (!createNotedFolder(system_, folder, state_.createdFolders)) {
         return abandon("Не удалось создать папку для установки, установка прервана!");
       }
       if (!system_.folderExists(folder)) {
@@ -208,7 +206,8 @@ class InstallStep {
       advanceProgress();
       return;
     }
-    const NewLinkResult link = newlink(system_, folders_, state_.InstallDir, entry);
+    const NewLinkResult link =
+        newlink(system_, folders_, state_.InstallDir, entry, &state_.createdFolders);
     addLog(link.logLine);
     // A shortcut made now does not move the bar; one that failed does.
     if (link.result != LinkResult::Created) advanceProgress();
@@ -218,7 +217,8 @@ class InstallStep {
     const std::string target = resolve(record.name);
     const std::size_t separator = target.rfind('\\');
     const std::string folder = separator == std::string::npos ? "" : target.substr(0, separator);
-    if (!system_.folderExists(folder) && !system_.createFolder(folder)) {
+    if (!system_.folderExists(folder) &&
+        !createNotedFolder(system_, folder, state_.createdFolders)) {
       passOver(target, record.size);
       return;
     }
@@ -230,11 +230,22 @@ class InstallStep {
     const package::CutResult cut = cutter_->copyNext(record.size, *writer);
     const bool closed = closeTarget(*writer);
     writer.reset();
-    // A data file that ends before the file's last byte leaves a shortened file: it is not what
-    // was packed, so it is logged as a failure like a write that failed.
-    addLog(cut.succeeded() && closed ? target : errorLine(target));
+    if (cut.succeeded() && closed) {
+      addLog(target);
+    } else {
+      logIncompleteFile(target);
+    }
     advanceProgress();
     ui_.processPendingMessages();
+  }
+
+  // A file that did not get all its bytes (the data file ended early, a write failed) is not
+  // what was packed: it is a failure, and it goes again. One that cannot be deleted is listed
+  // after its error note all the same, so that a cancel and the removal still find it: a file
+  // never stays on the machine unlisted.
+  void logIncompleteFile(const std::string& target) {
+    addLog(errorLine(target));
+    if (!system_.deleteFile(target) && system_.fileExists(target)) addLog(target);
   }
 
   static bool closeTarget(qm::ByteWriter& writer) {
@@ -347,6 +358,7 @@ void InstallEngine::Timer2Timer() {
   state_.InstallStarted = true;
   state_.DesktopLinks.clear();
   state_.MenuLinks.clear();
+  state_.createdFolders.clear();
   InstallStep(system_, ui_, state_).run();
 }
 

@@ -25,9 +25,11 @@ class InstallEngine {
   void Timer2Timer();
 
   // "Отмена" on the install page, and a click on its progress bar: asks, then rolls back every
-  // item of the install log, removes the folders that became empty and turns to the finish
-  // page. The log keeps exactly the items that could not be removed. Runs inside the install
-  // step's pump when the step is running; the step then stops before its next item.
+  // item of the install log, removes the folders the step made that became empty and turns to
+  // the cancelled finish page, with nothing offered there. The log and the noted folders keep
+  // exactly what could not be removed. Runs inside the install step's pump when the step is
+  // running (the step then stops before its next item), or before the step began (it then never
+  // runs).
   void cxButton15Click();
 
  private:

@@ -8,6 +8,10 @@ bool isRegistryLine(std::string_view line) {
   return line.find(kRegistryMark) != std::string_view::npos;
 }
 
+bool isFolderLine(std::string_view line) {
+  return !isErrorLine(line) && !isRegistryLine(line) && line.ends_with('\\');
+}
+
 std::string errorLine(std::string_view text) {
   std::string line(kErrorMark);
   line += text;

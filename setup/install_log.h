@@ -2,7 +2,8 @@
 // The lines of the install log, which is also the removal list "Uninstall.info": a file path,
 // a registry line "ROOT\subkey : value name", or an error note containing "Ошибка:". A line is
 // recognised by two substring tests only, in this order: an error note first, then a registry
-// line; anything else is a file path.
+// line; anything else is a file path. The removal list adds one more kind after the log's lines:
+// a folder that the installation made, which ends with "\" as no file path does.
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ inline constexpr std::string_view kRemovalListName = "Uninstall.info";
 
 bool isErrorLine(std::string_view line);
 bool isRegistryLine(std::string_view line);
+// Neither an error note nor a registry line, and ending with "\".
+bool isFolderLine(std::string_view line);
 
 // "Ошибка:" followed directly by the text.
 std::string errorLine(std::string_view text);

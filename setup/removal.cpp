@@ -5,7 +5,8 @@
 #include "base/text.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
-#include "setup/tidy_folders.h"
+#include "setup/created_folders.h"
+#include "setup/removal_list.h"
 
 namespace qm::setup {
 
@@ -15,10 +16,11 @@ Removal::Removal(platform::System& system, SetupUi& ui, SetupState& state)
     : system_(system), ui_(ui), state_(state) {}
 
 void Removal::loadList() {
-  const std::vector<std::string> lines = readTextLines(system_, std::string(kRemovalListName));
+  RemovalList list = readRemovalList(system_, std::string(kRemovalListName));
+  state_.removal.createdFolders = std::move(list.createdFolders);
   std::vector<RemovalItem>& items = state_.removal.items;
   items.clear();
-  for (const std::string& line : lines) {
+  for (const std::string& line : list.logLines) {
     if (!isErrorLine(line)) items.push_back({line, false});
   }
   std::stable_sort(items.begin(), items.end(), [this](const RemovalItem& a, const RemovalItem& b) {
@@ -57,7 +59,6 @@ void Removal::cxButton22Click() {
 }
 
 void Removal::Timer3Timer() {
-  folders_.clear();
   root_.reset();
   RemovalState& removal = state_.removal;
   const std::size_t count = removal.items.size();
@@ -73,7 +74,9 @@ void Removal::Timer3Timer() {
     ui_.showProgress(ProgressBarId::removal, removal.progress);
   }
 
-  tidyFolders(system_, folders_);
+  // Only the folders the installation made, once they are empty: a folder that was there before
+  // the installation stays, and so does everything in it.
+  removeEmptyCreatedFolders(system_, removal.createdFolders);
 
   const bool anyFailed = std::any_of(
       removal.report.begin(), removal.report.end(),
@@ -92,10 +95,7 @@ bool Removal::removeItem(const std::string& item) {
     // A value whose key is gone counts as removed.
     return !ValueExists(system_, root_, parts.subkeyPath, parts.valueName);
   }
-  if (!system_.deleteFile(item)) return false;
-  const std::size_t separator = item.rfind('\\');
-  noteFolder(folders_, separator == std::string::npos ? std::string() : item.substr(0, separator));
-  return true;
+  return system_.deleteFile(item);
 }
 
 void Removal::addReportLine(std::string_view outcome, const std::string& item) {
@@ -114,10 +114,6 @@ void Removal::cxButton28Click() {
   // believe the report was saved.
   try {
     writeTextLines(system_, path, state_.removal.report);
-  } catch (const text::UnencodableText& error) {
-    ui_.showMessage("Не удалось сохранить отчет в файл «" + path + "». " +
-                        text::unencodableMessage(error.codePoint()),
-                    "Ошибка", MessageIcon::Error);
   } catch (const TextFileError& error) {
     ui_.showMessage(error.what(), "Ошибка", MessageIcon::Error);
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The removal wizard of "Uninstall.exe": the removal list "Uninstall.info" fills the selection
-// list; the removal step deletes the selected files and registry values, removes the folders
-// that became empty and writes one report line per item; the report can be saved as a text file.
+// list; the removal step deletes the selected files and registry values, removes the folders the
+// installation made once they are empty and writes one report line per item; the report can be
+// saved as a text file.
 
 #include <cstddef>
 #include <optional>
@@ -47,7 +48,7 @@ class Removal {
   void cxButton28Click();
 
  private:
-  // Deletes one selected item; true when it is gone. Files deleted note their folder.
+  // Deletes one selected item; true when it is gone.
   bool removeItem(const std::string& item);
   void addReportLine(std::string_view outcome, const std::string& item);
 
@@ -56,8 +57,6 @@ class Removal {
   SetupState& state_;
   // The registry root of the registry item before, across items of one removal step.
   std::optional<platform::RegistryRoot> root_;
-  // The folders of the deleted files, each once, in the order first met.
-  std::vector<std::string> folders_;
 };
 
 }  // namespace qm::setup

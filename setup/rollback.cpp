@@ -1,33 +1,27 @@
 // The cancel of the install page: the install log is walked from its first line and every item
-// it lists is taken off the machine again; what cannot be removed stays in the log.
+// it lists is taken off the machine again, then the folders the step made that became empty;
+// what cannot be removed stays listed.
 
 #include <string>
 #include <vector>
 
+#include "package/data_file.h"
 #include "setup/install_engine.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
-#include "setup/tidy_folders.h"
+#include "setup/created_folders.h"
 
 namespace qm::setup {
-namespace {
-
-// The folder to tidy after a file of the installation was deleted: the subfolder of the
-// installation folder in which the file lies, or the installation folder itself for a file that
-// lies directly in it or outside it (on the desktop, say), whose own folder is never touched.
-std::string folderToTidy(const std::string& path, const std::string& installDir) {
-  if (!path.starts_with(installDir)) return installDir;
-  const std::string below = path.substr(installDir.size());
-  const std::size_t separator = below.find('\\');
-  if (separator == std::string::npos) return installDir;
-  return installDir + below.substr(0, separator + 1);
-}
-
-}  // namespace
 
 void InstallEngine::cxButton15Click() {
   if (!ui_.askYesNo("Отменить установку?", "Подтверждение")) return;
   state_.CancelRequested = true;
+  // Confirmed before the step began: the step never runs in this wizard, and the unpacked data
+  // file that it would have deleted at its end goes now.
+  if (!state_.InstallStarted) {
+    state_.InstallStarted = true;
+    system_.deleteFile(std::string(package::kTemporaryDataFileName));
+  }
   std::vector<std::string> folders;
   std::vector<std::string>& log = state_.installLog;
   state_.installProgress.setMaximum(log.size());
@@ -46,9 +40,8 @@ void InstallEngine::cxButton15Click() {
       root = chooseRoot(root, parts.rootName);
       Deletevalue(system_, root, parts.subkeyPath, parts.valueName);
       removed = !ValueExists(system_, root, parts.subkeyPath, parts.valueName);
-    } else if (system_.deleteFile(line)) {
-      removed = true;
-      noteFolder(folders, folderToTidy(line, state_.InstallDir));
+    } else {
+      removed = system_.deleteFile(line);
     }
     if (removed) {
       log.erase(log.begin() + static_cast<std::ptrdiff_t>(index));
@@ -61,10 +54,13 @@ void InstallEngine::cxButton15Click() {
     ui_.processPendingMessages();
   }
 
-  tidyFolders(system_, folders);
+  // Only the folders the step made, and only those that became empty: the folders that were
+  // there before, and everything in them that the step did not write, stay as they were.
+  removeEmptyCreatedFolders(system_, state_.createdFolders);
 
   InstallPageControls& pages = state_.installPages;
-  if (!log.empty()) {
+  // A folder that could not be removed is an item left on the machine too.
+  if (!log.empty() || !state_.createdFolders.empty()) {
     ui_.showMessage("Некоторые файлы не удалось удалить", "Ошибка",
                     platform::MessageIcon::Information);
   } else {
@@ -72,6 +68,14 @@ void InstallEngine::cxButton15Click() {
     pages.installLogVisible = false;
   }
   pages.backButtonVisible = false;
+  // Whatever the step had done when the question was answered, the finish page now says that the
+  // installation was cancelled, and offers nothing that would create or start a program that is
+  // gone.
+  pages.finishTitle = kCancelledTitle;
+  pages.finishText = kCancelledText;
+  pages.desktopShortcuts.enabled = false;
+  pages.menuShortcuts.enabled = false;
+  pages.launchProgram.enabled = false;
   ui_.installControlsChanged();
   ui_.showPage(WizardPage::installFinish);
 }

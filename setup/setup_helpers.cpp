@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "setup/created_folders.h"
 
 namespace qm::setup {
 namespace {
@@ -114,8 +115,11 @@ SystemFolders systemFoldersOf(System& system) {
 
 LinkResult createlink(System& system, const std::string& target, const std::string& name,
                       const std::string& folder, const std::string& arguments,
-                      const std::string& description) {
-  if (!system.folderExists(folder)) {
+                      const std::string& description, std::vector<std::string>* createdFolders) {
+  if (!system.folderExists(folder) && createdFolders) {
+    createNotedFolder(system, folder, *createdFolders);
+    if (!system.folderExists(folder)) return LinkResult::FolderUnavailable;
+  } else if (!system.folderExists(folder)) {
     // From the drive down: every ancestor from the shortest to the longest, then the folder.
     for (std::size_t separator = folder.find('\\'); separator != std::string::npos;
          separator = folder.find('\\', separator + 1)) {
@@ -161,16 +165,18 @@ ShortcutEntry splitShortcutEntry(std::string_view entry) {
 }
 
 NewLinkResult newlink(System& system, const SystemFolders& folders, const std::string& installDir,
-                      std::string_view entry) {
+                      std::string_view entry, std::vector<std::string>* createdFolders) {
   const ShortcutEntry fields = splitShortcutEntry(entry);
   const std::string folder = resolveProjectPath(fields.folder, folders, installDir);
   const std::string target = resolveProjectPath(fields.target, folders, installDir);
 
-  if (!system.folderExists(folder) && !system.createFolder(folder)) {
+  if (!system.folderExists(folder) &&
+      !(createdFolders ? createNotedFolder(system, folder, *createdFolders)
+                       : system.createFolder(folder))) {
     return {LinkResult::FolderUnavailable, std::string(kErrorPrefix) + fields.remainder};
   }
-  const LinkResult result =
-      createlink(system, target, fields.name, folder, fields.arguments, fields.description);
+  const LinkResult result = createlink(system, target, fields.name, folder, fields.arguments,
+                                       fields.description, createdFolders);
   const std::string shortcutPath = withTrailingSeparator(folder) + fields.name;
   if (result == LinkResult::Created) return {result, shortcutPath};
   // The shortcut was not written: say so, rather than listing a file that is not there.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "package/installation_settings.h"
 #include "platform/system.h"
@@ -72,9 +73,11 @@ enum class LinkResult {
 // Writes one shortcut file `folder\name` (".lnk" added unless the name ends with exactly
 // ".lnk"), creating the folder level by level when it is missing. The shortcut's working folder
 // is the target's folder; nothing but target, arguments, working folder and description is set.
+// The folders made on the way are noted in `createdFolders` when it is given.
 LinkResult createlink(System& system, const std::string& target, const std::string& name,
                       const std::string& folder, const std::string& arguments,
-                      const std::string& description);
+                      const std::string& description,
+                      std::vector<std::string>* createdFolders = nullptr);
 
 // The fields of an encoded shortcut entry: "?link?" and five fields each ended by "?link?".
 struct ShortcutEntry {
@@ -99,15 +102,17 @@ struct NewLinkResult {
 };
 
 // Makes the shortcut of an encoded entry. Its folder and target are resolved: with a "%"
-// anywhere through convertfolders, otherwise behind `installDir` (which ends with "\").
+// anywhere through convertfolders, otherwise behind `installDir` (which ends with "\"). The
+// folders made on the way are noted in `createdFolders` when it is given.
 NewLinkResult newlink(System& system, const SystemFolders& folders, const std::string& installDir,
-                      std::string_view entry);
+                      std::string_view entry, std::vector<std::string>* createdFolders = nullptr);
 
 // --- Folders and version ----------------------------------------------------------------------
 
 // Removes the empty folders below `folder`, deepest first, then `folder` itself when it has
 // become empty. Files are never deleted; the read-only mark of every file and folder met is
-// cleared. Failures are ignored.
+// cleared. Failures are ignored. A cancel and the removal do not use it: they take away only the
+// folders an installation made (created_folders.h).
 void removedirs(System& system, const std::string& folder);
 
 // Whether the running Windows, by major and minor version, is the one the flag accepts

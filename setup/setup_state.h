@@ -47,6 +47,10 @@ inline constexpr std::string_view kFinishTitle = "Установка завер�
 inline constexpr std::string_view kFinishText =
     "Установка завершена, для выхода из программы установки нажмите кнопку \"Выход\"";
 inline constexpr std::string_view kSitePlaceholder = "%Site%";
+// The finish page after a cancel.
+inline constexpr std::string_view kCancelledTitle = "Установка успешно отменена";
+inline constexpr std::string_view kCancelledText =
+    "Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"";
 
 // The controls of the install page and the finish page that the engines change, as the wizard
 // shows them when the install page is entered.
@@ -81,6 +85,8 @@ struct RemovalState {
   // The lines of the removal report (cxMemo4), one per item.
   std::vector<std::string> report;
   ProgressBar progress;  // cxProgressBar1
+  // The folders the installation made, as the removal list noted them.
+  std::vector<std::string> createdFolders;
 };
 
 struct SetupState {
@@ -102,6 +108,9 @@ struct SetupState {
   std::string InstallDir;
   std::vector<std::string> DesktopLinks;
   std::vector<std::string> MenuLinks;
+  // Every folder the install and finish steps made, in the order made, each ending with "\":
+  // what a cancel and the removal may take away again once it is empty.
+  std::vector<std::string> createdFolders;
   // The install log, one line per installed item or failure; saved as "Uninstall.info".
   std::vector<std::string> installLog;
   ProgressBar installProgress;  // ProgressBar1

@@ -1,6 +1,7 @@
 #pragma once
 // Text files of lines as the setup program reads and writes them (the removal list and the
-// removal report): code page 1251 on disk, UTF-8 inside, CR LF line ends.
+// removal report): UTF-8 inside, CR LF line ends, code page 1251 on disk whenever every line fits
+// and otherwise UTF-8 behind a byte-order mark.
 
 #include <cstddef>
 #include <stdexcept>
@@ -22,14 +23,16 @@ class TextFileError : public std::runtime_error {
 inline constexpr std::size_t kMaximumTextLineBytes = 1u << 20;
 
 // Every line of the file. A line ends at LF, and a CR right before it belongs to the line end; a
-// last line without an end still counts. Throws TextFileError when the file cannot be opened or
-// read, or holds a line longer than kMaximumTextLineBytes.
+// last line without an end still counts. A file that starts with the UTF-8 byte-order mark is
+// UTF-8 (a malformed sequence is read as U+FFFD), any other is code page 1251. Throws
+// TextFileError when the file cannot be opened or read, or holds a line longer than
+// kMaximumTextLineBytes.
 std::vector<std::string> readTextLines(platform::System& system, const std::string& path);
 
 // Writes the lines, each followed by CR LF, in place of the file: into a new file beside it that
-// then replaces it, so a failure leaves an existing file as it was. Throws TextFileError when it
-// cannot be written, and qm::text::UnencodableText (before anything is written) for a line that
-// code page 1251 cannot hold.
+// then replaces it, so a failure leaves an existing file as it was. In code page 1251 when every
+// line fits, otherwise as UTF-8 behind a byte-order mark. Throws TextFileError when it cannot be
+// written.
 void writeTextLines(platform::System& system, const std::string& path,
                     const std::vector<std::string>& lines);
 

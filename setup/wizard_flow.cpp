@@ -437,7 +437,9 @@ bool WizardFlow::timerRunning(WizardTimer timer) const {
 void WizardFlow::timerFired(WizardTimer timer) {
   switch (timer) {
     case WizardTimer::installStep:
-      if (!installStepTimer_) return;
+      // Behind a question the step would run unseen, and a cancel answered afterwards would find
+      // a finished installation: the timer stays armed and the step starts at a later tick.
+      if (!installStepTimer_ || openBoxes_ > 0) return;
       installStepTimer_ = false;
       installStepRunning_ = true;
       try {
@@ -449,7 +451,7 @@ void WizardFlow::timerFired(WizardTimer timer) {
       installStepRunning_ = false;
       break;
     case WizardTimer::removalStep:
-      if (!removalStepTimer_) return;
+      if (!removalStepTimer_ || openBoxes_ > 0) return;
       removalStepTimer_ = false;
       Removal(system_, engineUi_, state_).Timer3Timer();
       break;
@@ -475,7 +477,12 @@ bool WizardFlow::requestClose() {
     press(WizardButton::cancel);
     return false;
   }
-  if (!ui_.askYesNo(std::string(kCloseQuestion), std::string(kCloseQuestionTitle))) return false;
+  bool leave = false;
+  {
+    const OpenBox open(*this);
+    leave = ui_.askYesNo(std::string(kCloseQuestion), std::string(kCloseQuestionTitle));
+  }
+  if (!leave) return false;
   const std::string temporaryDataFile(package::kTemporaryDataFileName);
   if (system_.fileExists(temporaryDataFile)) system_.deleteFile(temporaryDataFile);
   ui_.endProgram();

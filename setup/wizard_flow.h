@@ -219,9 +219,11 @@ class WizardFlow {
     EngineUi(WizardFlow& flow, SetupUi& windowUi) : flow_(flow), windowUi_(windowUi) {}
     void showMessage(const std::string& text, const std::string& title, platform::MessageIcon icon,
                      MessageOwner owner) override {
+      const OpenBox open(flow_);
       windowUi_.showMessage(text, title, icon, owner);
     }
     bool askYesNo(const std::string& text, const std::string& title) override {
+      const OpenBox open(flow_);
       return windowUi_.askYesNo(text, title);
     }
     void processPendingMessages() override { windowUi_.processPendingMessages(); }
@@ -257,6 +259,19 @@ class WizardFlow {
    private:
     WizardFlow& flow_;
     SetupUi& windowUi_;
+  };
+
+  // Counts a message box of the wizard as open while it lives. A box is modal, but its message
+  // loop still delivers the window's timer ticks: the steps' timers wait while one is open.
+  class OpenBox {
+   public:
+    explicit OpenBox(WizardFlow& flow) : flow_(flow) { ++flow_.openBoxes_; }
+    ~OpenBox() { --flow_.openBoxes_; }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+
+   private:
+    WizardFlow& flow_;
   };
 
   // Leaves the current page and shows the page, running its show event first.
@@ -302,6 +317,7 @@ class WizardFlow {
   bool musicOn_ = false;
   MusicIcons musicIcons_;
 
+  int openBoxes_ = 0;
   bool installStepTimer_ = false;
   bool installStepRunning_ = false;
   bool removalStepTimer_ = false;

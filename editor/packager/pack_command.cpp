@@ -40,6 +40,8 @@ constexpr std::string_view kCannotCreateDescriptionMessage =
     "Не удается создать файл setup.info, возможно у вас нет прав на запись в сохраняемый каталог";
 
 constexpr std::string_view kSetupProgramName = "setup.exe";
+// The compressed data until it is complete; then it takes the name "setup.pak".
+constexpr std::string_view kCompressedDataFileName = "setup.pak.new";
 constexpr std::string_view kSetupProgramCopyFailedMessage =
     "Файл \"Setup.exe\" невозможно скопировать в конечную папку, попробуйте сделать это вручную";
 constexpr std::string_view kSetupProgramMissingMessageStart =
@@ -246,7 +248,7 @@ class Packer {
   void confirmSkipping(const std::string& question);
   void showEntryDone(std::uint64_t done, std::uint64_t total);
   void storeDataFile();
-  void compressDataFile(CompressionLevel level);
+  bool compressDataFile(CompressionLevel level);
   void abandonPackage(const std::string& message);
   void copySetupProgram();
   void copyOptionalFiles();
@@ -370,7 +372,7 @@ void Packer::writePackage() {
     abandonPackage(failure.what());
     return;
   }
-  if (compressed) compressDataFile(level);
+  if (compressed && !compressDataFile(level)) return;
 
   system_.deleteFile(packagePath(package::kTemporaryDataFileName));
   copySetupProgram();
@@ -484,34 +486,57 @@ void Packer::storeDataFile() {
                          "»"};
   }
   ui_.processPendingMessages();
-  system_.setAttributes(dataPath, {});
+  // The data took the hidden mark of the temporary file: left hidden, it would not be seen, nor
+  // copied with the package by whoever copies what they see.
+  if (!system_.setAttributes(dataPath, {})) {
+    ui_.showError("Не удалось снять атрибут «скрытый» с файла «" + dataPath +
+                  "», снимите его вручную");
+  }
 }
 
-// A failure is reported by its step's message only and packing goes on, as the author can do
-// nothing else about it than pack again.
-void Packer::compressDataFile(CompressionLevel level) {
+// The stream goes into a file beside "setup.pak" that takes its name only once it is complete:
+// a compression that fails is reported by its step's message, and the package is given up as
+// when the stored data cannot take its name, so that the new "setup.info" never stays beside an
+// earlier "setup.pak" that does not match it, and that earlier one stays as it was. False when
+// the package was given up.
+bool Packer::compressDataFile(CompressionLevel level) {
   const std::string temporaryPath = packagePath(package::kTemporaryDataFileName);
+  const std::string compressedPath = packagePath(kCompressedDataFileName);
   const std::string dataPath = packagePath(package::kDataFileName);
   package::StreamFiles files;
   files.openInput = [this, temporaryPath] {
     return platform::openFileReader(system_, temporaryPath);
   };
   files.inputSize = runningSum_;
-  files.openOutput = [this, dataPath] { return platform::openFileWriter(system_, dataPath); };
-  files.discardOutput = [this, dataPath] { system_.deleteFile(dataPath); };
+  files.openOutput = [this, compressedPath] {
+    return platform::openFileWriter(system_, compressedPath);
+  };
+  files.discardOutput = [this, compressedPath] { system_.deleteFile(compressedPath); };
   CompressionProgress progress(ui_);
   const package::StreamResult result = package::compressFile(files, level, progress);
-  if (!result) ui_.showErrorWithoutOwner(result.message);
+  if (!result) {
+    ui_.showErrorWithoutOwner(result.message);
+    system_.deleteFile(compressedPath);
+    abandonPackage({});
+    return false;
+  }
+  if (!system_.moveFile(compressedPath, dataPath)) {
+    system_.deleteFile(compressedPath);
+    abandonPackage("Не удалось переименовать файл «" + compressedPath + "» в «" + dataPath + "»");
+    return false;
+  }
+  return true;
 }
 
 // The way out once the package files exist: nothing half-written stays behind. An existing
 // "setup.pak" belongs to an earlier package and is left as it is.
+// An empty message: the failure was reported already.
 void Packer::abandonPackage(const std::string& message) {
   dataFile_.reset();
   description_.reset();
   system_.deleteFile(packagePath(package::kTemporaryDataFileName));
   system_.deleteFile(packagePath(package::kSetupInfoFileName));
-  ui_.showError(message);
+  if (!message.empty()) ui_.showError(message);
 }
 
 void Packer::copySetupProgram() {

@@ -621,18 +621,52 @@ TEST(Packing, StoredDataThatCannotTakeItsNameLeavesNoHalfPackage) {
   EXPECT_EQ(packing.file("setup.pak"), "old data");
 }
 
-TEST(Packing, FailedCompressionIsReportedAndPackingGoesOn) {
-  Packing packing;
-  example::build(packing.editor, packing.system, kSources, "Максимум");
-  packing.system.addFolder(kPackage);
-  packing.system.failOn(Operation::OpenForWriting, packing.path("setup.pak"));
+// A compression that fails gives up the package like a stored one that cannot take its name: the
+// new "setup.info" never stays beside an earlier "setup.pak" that does not match it.
+TEST(Packing, FailedCompressionLeavesNoMixedPackage) {
+  struct Case {
+    const char* name;
+    std::function<void(Packing&)> arrange;
+    Lines errorsWithoutOwner;
+    Lines errors;
+  };
+  const Case cases[] = {
+      {"the data cannot be read back",
+       [](Packing& packing) {
+         packing.system.failOn(Operation::ReadBytes, packing.path("setup.pak.temp"));
+       },
+       {"Ошибка при загрузке потока из файла"},
+       {}},
+      {"the compressed data cannot be written",
+       [](Packing& packing) {
+         packing.system.failOn(Operation::WriteBytes, packing.path("setup.pak.new"));
+       },
+       {"Ошибка при сохранении сжатого потока в файл"},
+       {}},
+      {"the compressed data cannot take its name",
+       [](Packing& packing) {
+         packing.system.failOn(Operation::MoveFile, packing.path("setup.pak.new"));
+       },
+       {},
+       {"Не удалось переименовать файл «C:\\Пакет\\setup.pak.new» в «C:\\Пакет\\setup.pak»"}},
+  };
+  for (const Case& scenario : cases) {
+    SCOPED_TRACE(scenario.name);
+    Packing packing;
+    example::build(packing.editor, packing.system, kSources, "Максимум");
+    packing.system.addFile(source("large.bin"), mixedBytes(600 * 1024));
+    addEntry(packing.project().search(2), source("large.bin"));
+    packing.addEarlierPackage();
+    scenario.arrange(packing);
+    packing.ui.yesNoAnswers = {true, true};
 
-  packing.pack();
+    packing.pack();
 
-  EXPECT_TRUE(packing.ui.errors.empty());
-  EXPECT_EQ(packing.ui.errorsWithoutOwner, Lines{"Ошибка при сохранении сжатого потока в файл"});
-  EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info"}));
-  EXPECT_EQ(packing.setupInfo(), example::setupInfo("Максимум"));
+    EXPECT_EQ(packing.ui.errorsWithoutOwner, scenario.errorsWithoutOwner);
+    EXPECT_EQ(packing.ui.errors, scenario.errors);
+    EXPECT_EQ(packing.listing(), packing.listingOf({"setup.pak"}));
+    EXPECT_EQ(packing.file("setup.pak"), "old data");
+  }
 }
 
 TEST(Packing, SetupProgramThatCannotBeCopiedIsReportedAndPackingGoesOn) {

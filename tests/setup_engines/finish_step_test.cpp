@@ -40,9 +40,12 @@ TestPackage packageWithUninstaller() {
   return package;
 }
 
-std::string removalListBytes(const std::vector<std::string>& lines) {
+// The install log, then the folders the installation made.
+std::string removalListBytes(const std::vector<std::string>& lines,
+                             const std::vector<std::string>& createdFolders) {
   std::string bytes;
   for (const std::string& line : lines) bytes += text::toCp1251(line) + "\r\n";
+  for (const std::string& folder : createdFolders) bytes += text::toCp1251(folder) + "\r\n";
   return bytes;
 }
 
@@ -76,7 +79,11 @@ TEST(FinishStep, MakesTheAgreedShortcutsStartsTheProgramAndLeavesTheUninstaller)
       kUninstall + "Uninstall.info",
   };
   EXPECT_EQ(run.state.installLog, log);
-  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log));
+  // The installation folder, the uninstaller's and the start-menu folder of its shortcut were
+  // all missing; the desktop was there.
+  const std::vector<std::string> folders = {kApp, kUninstall, kMenuFolder};
+  EXPECT_EQ(run.state.createdFolders, folders);
+  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log, folders));
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_EQ(run.ui.programEnds, 1);
 }
@@ -127,7 +134,7 @@ TEST(FinishStep, WhatTheFlagsAndSettingsLeaveOut) {
       EXPECT_FALSE(run.machine.fileExists(kUninstall + "Uninstall.info"));
     } else {
       EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
-                removalListBytes(run.state.installLog));
+                removalListBytes(run.state.installLog, run.state.createdFolders));
     }
     const std::string uninstallShortcut = kMenuFolder + "Удалить программу.lnk";
     EXPECT_EQ(run.machine.fileExists(uninstallShortcut),
@@ -170,7 +177,8 @@ TEST(FinishStep, AnUninstallShortcutTheShellDidNotWriteIsNoItem) {
   const std::vector<std::string>& log = run.state.installLog;
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2], "Ошибка:" + kMenuFolder + "Удалить программу.lnk");
-  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log));
+  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
+            removalListBytes(log, run.state.createdFolders));
 }
 
 TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {
@@ -192,7 +200,33 @@ TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {
                                       kMenuFolder + "Удалить программу.lnk",
                                       kUninstall + "Uninstall.info"}));
   EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
-            removalListBytes(run.state.installLog));
+            removalListBytes(run.state.installLog, run.state.createdFolders));
+}
+
+// A cancel that took everything away leaves no uninstaller, no shortcut to it and no list for a
+// program that is not there.
+TEST(FinishStep, AfterACancelThatRemovedEverythingNothingIsPlaced) {
+  SetupMachine run;
+  run.machine.addFile("C:\\Package\\setup_bk.jpg", "background");
+  TestPackage package = packageWithUninstaller();
+  package.file("bin\\more.dll", "m");
+  package.writeTo(run.machine, kPackageFolder);
+  const std::string filesBefore = run.machine.dumpFiles();
+  run.ui.onPump = [&](int pump) {
+    if (pump != 2) return;
+    run.ui.yesNoAnswers.push_back(true);
+    run.cancel();
+  };
+  ASSERT_TRUE(run.startHere());
+  run.leaveWelcomePage();
+  run.state.installProgress.setMaximum(1000);
+  run.install();
+  ASSERT_TRUE(run.state.installLog.empty());
+  run.finish();
+  EXPECT_TRUE(run.state.installLog.empty());
+  EXPECT_EQ(run.machine.dumpFiles(), filesBefore);
+  EXPECT_TRUE(run.ui.messages.empty());
+  EXPECT_EQ(run.ui.programEnds, 1);
 }
 
 }  // namespace

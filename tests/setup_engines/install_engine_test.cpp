@@ -255,6 +255,40 @@ TEST(InstallStep, ADataFileThatEndsEarlyIsAFailureNotAWrittenFile) {
                                       "Ошибка:" + app + "c.txt"}));
   ASSERT_EQ(run.ui.messages.size(), 1u);
   EXPECT_EQ(run.ui.messages[0].title, "Завершено с ошибками");
+  // A file cut short is no file of the package: neither a cancel nor the removal would find it.
+  EXPECT_EQ(run.machine.dumpFiles(app), app + "empty.txt\n");
+}
+
+// A file whose bytes could not all be written is taken away again; one that cannot be is listed
+// as written too (after its error note, as a value that failed), so that a cancel and the removal
+// still find it.
+TEST(InstallStep, AFileNotWrittenInFullNeverStaysUnlisted) {
+  struct Case {
+    const char* name;
+    bool deletionRefused;
+    std::vector<std::string> log;
+    std::string filesLeft;
+  };
+  const std::string app = kInstallFolder;
+  const Case cases[] = {
+      {"deleted", false, {"Ошибка:" + app + "big.bin", app + "next.txt"}, app + "next.txt\n"},
+      {"deletion refused",
+       true,
+       {"Ошибка:" + app + "big.bin", app + "big.bin", app + "next.txt"},
+       app + "big.bin\n" + app + "next.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMachine run;
+    TestPackage package;
+    package.file("big.bin", patterned(5000, 'b')).file("next.txt", "next");
+    run.machine.failOn(Operation::WriteBytes, app + "big.bin");
+    if (c.deletionRefused) run.machine.failOn(Operation::DeleteFile, app + "big.bin");
+    run.installPackage(package);
+    EXPECT_EQ(run.state.installLog, c.log);
+    EXPECT_EQ(run.machine.dumpFiles(app), c.filesLeft);
+    EXPECT_EQ(run.machine.fileContent(app + "next.txt"), "next");
+  }
 }
 
 TEST(InstallStep, ADamagedDescriptionEndsTheReadingWithAnErrorNote) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "setup/removal_list.h"
 #include "tests/platform/printers.h"
 #include "tests/setup_engines/setup_machine.h"
 
@@ -59,6 +60,12 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
       "HKEY_CURRENT_USER\\Software\\Gone : v",
       "C:\\Vendor\\App\\missing.txt",
       "C:\\Vendor\\App\\kept.txt",
+      // The folders the installation made.
+      "C:\\Vendor\\",
+      "C:\\Vendor\\App\\",
+      "C:\\Vendor\\App\\bin\\",
+      "C:\\Vendor\\App\\bin\\x\\",
+      "C:\\Vendor\\App\\bin\\x\\empty\\",
   });
   platform::MemorySystem& machine = run.machine;
   for (const char* file : {"C:\\Vendor\\App\\bin\\x\\b.dll", "C:\\Vendor\\App\\top.txt",
@@ -66,6 +73,7 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
     machine.addFile(file, "x");
   }
   machine.addFolder("C:\\Vendor\\App\\bin\\x\\empty");  // left by an installation that failed
+  machine.addFolder("C:\\Vendor\\App\\bin\\Чужая");   // the user's, made after the installation
   machine.setRegistryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Новый(0)",
                            RegistryValue::dword(1));
   machine.setRegistryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Other",
@@ -112,8 +120,10 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
             std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
   EXPECT_EQ(run.ui.pages.back(), WizardPage::removalFinish);
 
-  // The tree of the deleted files goes with its empty subfolders; a file kept keeps its folder.
-  EXPECT_EQ(machine.dumpFiles("C:\\Vendor"), "C:\\Vendor\\App\\kept.txt\n");
+  // The folders the installation made go once they are empty, the deepest first; a file kept
+  // keeps its folder, and a folder the installation did not make stays, empty or not.
+  EXPECT_EQ(machine.dumpFiles("C:\\Vendor"),
+            "C:\\Vendor\\App\\bin\\Чужая\\\nC:\\Vendor\\App\\kept.txt\n");
   // Values go, keys stay; a missing key counts as removed and is not created.
   EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Новый(0)"),
             std::nullopt);
@@ -208,15 +218,21 @@ TEST(Removal, AReportThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(run.machine.fileExists("C:\\report.txt.qm-new"));
 }
 
-// A shortcut straight on the desktop or in the start menu notes that folder: its tidying must
-// not take the user's empty folders there, nor the desktop itself once it is empty; a folder of
-// the installation's own in the start menu goes as before.
+// The removal must not take the user's empty folders on the desktop or in the start menu, nor the
+// desktop itself once it is empty, even when a list edited by hand names them as made by the
+// installation; a folder of the installation's own in the start menu goes.
 TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
   const std::string desktop = kDesktop;
   const std::string startMenu = kStartMenu;
   const std::vector<std::string> shortcuts = {desktop + "\\App.lnk", startMenu + "\\App.lnk",
                                               startMenu + "\\Programs\\Моя компания\\App.lnk"};
-  RemovalRun run(shortcuts);
+  std::vector<std::string> list = shortcuts;
+  for (const std::string& folder :
+       {desktop + "\\", startMenu + "\\Programs\\", startMenu + "\\Programs\\Моя компания\\",
+        std::string("C:\\")}) {
+    list.push_back(folder);
+  }
+  RemovalRun run(list);
   for (const auto& [name, folder] : {std::pair<std::string, std::string>{"Desktop", desktop},
                                      {"Start Menu", startMenu},
                                      {"Programs", startMenu + "\\Programs"}}) {
@@ -240,7 +256,7 @@ TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
   EXPECT_FALSE(run.machine.folderExists(startMenu + "\\Programs\\Моя компания"));
 
   // An empty desktop stays too.
-  RemovalRun alone({desktop + "\\App.lnk"});
+  RemovalRun alone({desktop + "\\App.lnk", desktop + "\\"});
   alone.machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Desktop",
                                  RegistryValue::string(desktop));
   alone.machine.addFile(desktop + "\\App.lnk", "link");
@@ -303,6 +319,93 @@ TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
   EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Моя компания", "Путь"),
             std::nullopt);
   EXPECT_TRUE(machine.keyExists(RegistryRoot::CurrentUser, "Software\\Моя компания"));
+}
+
+// Paths that code page 1251 cannot hold (a folder named Müller, a user named José) still give a
+// removal list: as UTF-8 behind a byte-order mark, which the uninstaller reads back. So does the
+// report.
+TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
+  SetupMachine install;
+  const std::string appData = "C:\\Documents and Settings\\José\\Application Data";
+  install.machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey),
+                                   "AppData", RegistryValue::string(appData));
+  TestPackage package;
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Uninstall});
+  package.setting(Setting::UninstallFolder) = "Uninstall\\";
+  package.file("app.exe", "MZ").file("%AppData%\\Vendor\\settings.ini", "ini");
+  ASSERT_TRUE(install.start(package));
+  install.leaveWelcomePage();
+  // The folder the user chose with "Выбрать".
+  install.state.settings[Setting::DefaultInstallFolder] = "C:\\Program Files\\Müller";
+  install.state.installProgress.setMaximum(1000);
+  install.install();
+  install.finish();
+  EXPECT_TRUE(install.ui.messages.empty());
+  const std::string folder = "C:\\Program Files\\Müller\\";
+  const std::vector<std::string> log = {folder + "app.exe", appData + "\\Vendor\\settings.ini",
+                                        folder + "Uninstall\\Uninstall.exe",
+                                        folder + "Uninstall\\Uninstall.info"};
+  EXPECT_EQ(install.state.installLog, log);
+  const std::optional<std::string> bytes =
+      install.machine.fileContent(folder + "Uninstall\\Uninstall.info");
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(bytes->starts_with("\xEF\xBB\xBF" + log[0] + "\r\n")) << *bytes;
+
+  platform::MemorySystem& machine = install.machine;
+  machine.setCurrentFolder(folder + "Uninstall");
+  ScriptedSetupUi ui;
+  SetupState state;
+  Startup startup(machine, ui, state);
+  ASSERT_EQ(startup.FormCreate().mode, RunMode::Removal);
+  ASSERT_FALSE(startup.FormShow().programEnds);
+  Removal removal(machine, ui, state);
+  std::vector<std::string> items;
+  for (const RemovalItem& item : state.removal.items) items.push_back(item.text);
+  EXPECT_EQ(items, (std::vector<std::string>{log[1], log[0], log[2], log[3]}));
+  removal.cxButton25Click();
+  ui.yesNoAnswers.push_back(true);
+  removal.cxButton22Click();
+  removal.Timer3Timer();
+  EXPECT_FALSE(machine.fileExists(folder + "app.exe"));
+
+  machine.addFolder("C:\\Отчеты");
+  ui.saveAnswers.push_back("C:\\Отчеты\\report");
+  removal.cxButton28Click();
+  const std::optional<std::string> report = machine.fileContent("C:\\Отчеты\\report.txt");
+  ASSERT_TRUE(report);
+  std::string expectedReport = "\xEF\xBB\xBF";
+  for (const std::string& item : items) expectedReport += "Удалено - " + item + "\r\n";
+  EXPECT_EQ(*report, expectedReport);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+// The removal list reads back as it was written, whichever form its bytes take: code page 1251
+// byte for byte when every line fits, otherwise UTF-8 behind the mark, also when the first line
+// in code page 1251 would begin with the mark's bytes.
+TEST(RemovalList, ReadsBackAsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> folders;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"code page 1251", {"C:\\Программа\\a.exe", "Ошибка:"}, {"C:\\Программа\\"},
+       cp1251Lines({"C:\\Программа\\a.exe", "Ошибка:", "C:\\Программа\\"})},
+      {"outside code page 1251", {"C:\\Müller\\a.exe"}, {"C:\\Müller\\"},
+       "\xEF\xBB\xBF" "C:\\Müller\\a.exe\r\nC:\\Müller\\\r\n"},
+      {"a first line that looks like the mark", {"п»їC:\\a.exe"}, {},
+       "\xEF\xBB\xBF" "п»їC:\\a.exe\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemorySystem machine;
+    writeRemovalList(machine, "C:\\Uninstall.info", c.lines, c.folders);
+    EXPECT_EQ(machine.fileContent("C:\\Uninstall.info"), c.bytes);
+    const RemovalList list = readRemovalList(machine, "C:\\Uninstall.info");
+    EXPECT_EQ(list.logLines, c.lines);
+    EXPECT_EQ(list.createdFolders, c.folders);
+  }
 }
 
 }  // namespace

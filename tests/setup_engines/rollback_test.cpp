@@ -78,12 +78,9 @@ TEST(Cancel, AtAnyItemRemovesWhatTheInstallationWroteAndNothingElse) {
     run.state.installProgress.setMaximum(1000);
     run.install();
 
-    // Files of the desktop or directly in the installation folder tidy the installation folder
-    // itself; before either was written, the folder stays, empty.
-    const bool installFolderStays = cancelAt <= 2;
-    std::multiset<std::string> expectedFiles = linesOf(filesBefore);
-    if (installFolderStays) expectedFiles.insert(kInstallFolder);
-    EXPECT_EQ(linesOf(run.machine.dumpFiles()), expectedFiles);
+    // The installation folder was made by the step: it goes too, wherever the cancel came.
+    EXPECT_EQ(linesOf(run.machine.dumpFiles()), linesOf(filesBefore));
+    EXPECT_TRUE(run.state.createdFolders.empty());
     EXPECT_EQ(run.machine.dumpRegistry(), registryBefore);
     EXPECT_EQ(run.machine.attributes(std::string(kDesktop) + "\\old.txt"),
               (FileAttributes{false, true, false}));

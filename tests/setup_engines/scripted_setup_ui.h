@@ -77,6 +77,8 @@ class ScriptedSetupUi : public SetupUi {
   std::deque<std::optional<std::string>> saveAnswers;
   // Runs inside the pump, with the pump's number counted from 1.
   std::function<void(int pump)> onPump;
+  // Runs while a question is open, before it is answered: where a window's timer can still tick.
+  std::function<void()> whileAsking;
 
   void showMessage(const std::string& text, const std::string& title, platform::MessageIcon icon,
                    MessageOwner owner) override {
@@ -84,6 +86,7 @@ class ScriptedSetupUi : public SetupUi {
   }
   bool askYesNo(const std::string& text, const std::string& title) override {
     questions.push_back(title + ": " + text);
+    if (whileAsking) whileAsking();
     if (yesNoAnswers.empty()) {
       ADD_FAILURE() << "unexpected question: " << text;
       return false;

@@ -368,6 +368,42 @@ TEST(WizardFlow, ACancelBeforeTheStepBeganLeavesNothingToInstall) {
   wizard.run.ui.expectScriptUsed();
 }
 
+// Confirmed in the timer's delay: nothing was installed, and the finish page and the finish step
+// say so. The unpacked data file goes, and no uninstaller is left for nothing.
+TEST(WizardFlow, ACancelBeforeTheStepBeganEndsCancelledAndLeavesNoTrace) {
+  Wizard wizard;
+  TestPackage package;
+  package.setting(Setting::Compression) = "Максимум";
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Uninstall, Flag::ConfirmDesktopShortcuts});
+  package.setting(Setting::UninstallFolder) = "Uninstall\\";
+  package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\Моя компания\\";
+  package.file("a.txt", "abc").shortcut("a.txt", "A.lnk", "%Desktop%\\");
+  package.writeTo(wizard.run.machine, kPackageFolder);
+  const std::string filesBefore = wizard.run.machine.dumpFiles();
+  wizard.startHere();
+  ASSERT_TRUE(wizard.run.machine.fileExists(kTemporaryDataFile));
+  for (int press = 0; press < 3; ++press) wizard.flow.press(WizardButton::next);
+  wizard.run.ui.yesNoAnswers.push_back(true);
+  wizard.flow.press(WizardButton::cancel);
+  wizard.flow.timerFired(WizardTimer::installStep);
+
+  ASSERT_EQ(wizard.page(), WizardPage::installFinish);
+  const InstallPageControls& pages = wizard.run.state.installPages;
+  EXPECT_EQ(pages.finishTitle, "Установка успешно отменена");
+  EXPECT_EQ(pages.finishText,
+            "Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"");
+  EXPECT_FALSE(pages.desktopShortcuts.enabled);
+  EXPECT_FALSE(pages.menuShortcuts.enabled);
+  EXPECT_FALSE(pages.launchProgram.enabled);
+  EXPECT_FALSE(wizard.run.machine.fileExists(kTemporaryDataFile));
+
+  wizard.flow.press(WizardButton::exit);
+  EXPECT_EQ(wizard.run.ui.programEnds, 1);
+  EXPECT_EQ(wizard.run.machine.dumpFiles(), filesBefore);
+  EXPECT_TRUE(wizard.run.ui.messages.empty());
+  wizard.run.ui.expectScriptUsed();
+}
+
 TEST(WizardFlow, TheProgressBarCancelsOnlyWhileCancelIsShown) {
   Wizard wizard;
   TestPackage package;
@@ -603,6 +639,67 @@ TEST(WizardClose, EveryExitButtonButTheFinishPagesAsks) {
   finished.flow.press(WizardButton::exit);
   EXPECT_TRUE(finished.run.ui.questions.empty());
   EXPECT_EQ(finished.run.ui.programEnds, 1);
+}
+
+// A question of the wizard is a modal box, whose message loop still lets the install page's timer
+// tick: the step must not start behind it. After "Отмена" confirmed it never starts; after the
+// close question answered No it starts at the next tick.
+TEST(WizardClose, TheStepNeverStartsWhileAQuestionIsOpen) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "close question, answered No" : "cancel question, answered Yes");
+    Wizard wizard;
+    TestPackage package = packageWith(false, false);
+    package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::ConfirmDesktopShortcuts});
+    package.file("a.txt", "a").shortcut("a.txt", "A.lnk", "%Desktop%\\");
+    wizard.start(package);
+    for (const Step step : {Step::next, Step::next, Step::next}) perform(wizard, step);
+    ASSERT_EQ(wizard.page(), WizardPage::install);
+    int ticks = 0;
+    wizard.run.ui.whileAsking = [&] {
+      ++ticks;
+      wizard.flow.timerFired(WizardTimer::installStep);
+    };
+    wizard.run.ui.yesNoAnswers.push_back(!closing);
+    if (closing) {
+      EXPECT_FALSE(wizard.flow.requestClose());
+    } else {
+      wizard.flow.press(WizardButton::cancel);
+    }
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(wizard.run.state.installLog.empty());
+    EXPECT_FALSE(wizard.run.machine.fileExists(std::string(kInstallFolder) + "a.txt"));
+    wizard.run.ui.whileAsking = nullptr;
+    wizard.flow.timerFired(WizardTimer::installStep);
+    EXPECT_EQ(wizard.run.machine.fileExists(std::string(kInstallFolder) + "a.txt"), closing);
+    EXPECT_EQ(wizard.page(), WizardPage::installFinish);
+    const InstallPageControls& pages = wizard.run.state.installPages;
+    EXPECT_EQ(pages.finishTitle, closing ? "Установка завершена" : "Установка успешно отменена");
+    EXPECT_EQ(pages.desktopShortcuts.enabled, closing);
+    EXPECT_EQ(wizard.run.ui.programEnds, 0);
+  }
+}
+
+// The same holds for the removal step: closing the window on the removal page, before the step's
+// tick, asks; the step waits for the answer.
+TEST(WizardClose, TheRemovalStepNeverStartsWhileAQuestionIsOpen) {
+  Wizard wizard;
+  wizard.run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\a.txt\r\n");
+  wizard.run.machine.addFile("C:\\a.txt", "a");
+  wizard.startHere();
+  perform(wizard, Step::next);
+  wizard.flow.selectAllRemovalItems();
+  perform(wizard, Step::removalYes);
+  ASSERT_EQ(wizard.page(), WizardPage::removal);
+  wizard.run.ui.whileAsking = [&] { wizard.flow.timerFired(WizardTimer::removalStep); };
+  wizard.run.ui.yesNoAnswers.push_back(false);
+  EXPECT_FALSE(wizard.flow.requestClose());
+  EXPECT_TRUE(wizard.run.machine.fileExists("C:\\a.txt"));
+  EXPECT_EQ(wizard.page(), WizardPage::removal);
+  wizard.run.ui.whileAsking = nullptr;
+  wizard.flow.timerFired(WizardTimer::removalStep);
+  EXPECT_FALSE(wizard.run.machine.fileExists("C:\\a.txt"));
+  EXPECT_EQ(wizard.page(), WizardPage::removalFinish);
+  wizard.run.ui.expectScriptUsed();
 }
 
 // The step lets the user's clicks through between its items; closing the window then is the

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/memory/memory_system.h"
+#include "setup/created_folders.h"
 #include "tests/platform/printers.h"
 
 namespace qm::setup {
@@ -308,6 +310,41 @@ TEST(Removedirs, AReadOnlyTopFolderStays) {
   machine.setAttributes("C:\\App", {.readOnly = true});
   removedirs(machine, "C:\\App");
   EXPECT_EQ(machine.dumpFiles("C:\\App"), "C:\\App\\ [R]\n");
+}
+
+// --- The folders an installation made ---------------------------------------------------------
+
+TEST(CreatedFolders, OnlyTheMissingLevelsAreNotedAlsoWhenTheCreationStopsHalfway) {
+  MemorySystem machine;
+  machine.addFolder("C:\\Program Files");
+  std::vector<std::string> created;
+  EXPECT_TRUE(createNotedFolder(machine, "C:\\Program Files\\Vendor\\App\\", created));
+  EXPECT_TRUE(createNotedFolder(machine, "C:\\Program Files\\Vendor\\App\\bin", created));
+  machine.failOn(Operation::CreateFolder, "C:\\Data\\A\\B");
+  EXPECT_FALSE(createNotedFolder(machine, "C:\\Data\\A\\B\\C", created));
+  EXPECT_EQ(created, (std::vector<std::string>{"C:\\Program Files\\Vendor\\",
+                                               "C:\\Program Files\\Vendor\\App\\",
+                                               "C:\\Program Files\\Vendor\\App\\bin\\",
+                                               "C:\\Data\\", "C:\\Data\\A\\"}));
+}
+
+TEST(CreatedFolders, OnlyNotedFoldersGoAndOnlyWhenEmpty) {
+  MemorySystem machine;
+  machine.addFolder("C:\\Program Files\\Other\\empty");
+  machine.addFile("C:\\Program Files\\Other\\data.bin", "d", {.readOnly = true});
+  std::vector<std::string> created = {"C:\\Program Files\\App\\", "C:\\Program Files\\App\\bin\\",
+                                      "C:\\Program Files\\App\\empty\\",
+                                      "C:\\Program Files\\App\\gone\\"};
+  machine.addFile("C:\\Program Files\\App\\bin\\user.txt", "u", {.readOnly = true});
+  machine.addFolder("C:\\Program Files\\App\\empty");
+  machine.setAttributes("C:\\Program Files\\App\\empty", {.readOnly = true});
+  removeEmptyCreatedFolders(machine, created);
+  EXPECT_EQ(created, (std::vector<std::string>{"C:\\Program Files\\App\\",
+                                               "C:\\Program Files\\App\\bin\\"}));
+  EXPECT_EQ(machine.dumpFiles("C:\\Program Files"),
+            "C:\\Program Files\\App\\bin\\user.txt [R]\n"
+            "C:\\Program Files\\Other\\data.bin [R]\n"
+            "C:\\Program Files\\Other\\empty\\\n");
 }
 
 // --- checkos ----------------------------------------------------------------------------------

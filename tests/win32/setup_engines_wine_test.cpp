@@ -177,6 +177,17 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   EXPECT_EQ(shortcutTarget(menuFolder_ + "\\Удалить программу.lnk"),
             uninstallFolder + "\\Uninstall.exe");
   EXPECT_EQ(fileBytes(uninstallFolder + "\\Uninstall.exe"), fileBytes(state.programFile));
+  // The folders the installation made, which the list keeps after the log's lines.
+  for (const std::string& folder : {app + "bin\\", app + "Ярлыки\\", uninstallFolder + "\\",
+                                    menuFolder_ + "\\"}) {
+    EXPECT_NE(std::find(state.createdFolders.begin(), state.createdFolders.end(), folder),
+              state.createdFolders.end())
+        << folder;
+  }
+  std::string folderLines;
+  for (const std::string& folder : state.createdFolders) {
+    folderLines += text::toCp1251(folder) + "\r\n";
+  }
   EXPECT_EQ(fileBytes(uninstallFolder + "\\Uninstall.info"),
             text::toCp1251(app + "bin\\app.exe") + "\r\n" +
                 text::toCp1251(app + "Документы\\readme.txt") + "\r\n" +
@@ -187,7 +198,7 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
                 text::toCp1251(menuFolder_ + "\\App.lnk") + "\r\n" +
                 text::toCp1251(uninstallFolder + "\\Uninstall.exe") + "\r\n" +
                 text::toCp1251(menuFolder_ + "\\Удалить программу.lnk") + "\r\n" +
-                text::toCp1251(uninstallFolder + "\\Uninstall.info") + "\r\n");
+                text::toCp1251(uninstallFolder + "\\Uninstall.info") + "\r\n" + folderLines);
 
   // "Uninstall.exe" started in its folder: it is running, so the system keeps it.
   enterFolder(uninstallFolder);

@@ -592,11 +592,14 @@ TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
   EXPECT_EQ(registryString(registryKey(), L"Путь"), L"C:\\Программа");
   EXPECT_EQ(registryDword(registryKey(), L"Число"), 7u);
   EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
+  // The log's lines, then the folders the installation made (the chosen folder was there).
   EXPECT_EQ(fileBytes(uninstallFolder() + "\\Uninstall.info"),
             text::toCp1251(app + "app.exe\r\n" + app + "Приложение.lnk\r\n" + app +
                            "Документы\\readme.txt\r\n" + narrow(key) + " : Путь\r\n" + narrow(key) +
                            " : Число\r\n" + desktopShortcut_ + "\r\n" + uninstallFolder() +
-                           "\\Uninstall.exe\r\n" + uninstallFolder() + "\\Uninstall.info\r\n"));
+                           "\\Uninstall.exe\r\n" + uninstallFolder() + "\\Uninstall.info\r\n" +
+                           chosenFolder() + "\\Моя компания\\\r\n" + app + "\r\n" + app +
+                           "Документы\\\r\n" + uninstallFolder() + "\\\r\n"));
   EXPECT_FALSE(exists(root_ + "\\Программы\\Default"));
 }
 
@@ -666,6 +669,72 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
     EXPECT_EQ(registryString(registryKey(), L"Путь"), std::nullopt);
     EXPECT_FALSE(wizard_->endRequested());
     closeWizard();
+  }
+}
+
+// A question of the wizard is a modal box whose message loop still delivers the install page's
+// timer: the step must not run behind it. The questions are held open for longer than the
+// timer's second. "Отмена" answered Yes ends on the cancelled finish page with nothing installed
+// and nothing offered; the close question answered No lets the step start afterwards.
+TEST_F(SetupWizard, TheStepNeverStartsBehindAQuestion) {
+  packProject("Нет");
+  CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
+  enter(packageFolder());
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "close question, No" : "cancel question, Yes");
+    CreateDirectoryW(widen(chosenFolder()).c_str(), nullptr);
+    startWizard();
+    press(WizardPage::installWelcome, WizardButton::next);
+    click(control(WizardPage::licence, control::kAcceptLicence));
+    press(WizardPage::licence, WizardButton::next);
+    press(WizardPage::description, WizardButton::next);
+    chooseFolder(chosenFolder());
+    press(WizardPage::folderChoice, WizardButton::next);
+
+    std::atomic<bool> installedWhileAsked{false};
+    const std::string program = chosenFolder() + "\\Моя компания\\Мой продукт\\app.exe";
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, closing ? IDNO : IDYES,
+                           [&](HWND) {
+                             std::this_thread::sleep_for(2500ms);
+                             installedWhileAsked = exists(program);
+                           }}},
+                         20s);
+    press(WizardPage::ready, WizardButton::next);
+    // In the first second of the install page, before the timer's first tick.
+    if (closing) {
+      SendMessageW(wizard_->handle(), WM_CLOSE, 0, 0);
+    } else {
+      press(WizardPage::install, WizardButton::cancel);
+    }
+    const std::vector<AnsweredBox> boxes = answerer.finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].found);
+    EXPECT_EQ(boxes[0].text, closing ? L"Выйти из программы?" : L"Отменить установку?");
+    EXPECT_FALSE(installedWhileAsked.load());
+    ASSERT_TRUE(waitForPage(WizardPage::installFinish));
+
+    if (closing) {
+      EXPECT_TRUE(exists(program));
+      EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading), L"Установка завершена");
+    } else {
+      // Nothing was installed, and the finish page says so and offers nothing.
+      pumpUntil([] { return false; }, 1500ms);
+      EXPECT_EQ(contentsOf(chosenFolder()), std::vector<std::string>{});
+      EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading),
+                L"Установка успешно отменена");
+      EXPECT_EQ(textOn(WizardPage::installFinish, control::kPageText),
+                L"Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"");
+      EXPECT_FALSE(enabled(control(WizardPage::installFinish, control::kDesktopShortcuts)));
+      EXPECT_FALSE(enabled(control(WizardPage::installFinish, control::kMenuShortcuts)));
+      EXPECT_FALSE(enabled(control(WizardPage::installFinish, control::kLaunchProgram)));
+      // "Выход" leaves nothing: no shortcut to a program that is not there, no uninstaller.
+      press(WizardPage::installFinish, WizardButton::exit);
+      EXPECT_TRUE(wizard_->endRequested());
+      EXPECT_FALSE(exists(desktopShortcut_));
+      EXPECT_EQ(contentsOf(chosenFolder()), std::vector<std::string>{});
+    }
+    closeWizard();
+    deleteTree(chosenFolder());
   }
 }
 
@@ -942,10 +1011,11 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
             (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
                                                         {WizardButton::saveReport, true}}));
 
-  // Everything but the uninstaller is gone, the folders of the removed files with it; the vendor
-  // folder above them held no file and stays.
+  // Everything but the uninstaller is gone, and every folder the installation made that became
+  // empty with it, the vendor folder above the program's folder too; the chosen folder was there
+  // before and stays.
   EXPECT_EQ(contentsOf(chosenFolder()),
-            (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe", "Моя компания\\"}));
+            (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe"}));
   EXPECT_FALSE(exists(desktopShortcut_));
   EXPECT_TRUE(exists(shellFolder(CSIDL_DESKTOPDIRECTORY))) << "the desktop itself was removed";
   EXPECT_FALSE(exists(uninstallFolder() + "\\Uninstall.info"));

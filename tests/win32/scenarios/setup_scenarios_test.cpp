@@ -154,6 +154,76 @@ TEST_F(SetupScenario, CancelInTheMiddleOfTheInstallationRemovesWhatWasWritten) {
   EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
 }
 
+// The editor's default installation folder is the Program Files folder itself, and one file goes
+// under %AppData%: a cancel in the middle of the files takes away what the installation wrote and
+// the folders it made, and leaves another program's empty folder and read-only file in Program
+// Files exactly as they were.
+TEST_F(SetupScenario, ACancelInProgramFilesItselfLeavesOtherProgramsAsTheyWere) {
+  const fs::path programFiles = L"C:\\Program Files";
+  const fs::path ours = programFiles / L"Моя компания";
+  const fs::path other = programFiles / L"Другая программа Quillmaker";
+  const fs::path appDataFile = appDataFolder() / overview::kAppDataFile;
+  const auto cleanUp = [&] {
+    std::error_code ignored;
+    fs::remove_all(ours, ignored);
+    fs::remove_all(appDataFile.parent_path(), ignored);
+    fs::remove(desktopFolder() / overview::kShortcutName, ignored);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str(), overview::kValueName.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str());
+    if (fs::exists(other / L"data.bin")) SetFileAttributesW((other / L"data.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(other, ignored);
+  };
+  cleanUp();
+  fs::create_directories(other / L"Пустая");
+  std::ofstream(other / L"data.bin", std::ios::binary) << "another program's data";
+  ASSERT_TRUE(SetFileAttributesW((other / L"data.bin").c_str(), FILE_ATTRIBUTE_READONLY));
+  const Lines otherBefore = folderContents(other);
+
+  PackageRecipe recipe;
+  recipe.compression = "Нет";
+  recipe.removalSupport = true;
+  recipe.appDataFile = true;
+  recipe.dataFiles = 400;
+  recipe.dataFileSize = 16 * 1024;
+  const fs::path package = packOverviewPackage(scenario_.path(), recipe);
+
+  SetupRun setup(package / L"setup.exe");
+  ASSERT_NO_FATAL_FAILURE(walkToTheInstallPage(setup, programFiles));
+  HWND page = setup.waitForPage(L"Установка программы");
+  HWND bar = testing::visibleControls(page, PROGRESS_CLASSW).at(0);
+  ASSERT_TRUE(testing::waitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }, 30s))
+      << "the installation did not start";
+  setup.press(page, L"Отмена");
+  testing::requireWindow(setup.processId(), L"Подтверждение");
+  // In the middle of the files: the program and the file under %AppData% are written, not all
+  // the data files.
+  const auto written = filesOnly(folderContents(ours)).size();
+  EXPECT_TRUE(fs::exists(appDataFile));
+  EXPECT_GT(written, 1u);
+  EXPECT_LT(written, 401u) << "the installation had ended before the cancel";
+  EXPECT_EQ(setup.answerBox(L"Подтверждение", IDYES, L"program-files-cancel-confirmation"), L"Отменить установку?");
+
+  page = setup.waitForPage(L"Установка успешно отменена");
+  screenshotStep(setup.wizard(), L"program-files-cancelled");
+  setup.press(page, L"Выход");
+  ASSERT_TRUE(setup.waitForExit()) << "setup.exe did not end after \"Выход\"";
+
+  EXPECT_EQ(folderContents(other), otherBefore);
+  EXPECT_EQ(GetFileAttributesW((other / L"data.bin").c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(fs::is_directory(other / L"Пустая"));
+  EXPECT_TRUE(fs::is_directory(programFiles));
+  // Nothing of the installation stays: no file, no folder it made, no uninstaller.
+  EXPECT_FALSE(fs::exists(ours));
+  EXPECT_FALSE(fs::exists(appDataFile.parent_path()));
+  EXPECT_TRUE(fs::is_directory(appDataFolder()));
+  EXPECT_FALSE(fs::exists(desktopFolder() / overview::kShortcutName));
+  EXPECT_FALSE(fs::exists(programsFolder() / overview::kMenuFolder));
+  EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
+  EXPECT_FALSE(fs::exists(package / L"setup.pak.temp"));
+  cleanUp();
+}
+
 // The packages setup.exe refuses: each shows its message boxes and ends once they are answered.
 TEST_F(SetupScenario, RefusesPackagesItCannotInstall) {
   struct Refusal {

@@ -149,6 +149,14 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
       addEntry(data, narrow(file.wstring()));
     }
   }
+  if (recipe.appDataFile) {
+    // First in the tree, so that its file is written before the program's folder.
+    Node& appData =
+        project.folderTree.addFirstChild(project.folderTree.root(), "%AppData%", kImageFolder, kImageFolder);
+    Node& vendorData = project.folderTree.addLastChild(appData, "Моя компания");
+    writeBytes(sources / L"settings.ini", "[settings]");
+    addEntry(vendorData, narrow((sources / L"settings.ini").wstring()));
+  }
   Node& software = project.keyTree.addLastChild(project.search2(2), "Software");
   Node& vendor = project.keyTree.addLastChild(software, "Vendor");
   addEntry(vendor, makeRegistryValueEntry({"string", narrow(overview::kValueName), narrow(overview::kValueData)}));
@@ -177,6 +185,7 @@ fs::path shellFolder(int csidl) {
 fs::path desktopFolder() { return shellFolder(CSIDL_DESKTOPDIRECTORY); }
 
 fs::path programsFolder() { return shellFolder(CSIDL_PROGRAMS); }
+fs::path appDataFolder() { return shellFolder(CSIDL_APPDATA); }
 
 std::optional<std::wstring> shortcutTarget(const fs::path& link) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -33,6 +33,7 @@ struct PackageRecipe {
   bool pictures = false;                // setup_bk.bmp (full-screen) and setup.bmp (wizard)
   int dataFiles = 0;                    // more files in "Моя компания\Мой продукт\Данные"
   std::size_t dataFileSize = 0;
+  bool appDataFile = false;             // overview::kAppDataFile under %AppData%
 };
 
 // Builds the project with the editor's model, copies the real setup.exe into an editor folder
@@ -50,6 +51,7 @@ inline const std::wstring kValueName = L"Программа";
 inline const std::wstring kValueData = L"Мой продукт 1.0";
 inline const std::wstring kMenuFolder = L"Мой продукт";  // below the start menu's programs
 inline const std::wstring kUninstallShortcutName = L"Удалить программу.lnk";
+inline const std::wstring kAppDataFile = L"Моя компания\\settings.ini";  // below %AppData%
 std::string programBytes();
 }  // namespace overview
 
@@ -59,6 +61,8 @@ std::string programBytes();
 // programs folder (%Programs%).
 std::filesystem::path desktopFolder();
 std::filesystem::path programsFolder();
+// The user's application data folder (%AppData%).
+std::filesystem::path appDataFolder();
 // The target of a shortcut file, read with the shell's link object; nothing when it cannot be read.
 std::optional<std::wstring> shortcutTarget(const std::filesystem::path& link);
 // Every file and folder below folder, relative to it (folders end with "\"), sorted.
