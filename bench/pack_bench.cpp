@@ -336,9 +336,9 @@ void pack(PosixSystem& system, const Corpus& corpus, const std::string& compress
   qm::editor::Project& project = editor.project();
   project.settings[qm::package::Setting::Flags] = qm::package::flagsText({qm::package::Flag::WindowsXp});
   project.settings[qm::package::Setting::Compression] = compression;
-  for (const std::string& file : corpus.files) qm::editor::addEntry(project.search(2), file);
+  for (const std::string& file : corpus.files) qm::editor::addEntry(project.folderAt(2), file);
   AgreeingPackUi ui("C:\\package");
-  qm::editor::packager::N57Click(editor, ui, system, "C:\\editor");
+  qm::editor::packager::packProject(editor, ui, system, "C:\\editor");
 }
 
 // Every file's bytes appended to one file through one buffer: what packing stored must keep up with.

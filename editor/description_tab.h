@@ -31,7 +31,7 @@ std::string withoutEmptyLines(std::string_view memo);
 // CR LF. A memo cannot hold a NUL character, so the text ends before the first one.
 std::string memoTextFromFile(std::string_view bytes);
 
-// "Выбрать" beside "Папка для установки по-умолчанию" (Button1Click): the folder browser; on OK
+// "Выбрать" beside "Папка для установки по-умолчанию": the folder browser; on OK
 // the field takes the chosen folder's full path and the project is marked modified.
 void chooseDefaultInstallFolder(Editor& editor);
 

@@ -54,7 +54,7 @@ const std::vector<std::string>* shownEntries(const Node* folder) {
 
 }  // namespace
 
-Editor::Editor(EditorUi& ui) : ui_(ui) { Init(); }
+Editor::Editor(EditorUi& ui) : ui_(ui) { resetToNewProject(); }
 
 // --- Tabs ------------------------------------------------------------------------------------
 
@@ -66,42 +66,42 @@ void Editor::showTab(Tab tab) {
 }
 
 void Editor::leaveTab(Tab tab) {
-  if (tab == Tab::Description) TabSheet3Hide();
-  if (tab == Tab::Properties) TabSheet4Hide();
+  if (tab == Tab::Description) leaveDescriptionTab();
+  if (tab == Tab::Properties) leavePropertiesTab();
 }
 
 void Editor::enterTab(Tab tab) {
-  if (tab == Tab::Description) TabSheet3Show();
-  if (tab == Tab::Properties) TabSheet4Show();
+  if (tab == Tab::Description) enterDescriptionTab();
+  if (tab == Tab::Properties) enterPropertiesTab();
 }
 
-void Editor::TabSheet3Show() { loadDescriptionTab(project_.settings, descriptionFields_); }
+void Editor::enterDescriptionTab() { loadDescriptionTab(project_.settings, descriptionFields_); }
 
-void Editor::TabSheet3Hide() {
+void Editor::leaveDescriptionTab() {
   storeDescriptionTab(descriptionFields_, project_.settings);
   setModified();
 }
 
-void Editor::TabSheet4Show() {
+void Editor::enterPropertiesTab() {
   pictureDialogFileName_.clear();
   musicDialogFileName_.clear();
   // A box whose tick changes runs its click handler, which marks the project modified.
   if (loadPropertiesTab(project_.settings, propertiesFields_)) setModified();
 }
 
-void Editor::TabSheet4Hide() {
+void Editor::leavePropertiesTab() {
   storePropertiesTab(propertiesFields_, project_.settings);
   setModified();
 }
 
 // --- New project -----------------------------------------------------------------------------
 
-void Editor::Init() {
+void Editor::resetToNewProject() {
   // The compression list starts on the first level, no compression.
   propertiesFields_.compressionIndex = static_cast<int>(CompressionLevel::None);
-  project_.Init();
+  project_.resetToNew();
   modified_ = false;
-  // Init is reached with the Files tab already shown (at start, or after startNewProject), so
+  // resetToNewProject is reached with the Files tab already shown (at start, or after startNewProject), so
   // this stores nothing into the fresh settings.
   showTab(Tab::Files);
   projectFileName_.clear();
@@ -111,14 +111,14 @@ void Editor::Init() {
   emptyRegistryClipboard();
   // The key tree starts on its root, whose value list is empty.
   valueRowSelected_.clear();
-  TreeView1Change(project_.folderTree.selected());
+  selectFolder(project_.folderTree.selected());
 }
 
 void Editor::startNewProject() {
   showTab(Tab::Files);
   project_.folderTree.clear();
   project_.keyTree.clear();
-  Init();
+  resetToNewProject();
 }
 
 // --- Saving and loading ----------------------------------------------------------------------
@@ -127,7 +127,7 @@ void Editor::setCaptionFor(const std::string& path) {
   caption_ = std::string(kProgramCaption) + " (" + path + ")";
 }
 
-void Editor::savetofile(const std::string& path) {
+void Editor::saveProjectFile(const std::string& path) {
   showTab(Tab::Files);
   // The whole file is made before anything touches the disk, and it replaces the old file only
   // once written in full; any failure leaves the previous file, the flag and the caption.
@@ -137,7 +137,7 @@ void Editor::savetofile(const std::string& path) {
   setCaptionFor(path);
 }
 
-bool Editor::openproject(const std::string& path) {
+bool Editor::loadProjectFile(const std::string& path) {
   const std::string bytes = files::readFile(path);
   if (!hasAcceptedHeader(bytes)) {
     ui_.showError(std::string(kWrongVersionMessage));
@@ -153,7 +153,7 @@ bool Editor::openproject(const std::string& path) {
   return true;
 }
 
-void Editor::N58Click() {
+void Editor::newProject() {
   if (modified_ &&
       !ui_.askYesNo(std::string(kNewUnsavedQuestion), std::string(kConfirmationTitle))) {
     return;
@@ -161,39 +161,39 @@ void Editor::N58Click() {
   startNewProject();
 }
 
-void Editor::N8Click() {
+void Editor::openProject() {
   if (modified_ &&
       !ui_.askYesNo(std::string(kOpenUnsavedQuestion), std::string(kConfirmationTitle))) {
     return;
   }
   const auto chosen = ui_.openDialog(std::string(kProjectFileFilter));
   if (!chosen) return;
-  openproject(*chosen);
+  loadProjectFile(*chosen);
 }
 
-bool Editor::FormCloseQuery() {
+bool Editor::confirmClose() {
   const std::string_view question = modified_ ? kExitUnsavedQuestion : kExitQuestion;
   return ui_.askYesNo(std::string(question), std::string(kExitTitle));
 }
 
-void Editor::N56Click() {
+void Editor::saveProject() {
   if (!projectFileName_.empty() && files::fileExists(projectFileName_)) {
-    savetofile(projectFileName_);
+    saveProjectFile(projectFileName_);
   } else {
-    N9Click();
+    saveProjectAs();
   }
 }
 
-void Editor::N9Click() {
+void Editor::saveProjectAs() {
   const auto chosen = ui_.saveDialog(std::string(kProjectFileFilter));
   if (!chosen) return;
   projectFileName_ = withProjectExtension(*chosen);
-  savetofile(projectFileName_);
+  saveProjectFile(projectFileName_);
 }
 
 // --- Files tab ---------------------------------------------------------------------------------
 
-void Editor::TreeView1Change(Node* node) {
+void Editor::selectFolder(Node* node) {
   project_.folderTree.select(node);
   rebuildFileList();
 }

@@ -53,7 +53,7 @@ std::vector<std::size_t> clipboardPositions(const std::string& rows);
 
 class Editor {
  public:
-  // Builds a new project (the window's creation runs Init).
+  // Builds a new project (the window's creation runs resetToNewProject).
   explicit Editor(EditorUi& ui);
 
   Project& project() { return project_; }
@@ -82,44 +82,44 @@ class Editor {
   // Showing the tab that is already active does nothing.
   void showTab(Tab tab);
 
-  void TabSheet3Show();
-  void TabSheet3Hide();
-  void TabSheet4Show();
-  void TabSheet4Hide();
+  void enterDescriptionTab();
+  void leaveDescriptionTab();
+  void enterPropertiesTab();
+  void leavePropertiesTab();
 
   // A new project: default folders and keys, settings reset, modified flag clear, Files tab,
   // no file name, caption "Quillmaker", the file clipboard empty and the root shown with no row
   // selected. Reached at start and through startNewProject.
-  void Init();
+  void resetToNewProject();
   // "Новый" once it has been confirmed: shows the Files tab (so an open Description or
-  // Properties tab stores its fields first), throws the project away and runs Init.
+  // Properties tab stores its fields first), throws the project away and runs resetToNewProject.
   void startNewProject();
 
   // Writes the project to path, with ".qmp" added unless path ends in exactly ".qmp". Throws
   // qm::files::FileError or qm::text::UnencodableText; the previous file then stays as it was,
   // the modified flag stays set and the caption unchanged.
-  void savetofile(const std::string& path);
+  void saveProjectFile(const std::string& path);
   // Replaces the project by the file's content. A file with a wrong first line is reported
   // ("Неверная версия файла проекта") and changes nothing; returns whether the project was
   // loaded. Throws qm::files::FileError when the file cannot be read, changing nothing.
-  bool openproject(const std::string& path);
+  bool loadProjectFile(const std::string& path);
 
   // "Сохранить": saves to the current project file when it exists, else runs "Сохранить как...".
-  void N56Click();
+  void saveProject();
   // "Сохранить как...": asks for a name, adds ".qmp" unless the name ends in exactly ".qmp",
   // makes it the current project file name and saves.
-  void N9Click();
+  void saveProjectAs();
 
   // "Новый": asks "Изменения в проекте не сохранены. Создать новый?" when the project is
   // modified, then startNewProject. Redraw everything afterwards.
-  void N58Click();
+  void newProject();
   // "Открыть": asks "Изменения в проекте не сохранены. Открыть другой?" when the project is
-  // modified, then the open dialog for projects, then openproject. Redraw everything afterwards.
+  // modified, then the open dialog for projects, then loadProjectFile. Redraw everything afterwards.
   // Throws qm::files::FileError when the chosen file cannot be read, changing nothing.
-  void N8Click();
+  void openProject();
   // Closing the main window in any way: always asks under "Завершение программы"; true when the
   // window may close. Nothing is saved.
-  bool FormCloseQuery();
+  bool confirmClose();
 
   // Told the path of every project loaded, for the recent projects list. May be empty.
   std::function<void(const std::string&)> projectOpened;
@@ -133,7 +133,7 @@ class Editor {
   Node* selectedFolder() { return project_.folderTree.selected(); }
   // Selects node (or nothing) in the folder tree and shows its entries, no row selected. The
   // window calls it when the user moves the tree's selection; commands call it too.
-  void TreeView1Change(Node* node);
+  void selectFolder(Node* node);
 
   // The file list's rows: the display texts of the selected folder's entries in order; none for
   // the root or when no folder is selected.

@@ -86,7 +86,7 @@ std::optional<std::string> duplicateQuestion(const Node& destination, const std:
 
 }  // namespace
 
-bool listboxcheck(Editor& editor) {
+bool requireSelectedRows(Editor& editor) {
   if (!editor.selectedFolder()) {
     editor.ui().showError(std::string(kChooseFolderMessage));
     return false;
@@ -98,7 +98,7 @@ bool listboxcheck(Editor& editor) {
   return true;
 }
 
-void N4Click(Editor& editor) {
+void addChosenFiles(Editor& editor) {
   Node* folder = folderTakingFiles(editor);
   if (!folder) return;
   const std::vector<std::string> chosen = editor.ui().openFilesDialog();
@@ -117,8 +117,8 @@ void N4Click(Editor& editor) {
   editor.rebuildFileList();
 }
 
-void N6Click(Editor& editor) {
-  if (!listboxcheck(editor)) return;
+void deleteEntries(Editor& editor) {
+  if (!requireSelectedRows(editor)) return;
   Node& folder = *editor.selectedFolder();
   const std::vector<std::size_t> selected = editor.selectedRows();
   std::string question(kDeleteSelectedQuestion);
@@ -136,15 +136,15 @@ void N6Click(Editor& editor) {
   editor.emptyFileClipboard();
 }
 
-void N60Click(Editor& editor) {
-  if (!listboxcheck(editor)) return;
+void copyEntries(Editor& editor) {
+  if (!requireSelectedRows(editor)) return;
   FileClipboard& clipboard = editor.fileClipboard();
   clipboard.sourceFolder =
       std::to_string(editor.project().folderTree.absoluteIndex(*editor.selectedFolder()));
   clipboard.rows = clipboardRows(editor.selectedRows());
 }
 
-void N62Click(Editor& editor) {
+void pasteEntries(Editor& editor) {
   Node* destination = folderTakingFiles(editor);
   if (!destination) return;
   const FileClipboard& clipboard = editor.fileClipboard();
@@ -154,7 +154,7 @@ void N62Click(Editor& editor) {
   }
   // Every command that shifts folders or entries empties the clipboard, so what it names is
   // still there; search and at() fail loudly should that ever break.
-  const Node& source = editor.project().search(std::stoul(clipboard.sourceFolder));
+  const Node& source = editor.project().folderAt(std::stoul(clipboard.sourceFolder));
   editor.setModified();
   for (const std::size_t position : clipboardPositions(clipboard.rows)) {
     // A copy: appending to the destination may move the source's entries when both are one.
@@ -169,6 +169,6 @@ void N62Click(Editor& editor) {
   editor.rebuildFileList();
 }
 
-void N69Click(Editor& editor) { editor.selectAllRows(); }
+void selectAllEntries(Editor& editor) { editor.selectAllRows(); }
 
 }  // namespace qm::editor

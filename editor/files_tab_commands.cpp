@@ -62,29 +62,29 @@ std::optional<FilesTabCommand> commandForKey(FilesTabFocus focus, const KeyRelea
 void runFilesTabCommand(Editor& editor, platform::System& system, FilesTabCommand command) {
   switch (command) {
     case FilesTabCommand::NewFolder:
-      return N1Click(editor);
+      return addNewFolder(editor);
     case FilesTabCommand::AddFolderFromDisk:
-      return N63Click(editor, system);
+      return addFolderFromDisk(editor, system);
     case FilesTabCommand::RenameFolder:
-      return N2Click(editor);
+      return renameSelectedFolder(editor);
     case FilesTabCommand::DeleteFolder:
-      return N3Click(editor);
+      return deleteSelectedFolder(editor);
     case FilesTabCommand::AddFiles:
-      return N4Click(editor);
+      return addChosenFiles(editor);
     case FilesTabCommand::ShortcutForCurrentFile:
-      return N54Click(editor);
+      return newShortcutForCurrentFile(editor);
     case FilesTabCommand::NewShortcut:
-      return N52Click(editor);
+      return newShortcut(editor);
     case FilesTabCommand::EditShortcut:
-      return N55Click(editor);
+      return editShortcut(editor);
     case FilesTabCommand::CopyEntries:
-      return N60Click(editor);
+      return copyEntries(editor);
     case FilesTabCommand::PasteEntries:
-      return N62Click(editor);
+      return pasteEntries(editor);
     case FilesTabCommand::DeleteEntries:
-      return N6Click(editor);
+      return deleteEntries(editor);
     case FilesTabCommand::SelectAllRows:
-      return N69Click(editor);
+      return selectAllEntries(editor);
   }
 }
 

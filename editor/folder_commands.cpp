@@ -123,10 +123,10 @@ void newFolder(Editor& editor, std::string_view name) {
       editor.project().folderTree.addLastChild(*selected, *folderName, kImageFolder, kImageFolder);
   editor.setModified();
   editor.emptyFileClipboard();
-  editor.TreeView1Change(&created);
+  editor.selectFolder(&created);
 }
 
-void N1Click(Editor& editor) { newFolder(editor, kNewFolderName); }
+void addNewFolder(Editor& editor) { newFolder(editor, kNewFolderName); }
 
 void folderTokenClick(Editor& editor, std::size_t item) {
   newFolder(editor, kFolderTokenItems.at(item).token);
@@ -134,7 +134,7 @@ void folderTokenClick(Editor& editor, std::size_t item) {
 
 // --- Rename and delete -----------------------------------------------------------------------
 
-void N2Click(Editor& editor) {
+void renameSelectedFolder(Editor& editor) {
   Node* folder = editor.selectedFolder();
   if (!folder) return;
   if (!folder->parent) {
@@ -159,7 +159,7 @@ void N2Click(Editor& editor) {
   editor.setModified();
 }
 
-void N3Click(Editor& editor) {
+void deleteSelectedFolder(Editor& editor) {
   Node* folder = editor.selectedFolder();
   if (!folder) return;
   if (!folder->parent) {
@@ -172,14 +172,14 @@ void N3Click(Editor& editor) {
   }
   Tree& tree = editor.project().folderTree;
   tree.remove(*folder);
-  editor.TreeView1Change(&tree.root());
+  editor.selectFolder(&tree.root());
   editor.setModified();
   editor.emptyFileClipboard();
 }
 
 // --- Import from disk ------------------------------------------------------------------------
 
-void N63Click(Editor& editor, platform::System& system) {
+void addFolderFromDisk(Editor& editor, platform::System& system) {
   const auto path =
       editor.ui().browseForFolder(std::string(kBrowseTitle), std::string(kBrowseLabel));
   if (!path || path->empty()) return;
@@ -190,11 +190,11 @@ void N63Click(Editor& editor, platform::System& system) {
   }
   Node* selected = editor.selectedFolder();
   if (!selected) return;
-  addDir(editor, system, *path, *selected);
+  addDiskFolder(editor, system, *path, *selected);
   editor.emptyFileClipboard();
 }
 
-bool addDir(Editor& editor, platform::System& system, const std::string& path, Node& node) {
+bool addDiskFolder(Editor& editor, platform::System& system, const std::string& path, Node& node) {
   auto top = importFolder(editor, system, path, node);
   if (!top) return false;
   // The levels still open, deepest last: a loop instead of recursion, so however deep the
@@ -224,14 +224,14 @@ bool addDir(Editor& editor, platform::System& system, const std::string& path, N
 
 // --- Expand and collapse ---------------------------------------------------------------------
 
-void TreeView1Expanded(Node& node) {
+void folderExpanded(Node& node) {
   node.expanded = true;
   if (!node.parent) return;
   node.image = kImageOpenFolder;
   node.selectedImage = kImageOpenFolder;
 }
 
-void TreeView1Collapsed(Node& node) {
+void folderCollapsed(Node& node) {
   node.expanded = false;
   if (!node.parent) return;
   node.image = kImageFolder;

@@ -6,7 +6,7 @@
 //
 // After any of them the window redraws the folder tree from the model (names, images, the
 // selected node) and the file list with its count. A change of selection by the user is
-// Editor::TreeView1Change.
+// Editor::selectFolder.
 
 #include <array>
 #include <cstddef>
@@ -76,29 +76,29 @@ inline constexpr std::array<FolderTokenItem, 37> kFolderTokenItems = {{
 // folder and selects it. Tokens go only under the root, once each.
 void newFolder(Editor& editor, std::string_view name);
 // "Новая папка (Ins)".
-void N1Click(Editor& editor);
+void addNewFolder(Editor& editor);
 // The token item at position `item` of kFolderTokenItems.
 void folderTokenClick(Editor& editor, std::size_t item);
 
 // "Переименовать (Ctrl+R)": asks for a new name in an input box. The file list does not change.
-void N2Click(Editor& editor);
+void renameSelectedFolder(Editor& editor);
 // "Удалить (Del)" in the folder tree: removes the folder with everything below it after a
 // question; the root becomes selected.
-void N3Click(Editor& editor);
+void deleteSelectedFolder(Editor& editor);
 
 // "Добавить папку (Ctrl+Ins)": a folder chosen in the folder browser becomes the last child of
 // the selected folder, with its files and subfolders. The selection stays where it was.
-void N63Click(Editor& editor, platform::System& system);
+void addFolderFromDisk(Editor& editor, platform::System& system);
 // Adds the folder at path (its name is the text after the last "\") as the last child of node,
 // with every file and subfolder in the order the system lists them, and clears the read-only
 // attribute of every read-only entry on disk. Returns whether it ran to its end: false when a
 // folder of that name is there already (nothing is added) or when a level below could not be
 // taken (what was added before stays).
-bool addDir(Editor& editor, platform::System& system, const std::string& path, Node& node);
+bool addDiskFolder(Editor& editor, platform::System& system, const std::string& path, Node& node);
 
 // The tree view expanded / collapsed node: an open or a closed folder from now on, also while
 // selected. The root keeps its own image.
-void TreeView1Expanded(Node& node);
-void TreeView1Collapsed(Node& node);
+void folderExpanded(Node& node);
+void folderCollapsed(Node& node);
 
 }  // namespace qm::editor

@@ -40,7 +40,7 @@ std::string FolderPicker::projectPathOf(std::size_t absoluteIndex) const {
   return path;
 }
 
-FolderPickerAnswer FolderPicker::Button1Click(std::optional<std::size_t> selectedIndex) const {
+FolderPickerAnswer FolderPicker::confirm(std::optional<std::size_t> selectedIndex) const {
   if (!selectedIndex || *selectedIndex >= nodes_.size()) {
     return {std::nullopt, std::string(kFolderPickerNothingSelected)};
   }

@@ -70,7 +70,7 @@ class FolderPicker {
   std::string projectPathOf(std::size_t absoluteIndex) const;
 
   // "ОК" with the node selected in the picker's tree, nothing when no node is selected.
-  FolderPickerAnswer Button1Click(std::optional<std::size_t> selectedIndex) const;
+  FolderPickerAnswer confirm(std::optional<std::size_t> selectedIndex) const;
 
  private:
   std::vector<FolderCopyNode> nodes_;

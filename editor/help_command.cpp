@@ -31,7 +31,7 @@ std::optional<std::string> helpFailureMessage(int shellResult, const std::string
   }
 }
 
-void N14Click(platform::System& system, EditorUi& ui, const std::string& editorFolder) {
+void openHelp(platform::System& system, EditorUi& ui, const std::string& editorFolder) {
   const std::string folder = withTrailingSeparator(editorFolder);
   const int result =
       system.shellOpen(folder + std::string(kHelpFileName), platform::OwnerWindow::None);

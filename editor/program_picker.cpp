@@ -4,7 +4,7 @@ namespace qm::editor {
 
 ProgramPicker::ProgramPicker(const Tree& folderTree) : folderTree_(folderTree), copy_(folderTree) {}
 
-void ProgramPicker::TreeView1Click(std::optional<std::size_t> selectedIndex) {
+void ProgramPicker::showFolder(std::optional<std::size_t> selectedIndex) {
   rows_.clear();
   listedFolder_ = selectedIndex;
   if (!selectedIndex || *selectedIndex == 0 || *selectedIndex >= copy_.nodes().size()) return;
@@ -13,8 +13,8 @@ void ProgramPicker::TreeView1Click(std::optional<std::size_t> selectedIndex) {
   for (const std::string& entry : folder->items) rows_.push_back(displayText(entry));
 }
 
-ProgramPickerAnswer ProgramPicker::Button2Click(std::optional<std::size_t> selectedFolder,
-                                                std::optional<std::size_t> selectedRow) const {
+ProgramPickerAnswer ProgramPicker::confirm(std::optional<std::size_t> selectedFolder,
+                                           std::optional<std::size_t> selectedRow) const {
   if (!selectedRow || *selectedRow >= rows_.size()) return {std::nullopt, std::string(kProgramPickerNoRow)};
   if (!selectedFolder) return {std::nullopt, std::string(kProgramPickerNoFolder)};
   // Rows listed for another folder than the one now selected (the root included) do not belong

@@ -43,20 +43,20 @@ class ProgramPicker {
     return copy_.imageAfterToggle(absoluteIndex, expanded);
   }
 
-  // TreeView1Click: the folder at selectedIndex is now selected in the picker's tree (nothing
+  // The folder at selectedIndex is now selected in the picker's tree (nothing
   // when no node is). The entry list then shows one row per entry of that folder, in order: a
   // file's name, a shortcut's name. The root, an index the folder tree lacks or no selection
   // give an empty list.
-  void TreeView1Click(std::optional<std::size_t> selectedIndex);
+  void showFolder(std::optional<std::size_t> selectedIndex);
   // The entry list's rows.
   const std::vector<std::string>& rows() const { return rows_; }
 
-  // "OK" (Button2Click) and the list's "Выбрать" (N1Click) with the folder selected in the tree
+  // "OK" and the list's "Выбрать" with the folder selected in the tree
   // and the row selected in the list (nothing for none): "Выберите файл" without a row of the
   // selected folder's list, "Выберите папку" without a folder, otherwise the folder's project
   // path followed by the row's text.
-  ProgramPickerAnswer Button2Click(std::optional<std::size_t> selectedFolder,
-                                   std::optional<std::size_t> selectedRow) const;
+  ProgramPickerAnswer confirm(std::optional<std::size_t> selectedFolder,
+                              std::optional<std::size_t> selectedRow) const;
 
  private:
   const Tree& folderTree_;

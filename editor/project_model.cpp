@@ -299,7 +299,7 @@ std::string displayText(std::string_view entry) {
 
 // --- Project ---------------------------------------------------------------------------------
 
-void Project::Init() {
+void Project::resetToNew() {
   Node& installRoot = folderTree.resetToRoot(kInstallRootName, kImageInstallRoot);
   Node& company = folderTree.addLastChild(installRoot, kDefaultCompanyFolder);
   folderTree.addLastChild(company, kDefaultProductFolder);
@@ -322,8 +322,8 @@ Node& nodeOrThrow(Tree& tree, std::size_t k, const char* treeName) {
 }
 }  // namespace
 
-Node& Project::search(std::size_t k) { return nodeOrThrow(folderTree, k, "folder tree"); }
+Node& Project::folderAt(std::size_t k) { return nodeOrThrow(folderTree, k, "folder tree"); }
 
-Node& Project::search2(std::size_t k) { return nodeOrThrow(keyTree, k, "key tree"); }
+Node& Project::keyAt(std::size_t k) { return nodeOrThrow(keyTree, k, "key tree"); }
 
 }  // namespace qm::editor

@@ -164,11 +164,11 @@ class Project {
 
   // Builds a new project: the default folders, the five root keys, both roots selected and the
   // settings at their defaults. Whatever the trees held before is discarded.
-  void Init();
+  void resetToNew();
 
   // Folder node / key node at absolute index k. Throws std::out_of_range past the last node.
-  Node& search(std::size_t k);
-  Node& search2(std::size_t k);
+  Node& folderAt(std::size_t k);
+  Node& keyAt(std::size_t k);
 };
 
 }  // namespace qm::editor

@@ -26,35 +26,35 @@ void checkBoxClick(Editor& editor, Flag flag, bool ticked) {
   editor.setModified();
 }
 
-void ComboBox1Change(Editor& editor, int item) {
+void selectCompression(Editor& editor, int item) {
   editor.propertiesFields().compressionIndex = item;
   editor.setModified();
 }
 
-void cxButton1Click(Editor& editor) {
+void chooseFullScreenPicture(Editor& editor) {
   chooseFile(editor, kPictureDialogTitle, kPictureDialogFilter, editor.pictureDialogFileName(),
              editor.propertiesFields().fullScreenPicture);
 }
 
-void cxButton2Click(Editor& editor) {
+void chooseSetupWindowPicture(Editor& editor) {
   chooseFile(editor, kPictureDialogTitle, kPictureDialogFilter, editor.pictureDialogFileName(),
              editor.propertiesFields().setupWindowPicture);
 }
 
-void cxButton7Click(Editor& editor) {
+void chooseMusic(Editor& editor) {
   chooseFile(editor, kMusicDialogTitle, kMusicDialogFilter, editor.musicDialogFileName(),
              editor.propertiesFields().music);
 }
 
-void cxButton5Click(Editor& editor) { editor.ui().showHelp(std::string(kUninstallFolderHelp)); }
+void showUninstallFolderHelp(Editor& editor) { editor.ui().showHelp(std::string(kUninstallFolderHelp)); }
 
-void cxButton6Click(Editor& editor) {
+void showUninstallShortcutFolderHelp(Editor& editor) {
   editor.ui().showHelp(std::string(kUninstallShortcutFolderHelp));
 }
 
-void cxButton10Click(Editor& editor) { editor.ui().showHelp(std::string(kCompressionAdvice)); }
+void showCompressionAdvice(Editor& editor) { editor.ui().showHelp(std::string(kCompressionAdvice)); }
 
-std::unique_ptr<ProgramPicker> Button2Click(Editor& editor) {
+std::unique_ptr<ProgramPicker> programPickerFor(Editor& editor) {
   return std::make_unique<ProgramPicker>(editor.project().folderTree);
 }
 
@@ -73,11 +73,11 @@ std::unique_ptr<FolderPicker> folderPickerIn(Editor& editor, FolderPickerMode mo
 
 }  // namespace
 
-std::unique_ptr<FolderPicker> cxButton3Click(Editor& editor) {
+std::unique_ptr<FolderPicker> uninstallFolderPicker(Editor& editor) {
   return folderPickerIn(editor, FolderPickerMode::UninstallFolder);
 }
 
-std::unique_ptr<FolderPicker> cxButton4Click(Editor& editor) {
+std::unique_ptr<FolderPicker> uninstallShortcutFolderPicker(Editor& editor) {
   return folderPickerIn(editor, FolderPickerMode::UninstallShortcutFolder);
 }
 

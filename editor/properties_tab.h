@@ -42,33 +42,33 @@ bool dependentsEnabled(const PropertiesFields& fields, Flag flag);
 // "Запуск программы" also unticks the launch confirmation box.
 void checkBoxClick(Editor& editor, Flag flag, bool ticked);
 
-// ComboBox1Change: the compression list now shows item (0 to 3).
-void ComboBox1Change(Editor& editor, int item);
+// The compression list now shows item (0 to 3).
+void selectCompression(Editor& editor, int item);
 
-// "Выбрать" beside "Задний полноэкранный фон" (cxButton1Click) / "Фон программы установки"
-// (cxButton2Click): the picture dialog; on OK the field takes the chosen file's full name.
-void cxButton1Click(Editor& editor);
-void cxButton2Click(Editor& editor);
+// "Выбрать" beside "Задний полноэкранный фон" / "Фон программы установки"
+// (chooseSetupWindowPicture): the picture dialog; on OK the field takes the chosen file's full name.
+void chooseFullScreenPicture(Editor& editor);
+void chooseSetupWindowPicture(Editor& editor);
 // "Выбрать" beside "Фоновая музыка": the music dialog, the same way.
-void cxButton7Click(Editor& editor);
+void chooseMusic(Editor& editor);
 
 // "?" beside "Папка для программы удаления" / "Ярлык для программы удаления", "!" beside the
 // compression list.
-void cxButton5Click(Editor& editor);
-void cxButton6Click(Editor& editor);
-void cxButton10Click(Editor& editor);
+void showUninstallFolderHelp(Editor& editor);
+void showUninstallShortcutFolderHelp(Editor& editor);
+void showCompressionAdvice(Editor& editor);
 
-// "Выбрать" beside the program field (Button2Click): the program picker over a copy of the
+// "Выбрать" beside the program field: the program picker over a copy of the
 // folder tree as it is now. The window shows it and reports the program chosen there.
-std::unique_ptr<ProgramPicker> Button2Click(Editor& editor);
+std::unique_ptr<ProgramPicker> programPickerFor(Editor& editor);
 // The program picker confirmed a program: it goes into the program field.
 void programPicked(Editor& editor, const std::string& program);
 
-// "Выбрать" beside the uninstaller folder (cxButton3Click, picker mode 2) / beside the
-// uninstaller shortcut folder (cxButton4Click, mode 3): the folder picker over a copy of the
+// "Выбрать" beside the uninstaller folder (picker mode 2) / beside the
+// uninstaller shortcut folder (mode 3): the folder picker over a copy of the
 // folder tree as it is now.
-std::unique_ptr<FolderPicker> cxButton3Click(Editor& editor);
-std::unique_ptr<FolderPicker> cxButton4Click(Editor& editor);
+std::unique_ptr<FolderPicker> uninstallFolderPicker(Editor& editor);
+std::unique_ptr<FolderPicker> uninstallShortcutFolderPicker(Editor& editor);
 // The folder picker of mode 2 or 3 confirmed a folder: its project path goes into the field of
 // the mode. Any other mode writes nothing here.
 void uninstallFolderPicked(Editor& editor, FolderPickerMode mode, const FolderChoice& choice);

@@ -29,8 +29,8 @@ const std::string& listKey() {
 
 // --- Registry access -------------------------------------------------------------------------
 
-void TReg::writestr(RegistryRoot root, const std::string& key, const std::string& valueName,
-                    const std::string& text) {
+void RegistryAccess::writeString(RegistryRoot root, const std::string& key, const std::string& valueName,
+                                 const std::string& text) {
   if (!system_.openKey(root, key, KeyAccess::Write, false) &&
       !system_.openKey(root, key, KeyAccess::Write, true)) {
     return;
@@ -38,18 +38,18 @@ void TReg::writestr(RegistryRoot root, const std::string& key, const std::string
   system_.writeString(root, key, valueName, text);
 }
 
-bool TReg::hasvalue(RegistryRoot root, const std::string& key, const std::string& valueName) {
+bool RegistryAccess::hasValue(RegistryRoot root, const std::string& key, const std::string& valueName) {
   return system_.openKey(root, key, KeyAccess::Read, false) &&
          system_.valueExists(root, key, valueName);
 }
 
-std::string TReg::readstr(RegistryRoot root, const std::string& key,
-                          const std::string& valueName) {
-  if (!hasvalue(root, key, valueName)) return {};
+std::string RegistryAccess::readString(RegistryRoot root, const std::string& key,
+                                       const std::string& valueName) {
+  if (!hasValue(root, key, valueName)) return {};
   return system_.readString(root, key, valueName).value_or(std::string());
 }
 
-bool TReg::haskey(RegistryRoot root, const std::string& key) {
+bool RegistryAccess::hasKey(RegistryRoot root, const std::string& key) {
   return system_.keyExists(root, key);
 }
 
@@ -60,31 +60,31 @@ std::string recentProjectValueName(int slot) {
 }
 
 void updateRecentProjects(platform::System& system, const std::string& path) {
-  TReg registry(system);
+  RegistryAccess registry(system);
   std::vector<std::string> paths = {path};
-  if (registry.haskey(RegistryRoot::CurrentUser, listKey())) {
+  if (registry.hasKey(RegistryRoot::CurrentUser, listKey())) {
     for (int slot = 0; slot < kMergedSlots; ++slot) {
       const std::string valueName = recentProjectValueName(slot);
-      if (!registry.hasvalue(RegistryRoot::CurrentUser, listKey(), valueName)) continue;
-      std::string earlier = registry.readstr(RegistryRoot::CurrentUser, listKey(), valueName);
+      if (!registry.hasValue(RegistryRoot::CurrentUser, listKey(), valueName)) continue;
+      std::string earlier = registry.readString(RegistryRoot::CurrentUser, listKey(), valueName);
       if (std::find(paths.begin(), paths.end(), earlier) != paths.end()) continue;
       paths.push_back(std::move(earlier));
     }
   }
   for (std::size_t slot = 0; slot < paths.size(); ++slot) {
-    registry.writestr(RegistryRoot::CurrentUser, listKey(),
-                      recentProjectValueName(static_cast<int>(slot)), paths[slot]);
+    registry.writeString(RegistryRoot::CurrentUser, listKey(),
+                         recentProjectValueName(static_cast<int>(slot)), paths[slot]);
   }
 }
 
 std::vector<RecentProjectRow> recentProjectRows(platform::System& system) {
-  TReg registry(system);
+  RegistryAccess registry(system);
   std::vector<RecentProjectRow> rows;
-  if (!registry.haskey(RegistryRoot::CurrentUser, listKey())) return rows;
+  if (!registry.hasKey(RegistryRoot::CurrentUser, listKey())) return rows;
   for (int slot = 0; slot < kRecentProjectSlots; ++slot) {
     const std::string valueName = recentProjectValueName(slot);
-    if (!registry.hasvalue(RegistryRoot::CurrentUser, listKey(), valueName)) continue;
-    std::string path = registry.readstr(RegistryRoot::CurrentUser, listKey(), valueName);
+    if (!registry.hasValue(RegistryRoot::CurrentUser, listKey(), valueName)) continue;
+    std::string path = registry.readString(RegistryRoot::CurrentUser, listKey(), valueName);
     // The loader reads project files straight from the disk, so the icon asks the disk too.
     const bool exists = files::fileExists(path);
     rows.push_back({std::move(path), exists});
@@ -107,7 +107,7 @@ bool openRecentProject(Editor& editor, const std::optional<std::string>& selecte
   }
   // A file that is no project is refused by the loader with its own message; the window closes
   // all the same, as after any load.
-  editor.openproject(*selectedPath);
+  editor.loadProjectFile(*selectedPath);
   return true;
 }
 

@@ -29,19 +29,19 @@ inline constexpr int kRecentProjectSlots = 11;
 
 // The editor's registry access. Each operation opens the key afresh and holds nothing open
 // between calls; every failure is silent and answers false or an empty text.
-class TReg {
+class RegistryAccess {
  public:
-  explicit TReg(platform::System& system) : system_(system) {}
+  explicit RegistryAccess(platform::System& system) : system_(system) {}
 
   // Writes text as a string value, creating the key when it cannot be opened.
-  void writestr(platform::RegistryRoot root, const std::string& key, const std::string& valueName,
-                const std::string& text);
-  bool hasvalue(platform::RegistryRoot root, const std::string& key, const std::string& valueName);
-  // The string value when hasvalue says it is there; otherwise, or when it cannot be read as a
+  void writeString(platform::RegistryRoot root, const std::string& key, const std::string& valueName,
+                   const std::string& text);
+  bool hasValue(platform::RegistryRoot root, const std::string& key, const std::string& valueName);
+  // The string value when hasValue says it is there; otherwise, or when it cannot be read as a
   // string, the empty text.
-  std::string readstr(platform::RegistryRoot root, const std::string& key,
-                      const std::string& valueName);
-  bool haskey(platform::RegistryRoot root, const std::string& key);
+  std::string readString(platform::RegistryRoot root, const std::string& key,
+                         const std::string& valueName);
+  bool hasKey(platform::RegistryRoot root, const std::string& key);
 
  private:
   platform::System& system_;
@@ -68,7 +68,7 @@ std::vector<RecentProjectRow> recentProjectRows(platform::System& system);
 // "Открыть" with the selected row's path (nothing when no row is selected): refuses a missing
 // selection or file, asks before replacing a modified project, then loads the file. True when
 // the window is to close; the main window then redraws everything. Throws
-// qm::files::FileError when the file cannot be read, as Editor::openproject does.
+// qm::files::FileError when the file cannot be read, as Editor::loadProjectFile does.
 bool openRecentProject(Editor& editor, const std::optional<std::string>& selectedPath);
 
 }  // namespace qm::editor

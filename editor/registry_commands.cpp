@@ -183,7 +183,7 @@ std::vector<std::size_t> selectedValueRows(const Editor& editor) {
   return rows;
 }
 
-void TreeView2Change(Editor& editor, Node* node) {
+void selectKey(Editor& editor, Node* node) {
   keyTree(editor).select(node);
   rebuildValueList(editor);
 }
@@ -201,7 +201,7 @@ void setValueRowSelection(Editor& editor, const std::vector<std::size_t>& rows) 
 
 // --- Keys --------------------------------------------------------------------------------------
 
-void MenuItem9Click(Editor& editor) {
+void newKey(Editor& editor) {
   Node* parent = keyTree(editor).selected();
   if (!parent) {
     showError(editor, kChooseKeyMessage);
@@ -210,12 +210,12 @@ void MenuItem9Click(Editor& editor) {
   if (!parent->parent) return;  // "Компьютер" holds only the five root keys
   Node& created = keyTree(editor).addLastChild(*parent, newNumberedName(childNames(*parent)),
                                                kImageFolder);
-  TreeView2Change(editor, &created);
+  selectKey(editor, &created);
   editor.setModified();
   editor.emptyRegistryClipboard();
 }
 
-void MenuItem10Click(Editor& editor) {
+void renameKey(Editor& editor) {
   Node* key = keyTree(editor).selected();
   if (!key) return;
   if (isProtectedKey(*key)) {
@@ -240,7 +240,7 @@ void MenuItem10Click(Editor& editor) {
   editor.setModified();
 }
 
-void MenuItem11Click(Editor& editor) {
+void deleteKey(Editor& editor) {
   Node* key = keyTree(editor).selected();
   if (!key) return;
   if (isProtectedKey(*key)) {
@@ -252,19 +252,19 @@ void MenuItem11Click(Editor& editor) {
   }
   Tree& tree = keyTree(editor);
   tree.remove(*key);
-  TreeView2Change(editor, &tree.root());
+  selectKey(editor, &tree.root());
   editor.setModified();
   editor.emptyRegistryClipboard();
 }
 
-void TreeView2Expanded(Node& key) {
+void keyExpanded(Node& key) {
   key.expanded = true;
   if (!key.parent) return;
   key.image = kImageOpenFolder;
   key.selectedImage = kImageOpenFolder;
 }
 
-void TreeView2Collapsed(Node& key) {
+void keyCollapsed(Node& key) {
   key.expanded = false;
   if (!key.parent) return;
   key.image = kImageFolder;
@@ -273,7 +273,7 @@ void TreeView2Collapsed(Node& key) {
 
 // --- Values ------------------------------------------------------------------------------------
 
-void newreg(Editor& editor, std::string_view type, std::string_view initialData) {
+void addValue(Editor& editor, std::string_view type, std::string_view initialData) {
   Node* key = keyTakingValues(editor);
   if (!key) return;
   editor.setModified();
@@ -282,11 +282,11 @@ void newreg(Editor& editor, std::string_view type, std::string_view initialData)
   editor.valueRowSelection().push_back(false);
 }
 
-void MenuItem5Click(Editor& editor) { newreg(editor, kStringType, ""); }
+void newStringValue(Editor& editor) { addValue(editor, kStringType, ""); }
 
-void DWORD1Click(Editor& editor) { newreg(editor, kDwordType, "0"); }
+void newDwordValue(Editor& editor) { addValue(editor, kDwordType, "0"); }
 
-void MenuItem3Click(Editor& editor) {
+void editValueData(Editor& editor) {
   const auto position = singleSelectedPosition(editor);
   if (!position) return;
   RegistryValueFields fields = registryValueFields(currentKey(editor)->items[*position]);
@@ -303,7 +303,7 @@ void MenuItem3Click(Editor& editor) {
   replaceAtEnd(editor, *position, fields);
 }
 
-void MenuItem6Click(Editor& editor) {
+void renameValue(Editor& editor) {
   const auto position = singleSelectedPosition(editor);
   if (!position) return;
   RegistryValueFields fields = registryValueFields(currentKey(editor)->items[*position]);
@@ -315,7 +315,7 @@ void MenuItem6Click(Editor& editor) {
   replaceAtEnd(editor, *position, fields);
 }
 
-void MenuItem7Click(Editor& editor) {
+void deleteValues(Editor& editor) {
   const std::vector<std::size_t> selected = selectedValueRows(editor);
   if (selected.empty()) {
     showError(editor, kChooseItemMessage);
@@ -336,7 +336,7 @@ void MenuItem7Click(Editor& editor) {
   editor.emptyRegistryClipboard();
 }
 
-void N64Click(Editor& editor) {
+void copyValues(Editor& editor) {
   const std::vector<std::size_t> selected = selectedValueRows(editor);
   if (selected.empty()) {
     showError(editor, kChooseItemMessage);
@@ -350,7 +350,7 @@ void N64Click(Editor& editor) {
   clipboard.rows = clipboardRows(positions);
 }
 
-void N66Click(Editor& editor) {
+void pasteValues(Editor& editor) {
   if (!keyTree(editor).selected()) {
     showError(editor, kChooseFolderMessage);
     return;
@@ -393,7 +393,7 @@ void N66Click(Editor& editor) {
   rebuildValueList(editor);
 }
 
-void N13Click(Editor& editor) {
+void selectAllValues(Editor& editor) {
   std::vector<bool>& selection = editor.valueRowSelection();
   selection.assign(selection.size(), true);
 }

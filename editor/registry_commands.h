@@ -7,7 +7,7 @@
 // The value list always shows the registry values of the key selected in the key tree, one row
 // per entry that is a registry value, in entry order; the root "Компьютер" shows none. After any
 // command the window redraws the key tree (names, the selected node) and the value list from
-// valueListRows and valueRowSelection. A change of selection by the user is TreeView2Change for
+// valueListRows and valueRowSelection. A change of selection by the user is selectKey for
 // the tree and setValueRowSelection for the list.
 
 #include <array>
@@ -50,7 +50,7 @@ std::vector<ValueRow> valueListRows(const Editor& editor);
 std::vector<std::size_t> selectedValueRows(const Editor& editor);
 
 // The key tree's selection changed (Show values): shows node's values, no row selected.
-void TreeView2Change(Editor& editor, Node* node);
+void selectKey(Editor& editor, Node* node);
 // The window reports the value list's selection whenever the user changes it. Throws
 // std::out_of_range for a row the list does not have.
 void setValueRowSelection(Editor& editor, const std::vector<std::size_t>& rows);
@@ -58,41 +58,41 @@ void setValueRowSelection(Editor& editor, const std::vector<std::size_t>& rows);
 // --- Keys --------------------------------------------------------------------------------------
 
 // "Создать (Ins)": a key "Новый(N)" as last child of the selected key, then selected.
-void MenuItem9Click(Editor& editor);
+void newKey(Editor& editor);
 // "Переименовать (Ctrl+R)" in the key tree: asks for the key's new name in an input box.
-void MenuItem10Click(Editor& editor);
+void renameKey(Editor& editor);
 // "Удалить (Del)" in the key tree: removes the key with every key and value below it after a
 // question; the root becomes selected.
-void MenuItem11Click(Editor& editor);
+void deleteKey(Editor& editor);
 // The tree view expanded / collapsed a key: an open or a closed key from now on. The root keeps
 // its own image.
-void TreeView2Expanded(Node& key);
-void TreeView2Collapsed(Node& key);
+void keyExpanded(Node& key);
+void keyCollapsed(Node& key);
 
 // --- Values ------------------------------------------------------------------------------------
 
 // The one routine that adds a value: "Новый(N)" of type ("string" or "dword") with initialData,
 // appended to the selected key and as the last row, unselected.
-void newreg(Editor& editor, std::string_view type, std::string_view initialData);
+void addValue(Editor& editor, std::string_view type, std::string_view initialData);
 // "Строковое (Ctrl+S)": an empty string value.
-void MenuItem5Click(Editor& editor);
+void newStringValue(Editor& editor);
 // "DWORD (Ctrl+D)": a DWORD value of 0.
-void DWORD1Click(Editor& editor);
+void newDwordValue(Editor& editor);
 // "Изменить": asks for the one selected value's new data. The edited value moves to the last
 // row and no row stays selected.
-void MenuItem3Click(Editor& editor);
+void editValueData(Editor& editor);
 // "Переименовать (Ctrl+R)" in the value list: asks for the one selected value's new name; the
 // value moves to the last row and no row stays selected.
-void MenuItem6Click(Editor& editor);
+void renameValue(Editor& editor);
 // "Удалить (Del)" in the value list: removes the selected values after a question.
-void MenuItem7Click(Editor& editor);
+void deleteValues(Editor& editor);
 // "Копировать (Ctrl+C)": puts the selected rows of the selected key into the registry clipboard.
-void N64Click(Editor& editor);
+void copyValues(Editor& editor);
 // "Вставить (Ctrl+V)": appends copies of the copied values to the selected key; for a name the
 // key holds already the user skips that value or stops the paste. The clipboard stays, so the
 // values can be pasted again.
-void N66Click(Editor& editor);
+void pasteValues(Editor& editor);
 // "Выделить все (Ctrl+A)": selects every row.
-void N13Click(Editor& editor);
+void selectAllValues(Editor& editor);
 
 }  // namespace qm::editor

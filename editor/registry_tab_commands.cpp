@@ -44,17 +44,17 @@ std::optional<RegistryTabCommand> registryCommandForKey(RegistryTabFocus focus,
 
 void runRegistryTabCommand(Editor& editor, RegistryTabCommand command) {
   switch (command) {
-    case RegistryTabCommand::NewKey: return MenuItem9Click(editor);
-    case RegistryTabCommand::RenameKey: return MenuItem10Click(editor);
-    case RegistryTabCommand::DeleteKey: return MenuItem11Click(editor);
-    case RegistryTabCommand::NewStringValue: return MenuItem5Click(editor);
-    case RegistryTabCommand::NewDwordValue: return DWORD1Click(editor);
-    case RegistryTabCommand::EditData: return MenuItem3Click(editor);
-    case RegistryTabCommand::RenameValue: return MenuItem6Click(editor);
-    case RegistryTabCommand::DeleteValues: return MenuItem7Click(editor);
-    case RegistryTabCommand::CopyValues: return N64Click(editor);
-    case RegistryTabCommand::PasteValues: return N66Click(editor);
-    case RegistryTabCommand::SelectAllValues: return N13Click(editor);
+    case RegistryTabCommand::NewKey: return newKey(editor);
+    case RegistryTabCommand::RenameKey: return renameKey(editor);
+    case RegistryTabCommand::DeleteKey: return deleteKey(editor);
+    case RegistryTabCommand::NewStringValue: return newStringValue(editor);
+    case RegistryTabCommand::NewDwordValue: return newDwordValue(editor);
+    case RegistryTabCommand::EditData: return editValueData(editor);
+    case RegistryTabCommand::RenameValue: return renameValue(editor);
+    case RegistryTabCommand::DeleteValues: return deleteValues(editor);
+    case RegistryTabCommand::CopyValues: return copyValues(editor);
+    case RegistryTabCommand::PasteValues: return pasteValues(editor);
+    case RegistryTabCommand::SelectAllValues: return selectAllValues(editor);
   }
 }
 

@@ -33,9 +33,9 @@ struct DescriptionFields {
   bool operator==(const DescriptionFields&) const = default;
 };
 
-// TabSheet3Hide: the fields into settings 1 to 7. The caller sets the modified flag.
+// The fields into settings 1 to 7. The caller sets the modified flag.
 void storeDescriptionTab(const DescriptionFields& fields, InstallationSettings& settings);
-// TabSheet3Show: settings 1 to 7 into the fields; the memos show their values as memo text.
+// Settings 1 to 7 into the fields; the memos show their values as memo text.
 void loadDescriptionTab(const InstallationSettings& settings, DescriptionFields& fields);
 
 // --- Properties tab --------------------------------------------------------------------------
@@ -63,10 +63,10 @@ struct PropertiesFields {
   }
 };
 
-// TabSheet4Hide: the compression level into setting 8, the ticked options into setting 9 and
+// The compression level into setting 8, the ticked options into setting 9 and
 // their paths into settings 10 to 15. The caller sets the modified flag.
 void storePropertiesTab(const PropertiesFields& fields, InstallationSettings& settings);
-// TabSheet4Show: settings 8 to 15 into the fields. Returns whether any check box changed state;
+// Settings 8 to 15 into the fields. Returns whether any check box changed state;
 // on the window such a change runs the box's click handler, which sets the modified flag.
 bool loadPropertiesTab(const InstallationSettings& settings, PropertiesFields& fields);
 

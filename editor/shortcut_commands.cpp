@@ -35,7 +35,7 @@ std::string proposedShortcutName(const std::string& rowText) {
 
 }  // namespace
 
-void N52Click(Editor& editor) {
+void newShortcut(Editor& editor) {
   Node* folder = editor.selectedFolder();
   if (!folder) {
     editor.ui().showError(std::string(kChooseFolderMessage));
@@ -50,8 +50,8 @@ void N52Click(Editor& editor) {
   editor.ui().showShortcutEditor(ShortcutEditor::forNewShortcut(editor, fields, false));
 }
 
-void N54Click(Editor& editor) {
-  if (!listboxcheck(editor)) return;
+void newShortcutForCurrentFile(Editor& editor) {
+  if (!requireSelectedRows(editor)) return;
   Node& folder = *editor.selectedFolder();
   if (!folder.parent) {
     editor.ui().showError(std::string(kNoShortcutsInRootMessage));
@@ -66,8 +66,8 @@ void N54Click(Editor& editor) {
   editor.ui().showShortcutEditor(ShortcutEditor::forNewShortcut(editor, fields, true));
 }
 
-void N55Click(Editor& editor) {
-  if (!listboxcheck(editor) || refuseSeveralRows(editor)) return;
+void editShortcut(Editor& editor) {
+  if (!requireSelectedRows(editor) || refuseSeveralRows(editor)) return;
   Node& folder = *editor.selectedFolder();
   const std::size_t row = workingRow(editor);
   if (!isShortcutEntry(folder.items.at(row))) {

@@ -8,11 +8,11 @@
 namespace qm::editor {
 
 // "Создать новый (Alt+L)": a new shortcut in the selected folder, every field editable.
-void N52Click(Editor& editor);
+void newShortcut(Editor& editor);
 // "Создать для текущего файла (Ctrl+L)": a new shortcut to the file of the current row, its
 // target fixed and its name proposed from the file name ("app.exe" proposes "app.lnk").
-void N54Click(Editor& editor);
+void newShortcutForCurrentFile(Editor& editor);
 // "Изменить выбранный" (also a double click on a row): edits the shortcut of the current row.
-void N55Click(Editor& editor);
+void editShortcut(Editor& editor);
 
 }  // namespace qm::editor

@@ -76,7 +76,7 @@ const std::string& ShortcutEditor::setField(ShortcutField which, std::string tex
   return fields_[slot(which)];
 }
 
-std::unique_ptr<FolderPicker> ShortcutEditor::Button3Click() const {
+std::unique_ptr<FolderPicker> ShortcutEditor::folderPicker() const {
   auto picker = std::make_unique<FolderPicker>(editor_.project().folderTree);
   picker->setMode(FolderPickerMode::ShortcutFolder);
   return picker;
@@ -123,9 +123,9 @@ std::optional<std::size_t> ShortcutEditor::sameNamedShortcut(const Node& folder,
   return std::nullopt;
 }
 
-bool ShortcutEditor::Button1Click() {
+bool ShortcutEditor::save() {
   if (refusedForSaving()) return false;
-  if (folderPickedMark_) editor_.TreeView1Change(&editor_.project().search(pickedFolder_));
+  if (folderPickedMark_) editor_.selectFolder(&editor_.project().folderAt(pickedFolder_));
   const std::string& name = field(ShortcutField::Name);
   if (text::lastCharacters(name, text::characterCount(kShortcutExtension)) != kShortcutExtension) {
     setField(ShortcutField::Name, name + std::string(kShortcutExtension));
@@ -157,7 +157,7 @@ bool ShortcutEditor::Button1Click() {
   return true;
 }
 
-bool ShortcutEditor::Button2Click() {
+bool ShortcutEditor::requestClose() {
   if (!changesMark_) return true;
   return editor_.ui().askYesNo(std::string(kDiscardChangesQuestion),
                                std::string(kConfirmationTitle));

@@ -63,7 +63,7 @@ class ShortcutEditor {
 
   // "Изменить": the folder picker in its shortcut mode over a copy of the folder tree as it is
   // now. The window shows it and reports the folder confirmed there through folderPicked.
-  std::unique_ptr<FolderPicker> Button3Click() const;
+  std::unique_ptr<FolderPicker> folderPicker() const;
 
   // The folder picker (opened by "Изменить") confirmed the folder at absoluteIndex of the folder
   // tree, never the root: its project path goes into the folder field and the save will move
@@ -73,9 +73,9 @@ class ShortcutEditor {
   // "Сохранить". True when the editor is to close. Afterwards the window shows the fields again
   // (the name may have gained ".lnk") and redraws the main window's Files tab (the selected
   // folder may have changed, and its rows).
-  bool Button1Click();
+  bool save();
   // "Закрыть": true when the editor is to close; asks first when a field was changed.
-  bool Button2Click();
+  bool requestClose();
 
  private:
   ShortcutEditor(Editor& editor, Mode mode);

@@ -14,7 +14,7 @@ namespace {
 
 std::string readAndWrite(std::string_view bytes) {
   qm::editor::Project project;
-  project.Init();
+  project.resetToNew();
   // The reader must cope with any first line, so the header check does not gate it here.
   qm::editor::readProjectFile(bytes, project);
   return qm::editor::writeProjectFile(project);

@@ -52,7 +52,7 @@ std::vector<std::string> systemFolderList(platform::System& system) {
   const SystemFolders folders = systemFoldersOf(system);
   std::vector<std::string> list = {folders.windowsFolder, folders.systemFolder};
   for (const std::string_view name : folderTokenNames()) {
-    list.push_back(convertfolders("%" + std::string(name) + "%", folders));
+    list.push_back(resolveFolderTokens("%" + std::string(name) + "%", folders));
   }
   for (std::string& folder : list) folder = text::foldCase(withoutTrailingSeparators(folder));
   return list;

@@ -32,12 +32,12 @@ std::string withTrailingSeparator(std::string path) {
 FinishStep::FinishStep(platform::System& system, SetupUi& ui, SetupState& state)
     : system_(system), ui_(ui), state_(state) {}
 
-void FinishStep::cxButton17Click() {
+void FinishStep::finishInstallation() {
   const InstallPageControls& pages = state_.installPages;
   if (pages.desktopShortcuts.ticked && pages.desktopShortcuts.enabled) {
-    makeShortcuts(state_.DesktopLinks);
+    makeShortcuts(state_.desktopShortcutEntries);
   }
-  if (pages.menuShortcuts.ticked && pages.menuShortcuts.enabled) makeShortcuts(state_.MenuLinks);
+  if (pages.menuShortcuts.ticked && pages.menuShortcuts.enabled) makeShortcuts(state_.menuShortcutEntries);
   if (pages.launchProgram.ticked && pages.launchProgram.enabled) {
     // The started program's working folder is therefore the setup program's current folder.
     system_.shellOpen(state_.settings[Setting::ProgramToStart], state_.wizardWindow);
@@ -52,22 +52,22 @@ void FinishStep::cxButton17Click() {
 // After a cancel the uninstaller is left only for what the roll-back could not take away: one
 // for nothing would be junk, with a Start-menu entry for a program that is not there.
 bool FinishStep::anythingToRemove() const {
-  return !state_.CancelRequested || !state_.installLog.empty() || !state_.createdFolders.empty();
+  return !state_.cancelRequested || !state_.installLog.empty() || !state_.createdFolders.empty();
 }
 
 void FinishStep::makeShortcuts(const std::vector<std::string>& entries) {
   const SystemFolders folders = systemFoldersOf(system_);
   for (const std::string& entry : entries) {
-    addLog(newlink(system_, folders, state_.InstallDir, entry, &state_.createdFolders).logLine);
+    addLog(createEntryShortcut(system_, folders, state_.installFolder, entry, &state_.createdFolders).logLine);
   }
 }
 
 void FinishStep::placeUninstaller() {
   std::string& uninstallFolder = state_.settings[Setting::UninstallFolder];
   std::string& shortcutFolder = state_.settings[Setting::UninstallShortcutFolder];
-  if (!isAbsolute(uninstallFolder)) uninstallFolder = state_.InstallDir + uninstallFolder;
+  if (!isAbsolute(uninstallFolder)) uninstallFolder = state_.installFolder + uninstallFolder;
   if (!shortcutFolder.empty() && !isAbsolute(shortcutFolder)) {
-    shortcutFolder = state_.InstallDir + shortcutFolder;
+    shortcutFolder = state_.installFolder + shortcutFolder;
   }
   if (!system_.folderExists(uninstallFolder)) {
     createNotedFolder(system_, uninstallFolder, state_.createdFolders);
@@ -91,8 +91,8 @@ void FinishStep::placeUninstaller() {
   addLog(uninstaller);
 
   if (!shortcutFolder.empty()) {
-    const LinkResult made = createlink(system_, uninstaller, std::string(kUninstallShortcutName),
-                                       shortcutFolder, "", "", &state_.createdFolders);
+    const LinkResult made = createShortcut(system_, uninstaller, std::string(kUninstallShortcutName),
+                                           shortcutFolder, "", "", &state_.createdFolders);
     shortcutFolder = withTrailingSeparator(shortcutFolder);
     const std::string shortcut = shortcutFolder + std::string(kUninstallShortcutName) + ".lnk";
     // A shortcut the shell did not write is no item to remove later.

@@ -45,7 +45,7 @@ std::optional<std::string> tokenValue(const std::string& name, const SystemFolde
 
 std::span<const std::string_view> folderTokenNames() { return kTokenNames; }
 
-std::string convertfolders(std::string_view path, const SystemFolders& folders) {
+std::string resolveFolderTokens(std::string_view path, const SystemFolders& folders) {
   if (path.empty()) return {};
 
   std::string copy(path);

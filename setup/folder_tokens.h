@@ -32,6 +32,6 @@ std::span<const std::string_view> folderTokenNames();
 // "%Desktop%\Моя компания\x" becomes "<desktop folder>\Моя компания\x". Never fails; a path
 // without a token comes back without its single trailing "\", an unknown name stands for itself,
 // and a token whose folder is unknown (or the names "" and "error") means the Windows folder.
-std::string convertfolders(std::string_view path, const SystemFolders& folders);
+std::string resolveFolderTokens(std::string_view path, const SystemFolders& folders);
 
 }  // namespace qm::setup

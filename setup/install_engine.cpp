@@ -71,16 +71,16 @@ class InstallStep {
   void run() {
     // A cancel confirmed in the timer's delay, before anything was installed, stands: nothing
     // is installed afterwards behind the finish page.
-    if (state_.CancelRequested) {
+    if (state_.cancelRequested) {
       system_.deleteFile(std::string(package::kTemporaryDataFileName));
       showCancelled();
       return;
     }
-    if (!system_.fileExists(state_.DataFileName)) {
+    if (!system_.fileExists(state_.dataFileName)) {
       endProgram("Временный файл не найден, установка прервана!");
       return;
     }
-    dataFile_ = platform::openFileReader(system_, state_.DataFileName);
+    dataFile_ = platform::openFileReader(system_, state_.dataFileName);
     if (!dataFile_) {
       endProgram("Временный файл недоступен, установка прервана!");
       return;
@@ -96,16 +96,16 @@ class InstallStep {
 
     // The program to start: a path made absolute by its folder token stays as it is.
     std::string& program = state_.settings[Setting::ProgramToStart];
-    if (program.find(":\\") == std::string::npos) program = state_.InstallDir + program;
+    if (program.find(":\\") == std::string::npos) program = state_.installFolder + program;
 
     folders_ = systemFoldersOf(system_);
     cutter_.emplace(*dataFile_);
     installRecords();
-    if (!state_.CancelRequested) installRegistryValues();
+    if (!state_.cancelRequested) installRegistryValues();
 
     closeFiles();
     system_.deleteFile(std::string(package::kTemporaryDataFileName));
-    if (state_.CancelRequested) {
+    if (state_.cancelRequested) {
       showCancelled();
     } else {
       showCompleted();
@@ -151,10 +151,10 @@ class InstallStep {
     }
   }
 
-  // InstallDir := setting 4, made when it is missing. False after the program was asked to end.
+  // installFolder := setting 4, made when it is missing. False after the program was asked to end.
   bool prepareInstallFolder() {
-    state_.InstallDir = state_.settings[Setting::DefaultInstallFolder];
-    const std::string& folder = state_.InstallDir;
+    state_.installFolder = state_.settings[Setting::DefaultInstallFolder];
+    const std::string& folder = state_.installFolder;
     if (!system_.folderExists(folder)) {
       if (folder.empty()) return abandon("Папка для установки недоступна, установка прервана!");
       if (!createNotedFolder(system_, folder, state_.createdFolders)) {
@@ -164,7 +164,7 @@ class InstallStep {
         return abandon("Папка для установки недоступна, установка прервана!");
       }
     }
-    state_.InstallDir = withTrailingSeparator(state_.InstallDir);
+    state_.installFolder = withTrailingSeparator(state_.installFolder);
     return true;
   }
 
@@ -175,11 +175,11 @@ class InstallStep {
     return false;
   }
 
-  // A project path on this machine: a folder token through convertfolders, anything else
+  // A project path on this machine: a folder token through resolveFolderTokens, anything else
   // behind the installation folder.
   std::string resolve(const std::string& projectPath) const {
-    if (projectPath.find('%') != std::string::npos) return convertfolders(projectPath, folders_);
-    return state_.InstallDir + projectPath;
+    if (projectPath.find('%') != std::string::npos) return resolveFolderTokens(projectPath, folders_);
+    return state_.installFolder + projectPath;
   }
 
   void installRecords() {
@@ -191,23 +191,23 @@ class InstallStep {
         continue;
       }
       installFile(*record);
-      if (state_.CancelRequested) return;
+      if (state_.cancelRequested) return;
     }
   }
 
   void installShortcut(const std::string& entry) {
     if (containsAny(entry, kDesktopTokens)) {
-      state_.DesktopLinks.push_back(entry);
+      state_.desktopShortcutEntries.push_back(entry);
       advanceProgress();
       return;
     }
     if (containsAny(entry, kMenuTokens)) {
-      state_.MenuLinks.push_back(entry);
+      state_.menuShortcutEntries.push_back(entry);
       advanceProgress();
       return;
     }
-    const NewLinkResult link =
-        newlink(system_, folders_, state_.InstallDir, entry, &state_.createdFolders);
+    const EntryShortcutResult link =
+        createEntryShortcut(system_, folders_, state_.installFolder, entry, &state_.createdFolders);
     addLog(link.logLine);
     // A shortcut made now does not move the bar; one that failed does.
     if (link.result != LinkResult::Created) advanceProgress();
@@ -269,7 +269,7 @@ class InstallStep {
     ChosenRoot root;
     std::string rootText;
     std::string subkey;
-    while (!state_.CancelRequested) {
+    while (!state_.cancelRequested) {
       std::optional<package::RegistryLine> line;
       if (!readPackage([&] { line = reading_->nextRegistryLine(); }) || !line) return;
       if (const auto* key = std::get_if<package::RegistryKeyLine>(&*line)) {
@@ -293,13 +293,13 @@ class InstallStep {
   bool writeValue(ChosenRoot root, const std::string& subkey,
                   const package::RegistryValueLine& value) {
     if (value.type == "string") {
-      return saveSTR(system_, root, subkey, value.name, value.data) &&
-             getstr(system_, root, subkey, value.name) == value.data;
+      return writeRegistryString(system_, root, subkey, value.name, value.data) &&
+             readRegistryString(system_, root, subkey, value.name) == value.data;
     }
     if (value.type == "dword") {
       const std::optional<std::int32_t> number = decimalInt32(value.data);
-      return number && saveDWORD(system_, root, subkey, value.name, *number) &&
-             getDWORD(system_, root, subkey, value.name) == *number;
+      return number && writeRegistryDword(system_, root, subkey, value.name, *number) &&
+             readRegistryDword(system_, root, subkey, value.name) == *number;
     }
     return true;
   }
@@ -321,10 +321,10 @@ class InstallStep {
       }
     }
     const package::InstallationSettings& settings = state_.settings;
-    if (settings.has(Flag::ConfirmDesktopShortcuts) && !state_.DesktopLinks.empty()) {
+    if (settings.has(Flag::ConfirmDesktopShortcuts) && !state_.desktopShortcutEntries.empty()) {
       pages.desktopShortcuts.enabled = true;
     }
-    if (settings.has(Flag::ConfirmStartMenuShortcuts) && !state_.MenuLinks.empty()) {
+    if (settings.has(Flag::ConfirmStartMenuShortcuts) && !state_.menuShortcutEntries.empty()) {
       pages.menuShortcuts.enabled = true;
     }
     if (settings.has(Flag::RunProgram) && system_.fileExists(settings[Setting::ProgramToStart])) {
@@ -353,11 +353,11 @@ class InstallStep {
 InstallEngine::InstallEngine(platform::System& system, SetupUi& ui, SetupState& state)
     : system_(system), ui_(ui), state_(state) {}
 
-void InstallEngine::Timer2Timer() {
-  if (state_.InstallStarted) return;
-  state_.InstallStarted = true;
-  state_.DesktopLinks.clear();
-  state_.MenuLinks.clear();
+void InstallEngine::runInstallStep() {
+  if (state_.installStarted) return;
+  state_.installStarted = true;
+  state_.desktopShortcutEntries.clear();
+  state_.menuShortcutEntries.clear();
   state_.createdFolders.clear();
   InstallStep(system_, ui_, state_).run();
 }

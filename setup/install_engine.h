@@ -18,11 +18,11 @@ class InstallEngine {
   InstallEngine(platform::System& system, SetupUi& ui, SetupState& state);
 
   // The install step: run by the first tick of the install page's one-second timer Timer2, which
-  // the window disables before calling. Runs once per start of the wizard (InstallStarted).
+  // the window disables before calling. Runs once per start of the wizard.
   // Reads settings 4 and 10 as the welcome step left them, and the install bar as the welcome
   // step set it. Ends on the finish page, with its options set; or, when the data file or the
   // installation folder is unusable, with a message and the program asked to end.
-  void Timer2Timer();
+  void runInstallStep();
 
   // "Отмена" on the install page, and a click on its progress bar: asks, then rolls back every
   // item of the install log, removes the folders the step made that became empty and turns to
@@ -30,7 +30,7 @@ class InstallEngine {
   // exactly what could not be removed. Runs inside the install step's pump when the step is
   // running (the step then stops before its next item), or before the step began (it then never
   // runs).
-  void cxButton15Click();
+  void cancelInstallation();
 
  private:
   platform::System& system_;

@@ -33,18 +33,18 @@ void Removal::setSelected(std::size_t index, bool selected) {
   state_.removal.items.at(index).selected = selected;
 }
 
-void Removal::cxButton24Click() {
+void Removal::clearSelection() {
   for (RemovalItem& item : state_.removal.items) item.selected = false;
   ui_.removalListChanged();
 }
 
-void Removal::cxButton25Click() {
-  cxButton24Click();
+void Removal::selectAll() {
+  clearSelection();
   for (RemovalItem& item : state_.removal.items) item.selected = true;
   ui_.removalListChanged();
 }
 
-void Removal::cxButton22Click() {
+void Removal::confirmRemovalSelection() {
   if (!ui_.askYesNo("Удалить все выбранные файлы и значения реестра из системы?",
                     "Подтверждение")) {
     return;
@@ -58,7 +58,7 @@ void Removal::cxButton22Click() {
   ui_.showPage(WizardPage::removal);
 }
 
-void Removal::Timer3Timer() {
+void Removal::runRemovalStep() {
   root_.reset();
   RemovalState& removal = state_.removal;
   const std::size_t count = removal.items.size();
@@ -91,9 +91,9 @@ bool Removal::removeItem(const std::string& item) {
   if (isRegistryLine(item)) {
     const RegistryLineParts parts = splitRegistryLine(item);
     root_ = chooseRoot(root_, parts.rootName);
-    Deletevalue(system_, root_, parts.subkeyPath, parts.valueName);
+    deleteRegistryValue(system_, root_, parts.subkeyPath, parts.valueName);
     // A value whose key is gone counts as removed.
-    return !ValueExists(system_, root_, parts.subkeyPath, parts.valueName);
+    return !registryValueExists(system_, root_, parts.subkeyPath, parts.valueName);
   }
   return system_.deleteFile(item);
 }
@@ -105,7 +105,7 @@ void Removal::addReportLine(std::string_view outcome, const std::string& item) {
   ui_.addMemoLine(Memo::removalReport, line);
 }
 
-void Removal::cxButton28Click() {
+void Removal::saveReport() {
   const std::optional<std::string> chosen = ui_.saveDialog(std::string(kReportFilter));
   if (!chosen) return;
   std::string path = *chosen;

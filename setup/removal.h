@@ -34,18 +34,18 @@ class Removal {
   // The user's selection in the list (Ctrl-click, Shift-click, right-click).
   void setSelected(std::size_t index, bool selected);
   // "Снять выделение".
-  void cxButton24Click();
+  void clearSelection();
   // "Выделить все": the selection is emptied, then every item is added, first to last.
-  void cxButton25Click();
+  void selectAll();
   // "Далее" on the selection page: asks, then sets the removal bar to the number of selected
   // items and turns to the removal page (whose show handler arms Timer3).
-  void cxButton22Click();
+  void confirmRemovalSelection();
   // The removal step, run by the first tick of Timer3 (the window disables it first). Ends on
   // the removal finish page with the report in its memo.
-  void Timer3Timer();
+  void runRemovalStep();
   // "Сохранить отчет об удалении": the report as a text file, ".txt" added unless the chosen
   // name ends with exactly that.
-  void cxButton28Click();
+  void saveReport();
 
  private:
   // Deletes one selected item; true when it is gone.

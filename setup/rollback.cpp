@@ -13,13 +13,13 @@
 
 namespace qm::setup {
 
-void InstallEngine::cxButton15Click() {
+void InstallEngine::cancelInstallation() {
   if (!ui_.askYesNo("Отменить установку?", "Подтверждение")) return;
-  state_.CancelRequested = true;
+  state_.cancelRequested = true;
   // Confirmed before the step began: the step never runs in this wizard, and the unpacked data
   // file that it would have deleted at its end goes now.
-  if (!state_.InstallStarted) {
-    state_.InstallStarted = true;
+  if (!state_.installStarted) {
+    state_.installStarted = true;
     system_.deleteFile(std::string(package::kTemporaryDataFileName));
   }
   std::vector<std::string> folders;
@@ -38,8 +38,8 @@ void InstallEngine::cxButton15Click() {
     } else if (isRegistryLine(line)) {
       const RegistryLineParts parts = splitRegistryLine(line);
       root = chooseRoot(root, parts.rootName);
-      Deletevalue(system_, root, parts.subkeyPath, parts.valueName);
-      removed = !ValueExists(system_, root, parts.subkeyPath, parts.valueName);
+      deleteRegistryValue(system_, root, parts.subkeyPath, parts.valueName);
+      removed = !registryValueExists(system_, root, parts.subkeyPath, parts.valueName);
     } else {
       removed = system_.deleteFile(line);
     }

@@ -6,20 +6,20 @@ RunModeChoice chooseRunMode(const FolderProbe& folder) {
   RunModeChoice choice;
   if (folder.exists("setup.info") && folder.exists("setup.pak")) {
     if (!folder.canOpen("setup.info")) {
-      return {RunMode::None, "Файл setup.info недоступен, установка прервана!"};
+      return {SetupMode::None, "Файл setup.info недоступен, установка прервана!"};
     }
     if (!folder.canOpen("setup.pak")) {
-      return {RunMode::None, "Файл setup.pak недоступен, установка прервана!"};
+      return {SetupMode::None, "Файл setup.pak недоступен, установка прервана!"};
     }
-    choice.mode = RunMode::Installation;
+    choice.mode = SetupMode::Installation;
   }
   if (folder.exists("Uninstall.info")) {
     if (!folder.canOpen("Uninstall.info")) {
-      return {RunMode::None, "Файл Uninstall.info недоступен, удаление прервано!"};
+      return {SetupMode::None, "Файл Uninstall.info недоступен, удаление прервано!"};
     }
-    choice.mode = RunMode::Removal;
+    choice.mode = SetupMode::Removal;
   }
-  if (choice.mode == RunMode::None) {
+  if (choice.mode == SetupMode::None) {
     choice.fatalMessage = "Не найдены файлы, необходимые для работы программы!";
   }
   return choice;

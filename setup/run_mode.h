@@ -6,10 +6,10 @@
 
 namespace qm::setup {
 
-enum class RunMode { None = 0, Installation = 1, Removal = 2 };
+enum class SetupMode { None = 0, Installation = 1, Removal = 2 };
 
 struct RunModeChoice {
-  RunMode mode = RunMode::None;
+  SetupMode mode = SetupMode::None;
   // Empty when a mode was chosen; otherwise the message to show before the program ends.
   std::string fatalMessage;
 };

@@ -28,12 +28,12 @@ std::string withTrailingSeparator(std::string folder) {
   return folder;
 }
 
-// A project path as a machine path: a token through convertfolders, anything else behind the
+// A project path as a machine path: a token through resolveFolderTokens, anything else behind the
 // installation folder.
 std::string resolveProjectPath(const std::string& path, const SystemFolders& folders,
-                               const std::string& installDir) {
-  if (path.find('%') != std::string::npos) return convertfolders(path, folders);
-  return installDir + path;
+                               const std::string& installFolder) {
+  if (path.find('%') != std::string::npos) return resolveFolderTokens(path, folders);
+  return installFolder + path;
 }
 
 // Takes the text up to the next marker off the front of `rest`, marker included.
@@ -69,35 +69,35 @@ std::string rootName(RegistryRoot root) { return platform::registryRootName(root
 
 // --- Registry helpers -------------------------------------------------------------------------
 
-bool saveSTR(System& system, ChosenRoot root, const std::string& subkey,
-             const std::string& valueName, const std::string& data) {
+bool writeRegistryString(System& system, ChosenRoot root, const std::string& subkey,
+                         const std::string& valueName, const std::string& data) {
   return root && system.writeString(*root, subkey, valueName, data);
 }
 
-bool saveDWORD(System& system, ChosenRoot root, const std::string& subkey,
-               const std::string& valueName, std::int32_t data) {
+bool writeRegistryDword(System& system, ChosenRoot root, const std::string& subkey,
+                        const std::string& valueName, std::int32_t data) {
   return root && system.writeDword(*root, subkey, valueName, static_cast<std::uint32_t>(data));
 }
 
-std::string getstr(System& system, ChosenRoot root, const std::string& subkey,
-                   const std::string& valueName) {
+std::string readRegistryString(System& system, ChosenRoot root, const std::string& subkey,
+                               const std::string& valueName) {
   if (!root) return {};
   return system.readString(*root, subkey, valueName).value_or(std::string());
 }
 
-std::int32_t getDWORD(System& system, ChosenRoot root, const std::string& subkey,
-                      const std::string& valueName) {
+std::int32_t readRegistryDword(System& system, ChosenRoot root, const std::string& subkey,
+                               const std::string& valueName) {
   if (!root) return 0;
   return static_cast<std::int32_t>(system.readDword(*root, subkey, valueName).value_or(0));
 }
 
-bool ValueExists(System& system, ChosenRoot root, const std::string& subkey,
-                 const std::string& valueName) {
+bool registryValueExists(System& system, ChosenRoot root, const std::string& subkey,
+                         const std::string& valueName) {
   return root && system.valueExists(*root, subkey, valueName);
 }
 
-void Deletevalue(System& system, ChosenRoot root, const std::string& subkey,
-                 const std::string& valueName) {
+void deleteRegistryValue(System& system, ChosenRoot root, const std::string& subkey,
+                         const std::string& valueName) {
   if (root) system.deleteValue(*root, subkey, valueName);
 }
 
@@ -106,16 +106,16 @@ SystemFolders systemFoldersOf(System& system) {
   folders.windowsFolder = system.windowsFolder();
   folders.systemFolder = system.systemFolder();
   folders.shellFolder = [&system](RegistryRoot root, const std::string& name) {
-    return getstr(system, root, std::string(kShellFoldersKey), name);
+    return readRegistryString(system, root, std::string(kShellFoldersKey), name);
   };
   return folders;
 }
 
 // --- Shortcuts --------------------------------------------------------------------------------
 
-LinkResult createlink(System& system, const std::string& target, const std::string& name,
-                      const std::string& folder, const std::string& arguments,
-                      const std::string& description, std::vector<std::string>* createdFolders) {
+LinkResult createShortcut(System& system, const std::string& target, const std::string& name,
+                          const std::string& folder, const std::string& arguments,
+                          const std::string& description, std::vector<std::string>* createdFolders) {
   if (!system.folderExists(folder) && createdFolders) {
     createNotedFolder(system, folder, *createdFolders);
     if (!system.folderExists(folder)) return LinkResult::FolderUnavailable;
@@ -164,19 +164,19 @@ ShortcutEntry splitShortcutEntry(std::string_view entry) {
   return fields;
 }
 
-NewLinkResult newlink(System& system, const SystemFolders& folders, const std::string& installDir,
-                      std::string_view entry, std::vector<std::string>* createdFolders) {
+EntryShortcutResult createEntryShortcut(System& system, const SystemFolders& folders, const std::string& installFolder,
+                                        std::string_view entry, std::vector<std::string>* createdFolders) {
   const ShortcutEntry fields = splitShortcutEntry(entry);
-  const std::string folder = resolveProjectPath(fields.folder, folders, installDir);
-  const std::string target = resolveProjectPath(fields.target, folders, installDir);
+  const std::string folder = resolveProjectPath(fields.folder, folders, installFolder);
+  const std::string target = resolveProjectPath(fields.target, folders, installFolder);
 
   if (!system.folderExists(folder) &&
       !(createdFolders ? createNotedFolder(system, folder, *createdFolders)
                        : system.createFolder(folder))) {
     return {LinkResult::FolderUnavailable, std::string(kErrorPrefix) + fields.remainder};
   }
-  const LinkResult result = createlink(system, target, fields.name, folder, fields.arguments,
-                                       fields.description, createdFolders);
+  const LinkResult result = createShortcut(system, target, fields.name, folder, fields.arguments,
+                                           fields.description, createdFolders);
   const std::string shortcutPath = withTrailingSeparator(folder) + fields.name;
   if (result == LinkResult::Created) return {result, shortcutPath};
   // The shortcut was not written: say so, rather than listing a file that is not there.
@@ -188,19 +188,19 @@ NewLinkResult newlink(System& system, const SystemFolders& folders, const std::s
 
 // --- Folders and version ----------------------------------------------------------------------
 
-void removedirs(System& system, const std::string& folder) {
+void removeEmptyFolders(System& system, const std::string& folder) {
   if (const auto entries = system.listFolder(folder)) {
     for (const FolderEntry& entry : *entries) {
       const std::string path = platform::joinPath(folder, entry.name);
       const auto attributes = system.attributes(path);
       if (attributes && attributes->readOnly) system.setAttributes(path, FileAttributes{});
-      if (entry.isFolder) removedirs(system, path);
+      if (entry.isFolder) removeEmptyFolders(system, path);
     }
   }
   system.deleteFolder(folder);
 }
 
-bool checkos(System& system, package::Flag flag) {
+bool windowsMatchesFlag(System& system, package::Flag flag) {
   const std::optional<package::WindowsVersion> accepted = package::windowsVersionOf(flag);
   if (!accepted) return false;
   const platform::OsVersion version = system.osVersion();

@@ -35,27 +35,27 @@ std::string rootName(RegistryRoot root);
 // Subkey paths are relative to the root, without leading or trailing "\".
 
 // Writes a REG_SZ value, creating the key with all missing levels; true when written.
-bool saveSTR(System& system, ChosenRoot root, const std::string& subkey,
-             const std::string& valueName, const std::string& data);
+bool writeRegistryString(System& system, ChosenRoot root, const std::string& subkey,
+                         const std::string& valueName, const std::string& data);
 // Writes a REG_DWORD value (the number's 32 bits), creating the key; true when written.
-bool saveDWORD(System& system, ChosenRoot root, const std::string& subkey,
-               const std::string& valueName, std::int32_t data);
+bool writeRegistryDword(System& system, ChosenRoot root, const std::string& subkey,
+                        const std::string& valueName, std::int32_t data);
 // A string or expandable-string value (unexpanded); "" when missing, of another type or
 // unreadable. The key is opened for reading only.
-std::string getstr(System& system, ChosenRoot root, const std::string& subkey,
-                   const std::string& valueName);
+std::string readRegistryString(System& system, ChosenRoot root, const std::string& subkey,
+                               const std::string& valueName);
 // A DWORD value as a signed number; 0 when missing, of another type or unreadable.
-std::int32_t getDWORD(System& system, ChosenRoot root, const std::string& subkey,
-                      const std::string& valueName);
-bool ValueExists(System& system, ChosenRoot root, const std::string& subkey,
-                 const std::string& valueName);
-// Deletes the value when the key can be opened; never creates the key. Ask ValueExists whether
+std::int32_t readRegistryDword(System& system, ChosenRoot root, const std::string& subkey,
+                               const std::string& valueName);
+bool registryValueExists(System& system, ChosenRoot root, const std::string& subkey,
+                         const std::string& valueName);
+// Deletes the value when the key can be opened; never creates the key. Ask registryValueExists whether
 // it went.
-void Deletevalue(System& system, ChosenRoot root, const std::string& subkey,
-                 const std::string& valueName);
+void deleteRegistryValue(System& system, ChosenRoot root, const std::string& subkey,
+                         const std::string& valueName);
 
 // The machine's folders for the folder tokens: the Windows and system folders (asked once) and
-// the Shell Folders values read with getstr.
+// the Shell Folders values read with readRegistryString.
 SystemFolders systemFoldersOf(System& system);
 
 // --- Shortcuts --------------------------------------------------------------------------------
@@ -74,10 +74,10 @@ enum class LinkResult {
 // ".lnk"), creating the folder level by level when it is missing. The shortcut's working folder
 // is the target's folder; nothing but target, arguments, working folder and description is set.
 // The folders made on the way are noted in `createdFolders` when it is given.
-LinkResult createlink(System& system, const std::string& target, const std::string& name,
-                      const std::string& folder, const std::string& arguments,
-                      const std::string& description,
-                      std::vector<std::string>* createdFolders = nullptr);
+LinkResult createShortcut(System& system, const std::string& target, const std::string& name,
+                          const std::string& folder, const std::string& arguments,
+                          const std::string& description,
+                          std::vector<std::string>* createdFolders = nullptr);
 
 // The fields of an encoded shortcut entry: "?link?" and five fields each ended by "?link?".
 struct ShortcutEntry {
@@ -94,7 +94,7 @@ struct ShortcutEntry {
 // text, and the fields after it are empty.
 ShortcutEntry splitShortcutEntry(std::string_view entry);
 
-struct NewLinkResult {
+struct EntryShortcutResult {
   LinkResult result = LinkResult::Created;
   // The install log line: the shortcut file's path; "Ошибка:" and the entry's remainder when
   // the folder could not be made; "Ошибка:" and the shortcut file's path when no file was written.
@@ -102,10 +102,10 @@ struct NewLinkResult {
 };
 
 // Makes the shortcut of an encoded entry. Its folder and target are resolved: with a "%"
-// anywhere through convertfolders, otherwise behind `installDir` (which ends with "\"). The
+// anywhere through resolveFolderTokens, otherwise behind `installFolder` (which ends with "\"). The
 // folders made on the way are noted in `createdFolders` when it is given.
-NewLinkResult newlink(System& system, const SystemFolders& folders, const std::string& installDir,
-                      std::string_view entry, std::vector<std::string>* createdFolders = nullptr);
+EntryShortcutResult createEntryShortcut(System& system, const SystemFolders& folders, const std::string& installFolder,
+                                        std::string_view entry, std::vector<std::string>* createdFolders = nullptr);
 
 // --- Folders and version ----------------------------------------------------------------------
 
@@ -113,10 +113,10 @@ NewLinkResult newlink(System& system, const SystemFolders& folders, const std::s
 // become empty. Files are never deleted; the read-only mark of every file and folder met is
 // cleared. Failures are ignored. A cancel and the removal do not use it: they take away only the
 // folders an installation made (created_folders.h).
-void removedirs(System& system, const std::string& folder);
+void removeEmptyFolders(System& system, const std::string& folder);
 
 // Whether the running Windows, by major and minor version, is the one the flag accepts
 // (package::windowsVersionOf); false for every flag that names no system.
-bool checkos(System& system, package::Flag flag);
+bool windowsMatchesFlag(System& system, package::Flag flag);
 
 }  // namespace qm::setup

@@ -56,23 +56,23 @@ inline constexpr std::string_view kCancelledText =
 // shows them when the install page is entered.
 struct InstallPageControls {
   // The install page.
-  bool cancelButtonVisible = true;   // cxButton15 "Отмена"
-  bool nextButtonVisible = false;    // cxButton19 "Далее"
-  bool detailsButtonVisible = true;  // cxButton16 "Подробнее"
+  bool cancelButtonVisible = true;   // "Отмена"
+  bool nextButtonVisible = false;    // "Далее"
+  bool detailsButtonVisible = true;  // "Подробнее"
   bool installLogVisible = false;    // cxMemo3, switched by "Подробнее"
   // The finish page.
-  std::string finishTitle{kFinishTitle};  // cxLabel7
-  std::string finishText{kFinishText};    // Label16
-  // Label14: the display form of setting 7 once the welcome step has put it there.
+  std::string finishTitle{kFinishTitle};
+  std::string finishText{kFinishText};
+  // The display form of setting 7 once the welcome step has put it there.
   std::string siteLabel{kSitePlaceholder};
   bool siteVisible = false;       // Label14 and its heading Label15
-  bool backButtonVisible = true;  // cxButton18 "Назад"
-  FinishOption desktopShortcuts;  // CheckBox5 "Cоздать ярлыки на рабочем столе"
-  FinishOption menuShortcuts;  // CheckBox6 "Создать ярлыки в главном меню"
-  FinishOption launchProgram{true, false, false};  // CheckBox7 "Запустить программу"
+  bool backButtonVisible = true;  // "Назад"
+  FinishOption desktopShortcuts;  // "Cоздать ярлыки на рабочем столе"
+  FinishOption menuShortcuts;  // "Создать ярлыки в главном меню"
+  FinishOption launchProgram{true, false, false};  // "Запустить программу"
 };
 
-// One item of the removal selection list (TreeView1): a line of "Uninstall.info".
+// One item of the removal selection list: a line of "Uninstall.info".
 struct RemovalItem {
   std::string text;
   bool selected = false;
@@ -82,38 +82,38 @@ struct RemovalItem {
 struct RemovalState {
   // In display order: sorted by text once, when the list is loaded.
   std::vector<RemovalItem> items;
-  // The lines of the removal report (cxMemo4), one per item.
+  // The lines of the removal report, one per item.
   std::vector<std::string> report;
-  ProgressBar progress;  // cxProgressBar1
+  ProgressBar progress;
   // The folders the installation made, as the removal list noted them.
   std::vector<std::string> createdFolders;
 };
 
 struct SetupState {
-  qm::setup::RunMode RunMode = qm::setup::RunMode::None;
+  qm::setup::SetupMode runMode = qm::setup::SetupMode::None;
 
   // --- Read from the package at start ---------------------------------------------------------
   // Each setting's first physical line.
   package::InstallationSettings settings;
   std::vector<std::string> licenceLines;      // every line of setting 5
   std::vector<std::string> descriptionLines;  // every line of setting 6
-  std::string SizeText;
-  std::string SizeUnit;
-  std::string DataFileName;
-  std::uint32_t EntryCount = 0;
+  std::string sizeText;
+  std::string sizeUnit;
+  std::string dataFileName;
+  std::uint32_t entryCount = 0;
 
   // --- The install step -----------------------------------------------------------------------
-  bool InstallStarted = false;
-  bool CancelRequested = false;
-  std::string InstallDir;
-  std::vector<std::string> DesktopLinks;
-  std::vector<std::string> MenuLinks;
+  bool installStarted = false;
+  bool cancelRequested = false;
+  std::string installFolder;
+  std::vector<std::string> desktopShortcutEntries;
+  std::vector<std::string> menuShortcutEntries;
   // Every folder the install and finish steps made, in the order made, each ending with "\":
   // what a cancel and the removal may take away again once it is empty.
   std::vector<std::string> createdFolders;
   // The install log, one line per installed item or failure; saved as "Uninstall.info".
   std::vector<std::string> installLog;
-  ProgressBar installProgress;  // ProgressBar1
+  ProgressBar installProgress;
   InstallPageControls installPages;
 
   // --- Removal --------------------------------------------------------------------------------

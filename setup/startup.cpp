@@ -81,15 +81,15 @@ std::string freeSpaceMessage(const ShortSize& size) {
 Startup::Startup(platform::System& system, SetupUi& ui, SetupState& state)
     : system_(system), ui_(ui), state_(state) {}
 
-WizardCreation Startup::FormCreate() {
-  state_.RunMode = RunMode::None;
+WizardCreation Startup::windowCreated() {
+  state_.runMode = SetupMode::None;
   const RunModeChoice choice = chooseRunMode(probeOf(system_));
-  if (choice.mode == RunMode::None) {
+  if (choice.mode == SetupMode::None) {
     ui_.showMessage(choice.fatalMessage, "Ошибка", MessageIcon::Error);
     ui_.endProgram();
     return {};
   }
-  state_.RunMode = choice.mode;
+  state_.runMode = choice.mode;
   WizardCreation creation{choice.mode, std::nullopt};
   if (system_.fileExists("setup.jpg")) {
     creation.wizardPicture = "setup.jpg";
@@ -99,13 +99,13 @@ WizardCreation Startup::FormCreate() {
   return creation;
 }
 
-WizardStart Startup::FormShow() {
-  switch (state_.RunMode) {
-    case RunMode::Installation:
+WizardStart Startup::windowShown() {
+  switch (state_.runMode) {
+    case SetupMode::Installation:
       return startInstallation();
-    case RunMode::Removal:
+    case SetupMode::Removal:
       return startRemoval();
-    case RunMode::None:
+    case SetupMode::None:
       break;
   }
   return {};
@@ -129,8 +129,8 @@ WizardStart Startup::startInstallation() {
     const package::TotalSize total = reading.totalSize();
     const std::int64_t freeSpace = system_.freeDiskSpace();
     const ShortSize size = shortenSize(total.digits);
-    state_.SizeText = size.digits;
-    state_.SizeUnit = size.unit;
+    state_.sizeText = size.digits;
+    state_.sizeUnit = size.unit;
     // The reader keeps the total within the signed 64-bit range; unknown free space is -1, so it
     // refuses every package.
     if (freeSpace < static_cast<std::int64_t>(total.bytes)) return refuse(freeSpaceMessage(size));
@@ -142,14 +142,14 @@ WizardStart Startup::startInstallation() {
         return ended;
       }
     } else {
-      state_.DataFileName = kDataFile;
+      state_.dataFileName = kDataFile;
     }
 
     // Halved, less two, kept as the unsigned 32-bit number the install bar takes: a package
     // without records gives 4294967295.
-    state_.EntryCount = static_cast<std::uint32_t>(reading.recordLineCount() / 2 - 2);
+    state_.entryCount = static_cast<std::uint32_t>(reading.recordLineCount() / 2 - 2);
 
-    if (!system_.openForReading(state_.DataFileName)) {
+    if (!system_.openForReading(state_.dataFileName)) {
       return refuse("Временный файл недоступен, установка прервана!");
     }
 
@@ -165,7 +165,7 @@ WizardStart Startup::startInstallation() {
 
   bool windowsAccepted = false;
   for (const Flag flag : package::kSystemFlags) {
-    if (state_.settings.has(flag) && checkos(system_, flag)) windowsAccepted = true;
+    if (state_.settings.has(flag) && windowsMatchesFlag(system_, flag)) windowsAccepted = true;
   }
   if (!windowsAccepted) {
     return refuse(
@@ -217,7 +217,7 @@ bool Startup::unpackDataFile(std::uint64_t expectedSize) {
     return false;
   }
 
-  state_.DataFileName = kTemporaryDataFile;
+  state_.dataFileName = kTemporaryDataFile;
   const std::optional<platform::FileAttributes> attributes =
       system_.fileExists(kTemporaryDataFile) ? system_.attributes(kTemporaryDataFile)
                                              : std::nullopt;

@@ -20,7 +20,7 @@
 
 namespace qm::setup {
 
-// The welcome page's text (Label1) as designed; start-up puts the program's name and version in
+// The welcome page's text as designed; start-up puts the program's name and version in
 // place of "%program%".
 inline constexpr std::string_view kWelcomeText =
     "Вас приветствует Quillmaker Wizard, он поможет вам установить программу %program% на ваш "
@@ -44,8 +44,8 @@ std::string freeSpaceMessage(const ShortSize& size);
 
 // What the window does when it is created.
 struct WizardCreation {
-  RunMode mode = RunMode::None;
-  // The picture for the welcome page (Image1) and, copied from it, the other pages of the page
+  SetupMode mode = SetupMode::None;
+  // The picture for the welcome page and, copied from it, the other pages of the page
   // set: "setup.jpg" when it exists, otherwise "setup.bmp" when it exists. One that cannot be
   // loaded is ignored and the built-in picture stays.
   std::optional<std::string> wizardPicture;
@@ -55,7 +55,7 @@ struct WizardCreation {
 struct WizardStart {
   // A check failed: its message was shown and the program asked to end; no page is shown.
   bool programEnds = false;
-  // Installation: the welcome text (Label1), now visible, with the program's name in it.
+  // Installation: the welcome text, now visible, with the program's name in it.
   std::string welcomeText;
   // Installation: the tabs of the licence and description pages are hidden when their
   // setting is empty.
@@ -75,16 +75,16 @@ class Startup {
  public:
   Startup(platform::System& system, SetupUi& ui, SetupState& state);
 
-  // The wizard window's creation: sets RunMode from the files in the current folder ("Uninstall.
+  // The wizard window's creation: sets SetupMode from the files in the current folder ("Uninstall.
   // info" means removal and wins over "setup.info" with "setup.pak", which means installation).
   // When neither set is usable, shows the message and asks the program to end.
-  WizardCreation FormCreate();
+  WizardCreation windowCreated();
 
   // The wizard window's first show. Installation: the checks in their order, then the settings,
   // licence and description memos, size text, data file name and record count are in the state.
   // Removal: the removal list is loaded into the selection list. Then the window makes the page
   // set visible and shows its first page.
-  WizardStart FormShow();
+  WizardStart windowShown();
 
  private:
   WizardStart startInstallation();
@@ -101,7 +101,7 @@ class Startup {
 };
 
 // Opens the music file and starts playing it; nothing when either fails. With a player the music
-// is available and on (MusicAvailable, MusicOn) and its loop timer runs; without, no music icon
+// is available and on and its loop timer runs; without, no music icon
 // is shown.
 std::unique_ptr<platform::MediaPlayer> startMusic(platform::System& system,
                                                   const std::string& musicFile);

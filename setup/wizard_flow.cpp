@@ -103,11 +103,11 @@ WizardFlow::WizardFlow(platform::System& system, SetupUi& ui, SetupState& state)
 
 // --- The start ----------------------------------------------------------------------------------
 
-WizardCreation WizardFlow::FormCreate() { return Startup(system_, engineUi_, state_).FormCreate(); }
+WizardCreation WizardFlow::windowCreated() { return Startup(system_, engineUi_, state_).windowCreated(); }
 
-WizardStart WizardFlow::FormShow() {
-  WizardStart start = Startup(system_, engineUi_, state_).FormShow();
-  if (start.programEnds || state_.RunMode == RunMode::None) return start;
+WizardStart WizardFlow::windowShown() {
+  WizardStart start = Startup(system_, engineUi_, state_).windowShown();
+  if (start.programEnds || state_.runMode == SetupMode::None) return start;
   std::unique_ptr<platform::MediaPlayer> player;
   if (start.musicFile) player = startMusic(system_, *start.musicFile);
   begin(start, std::move(player));
@@ -116,7 +116,7 @@ WizardStart WizardFlow::FormShow() {
 
 void WizardFlow::begin(const WizardStart& start,
                        std::unique_ptr<platform::MediaPlayer> musicPlayer) {
-  if (state_.RunMode == RunMode::Removal) {
+  if (state_.runMode == SetupMode::Removal) {
     enterPage(WizardPage::removalWelcome);
     return;
   }
@@ -151,7 +151,7 @@ void WizardFlow::showPageEvent(WizardPage page) {
   if (isInstallPage(page)) setMusicIconsFromState();
   switch (page) {
     case WizardPage::installWelcome:
-      state_.InstallStarted = false;
+      state_.installStarted = false;
       break;
     case WizardPage::install:
       installStepTimer_ = true;
@@ -251,7 +251,7 @@ void WizardFlow::pressOnInstallPage(WizardPage page, WizardButton button) {
   }
   switch (page) {
     case WizardPage::installWelcome:
-      Button1Click();
+      nextFromWelcomePage();
       break;
     case WizardPage::licence:
       enterPage(hasDescription() ? WizardPage::description : WizardPage::folderChoice);
@@ -261,7 +261,7 @@ void WizardFlow::pressOnInstallPage(WizardPage page, WizardButton button) {
       break;
     case WizardPage::folderChoice:
       if (button == WizardButton::back) {
-        cxButton10Click();
+        backFromFolderPage();
       } else {
         readyPage_.path = pathLabel_;
         enterPage(WizardPage::ready);
@@ -271,14 +271,14 @@ void WizardFlow::pressOnInstallPage(WizardPage page, WizardButton button) {
       if (button == WizardButton::back) {
         enterPage(WizardPage::folderChoice);
       } else {
-        cxButton13Click();
+        nextFromReadyPage();
       }
       break;
     case WizardPage::install:
       if (button == WizardButton::cancel) {
-        InstallEngine(system_, engineUi_, state_).cxButton15Click();
+        InstallEngine(system_, engineUi_, state_).cancelInstallation();
       } else if (button == WizardButton::details) {
-        cxButton16Click();
+        toggleInstallLog();
       } else {
         enterPage(WizardPage::installFinish);
       }
@@ -287,7 +287,7 @@ void WizardFlow::pressOnInstallPage(WizardPage page, WizardButton button) {
       if (button == WizardButton::back) {
         enterPage(WizardPage::install);
       } else {
-        FinishStep(system_, engineUi_, state_).cxButton17Click();
+        FinishStep(system_, engineUi_, state_).finishInstallation();
       }
       break;
     default:
@@ -299,19 +299,19 @@ void WizardFlow::pressOnRemovalPage(WizardPage page, WizardButton button) {
   if (button == WizardButton::exit) {
     requestClose();
   } else if (button == WizardButton::saveReport) {
-    Removal(system_, engineUi_, state_).cxButton28Click();
+    Removal(system_, engineUi_, state_).saveReport();
   } else if (page == WizardPage::removalWelcome) {
     enterPage(WizardPage::removalSelection);
   } else if (page == WizardPage::removalSelection) {
-    Removal(system_, engineUi_, state_).cxButton22Click();
+    Removal(system_, engineUi_, state_).confirmRemovalSelection();
   }
 }
 
-void WizardFlow::Button1Click() {
+void WizardFlow::nextFromWelcomePage() {
   const SystemFolders folders = systemFoldersOf(system_);
   for (const Setting tokenSetting : kTokenSettings) {
     std::string& setting = state_.settings[tokenSetting];
-    if (!setting.empty()) setting = convertfolders(setting, folders);
+    if (!setting.empty()) setting = resolveFolderTokens(setting, folders);
   }
   const package::InstallationSettings& settings = state_.settings;
   if (!settings[Setting::DefaultInstallFolder].empty()) {
@@ -320,9 +320,9 @@ void WizardFlow::Button1Click() {
 
   readyPage_.program = settings[Setting::ProgramName] + " " + settings[Setting::ProgramVersion];
   readyPage_.vendor = settings[Setting::Vendor];
-  readyPage_.size = state_.SizeText + " " + state_.SizeUnit;
+  readyPage_.size = state_.sizeText + " " + state_.sizeUnit;
 
-  state_.installProgress.setMaximum(state_.EntryCount);
+  state_.installProgress.setMaximum(state_.entryCount);
   state_.installProgress.setPosition(0);
   ui_.showProgress(ProgressBarId::install, state_.installProgress);
 
@@ -342,7 +342,7 @@ void WizardFlow::Button1Click() {
   }
 }
 
-void WizardFlow::cxButton10Click() {
+void WizardFlow::backFromFolderPage() {
   if (hasDescription()) {
     enterPage(WizardPage::description);
   } else if (hasLicence()) {
@@ -352,13 +352,13 @@ void WizardFlow::cxButton10Click() {
   }
 }
 
-void WizardFlow::cxButton13Click() {
+void WizardFlow::nextFromReadyPage() {
   state_.installLog.clear();
   ui_.setMemoLines(Memo::installLog, state_.installLog);
   enterPage(WizardPage::install);
 }
 
-void WizardFlow::cxButton16Click() {
+void WizardFlow::toggleInstallLog() {
   bool& logVisible = state_.installPages.installLogVisible;
   logVisible = !logVisible;
   ui_.installControlsChanged();
@@ -385,7 +385,7 @@ void WizardFlow::installProgressBarClicked() {
   press(WizardButton::cancel);
 }
 
-void WizardFlow::Label14Click() {
+void WizardFlow::openVendorSite() {
   system_.shellOpen(state_.settings[Setting::WebSite], state_.wizardWindow);
 }
 
@@ -416,9 +416,9 @@ void WizardFlow::selectRemovalItem(std::size_t index, bool selected) {
   Removal(system_, engineUi_, state_).setSelected(index, selected);
 }
 
-void WizardFlow::clearRemovalSelection() { Removal(system_, engineUi_, state_).cxButton24Click(); }
+void WizardFlow::clearRemovalSelection() { Removal(system_, engineUi_, state_).clearSelection(); }
 
-void WizardFlow::selectAllRemovalItems() { Removal(system_, engineUi_, state_).cxButton25Click(); }
+void WizardFlow::selectAllRemovalItems() { Removal(system_, engineUi_, state_).selectAll(); }
 
 bool WizardFlow::timerRunning(WizardTimer timer) const {
   switch (timer) {
@@ -443,7 +443,7 @@ void WizardFlow::timerFired(WizardTimer timer) {
       installStepTimer_ = false;
       installStepRunning_ = true;
       try {
-        InstallEngine(system_, engineUi_, state_).Timer2Timer();
+        InstallEngine(system_, engineUi_, state_).runInstallStep();
       } catch (...) {
         installStepRunning_ = false;
         throw;
@@ -453,7 +453,7 @@ void WizardFlow::timerFired(WizardTimer timer) {
     case WizardTimer::removalStep:
       if (!removalStepTimer_ || openBoxes_ > 0) return;
       removalStepTimer_ = false;
-      Removal(system_, engineUi_, state_).Timer3Timer();
+      Removal(system_, engineUi_, state_).runRemovalStep();
       break;
     case WizardTimer::removalList:
       if (removalListTimer_) ui_.removalListChanged();

@@ -140,8 +140,8 @@ struct MusicIcons {
 // WizardFlow::timerRunning after every call into the flow and whenever a page is shown, and calls
 // WizardFlow::timerFired on their ticks.
 enum class WizardTimer {
-  installStep,  // Timer2: its first tick runs the install step
-  removalStep,  // Timer3: its first tick runs the removal step
+  installStep,  // its first tick runs the install step
+  removalStep,  // its first tick runs the removal step
   removalList,  // repaints the removal list while its page is shown
   musicLoop,    // starts the music again once it has played to its end
 };
@@ -154,10 +154,10 @@ class WizardFlow {
 
   // --- The start ------------------------------------------------------------------------------
   // The wizard window's creation: start-up's choice of the run mode and of the picture.
-  WizardCreation FormCreate();
+  WizardCreation windowCreated();
   // The wizard window's first show: start-up's checks; when they pass, the music is started
   // (when start-up found a file for it) and the flow begins.
-  WizardStart FormShow();
+  WizardStart windowShown();
   // Takes what start-up prepared and the music player that is already playing (none without
   // music): the welcome text, the tabs of the licence and description pages and the music state;
   // then turns the run mode's page set to its first page.
@@ -169,17 +169,17 @@ class WizardFlow {
   // The licence page's two choices. Refusing disables "Далее" and asks whether to leave.
   void acceptLicence();
   void refuseLicence();
-  // The folder browser opened by "Выбрать" (cxButton11) was closed: the confirmed folder, or
+  // The folder browser opened by "Выбрать" was closed: the confirmed folder, or
   // nothing when it was cancelled.
   void folderChosen(const std::optional<std::string>& folder);
   // A mouse button released over the install progress bar: the same as pressing "Отмена".
   void installProgressBarClicked();
-  // The site label (Label14) of the finish page: opens setting 7 as stored.
-  void Label14Click();
+  // The site label of the finish page: opens setting 7 as stored.
+  void openVendorSite();
   // A click on the "on" icon, and on the "off" icon, of the shown install page.
   void turnMusicOff();
   void turnMusicOn();
-  // The removal list: the user's selection, "Снять выделение" (cxButton24), "Выделить все"
+  // The removal list: the user's selection, "Снять выделение", "Выделить все"
   // (cxButton25).
   void selectRemovalItem(std::size_t index, bool selected);
   void clearRemovalSelection();
@@ -200,15 +200,15 @@ class WizardFlow {
   // The page's row of buttons, right to left.
   std::vector<ButtonView> buttons(WizardPage page) const;
   LicenceChoice licenceChoice() const { return licenceChoice_; }
-  // The install welcome page's text (Label1), shown only once start-up has filled it.
+  // The install welcome page's text, shown only once start-up has filled it.
   const std::string& welcomeText() const { return welcomeText_; }
   bool welcomeTextVisible() const { return welcomeTextVisible_; }
   // The folder page's path label: the display form of the installation folder.
   const std::string& pathLabel() const { return pathLabel_; }
   const ReadyPageValues& readyPage() const { return readyPage_; }
   MusicIcons musicIcons() const { return musicIcons_; }
-  bool MusicAvailable() const { return musicAvailable_; }
-  bool MusicOn() const { return musicOn_; }
+  bool musicAvailable() const { return musicAvailable_; }
+  bool musicOn() const { return musicOn_; }
   bool timerRunning(WizardTimer timer) const;
 
  private:
@@ -281,14 +281,14 @@ class WizardFlow {
 
   void pressOnInstallPage(WizardPage page, WizardButton button);
   void pressOnRemovalPage(WizardPage page, WizardButton button);
-  // "Далее" on the install welcome page (Button1Click).
-  void Button1Click();
-  // "Назад" on the folder page (cxButton10Click).
-  void cxButton10Click();
-  // "Далее" on the ready page (cxButton13Click).
-  void cxButton13Click();
-  // "Подробнее" on the install page (cxButton16Click).
-  void cxButton16Click();
+  // "Далее" on the install welcome page.
+  void nextFromWelcomePage();
+  // "Назад" on the folder page.
+  void backFromFolderPage();
+  // "Далее" on the ready page.
+  void nextFromReadyPage();
+  // "Подробнее" on the install page.
+  void toggleInstallLog();
 
   bool hasLicence() const;
   bool hasDescription() const;

@@ -565,8 +565,8 @@ void Packer::copyOptionalFiles() {
 
 }  // namespace
 
-void N57Click(Editor& editor, PackUi& ui, platform::System& system,
-              const std::string& editorFolder) {
+void packProject(Editor& editor, PackUi& ui, platform::System& system,
+                 const std::string& editorFolder) {
   Packer(editor, ui, system, editorFolder).run();
 }
 

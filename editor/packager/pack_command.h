@@ -25,9 +25,9 @@
 
 namespace qm::editor::packager {
 
-// N57Click. editorFolder is the folder of the running editor, where "setup.exe" is looked for;
+// packProject. editorFolder is the folder of the running editor, where "setup.exe" is looked for;
 // a missing final "\" is added.
-void N57Click(Editor& editor, PackUi& ui, platform::System& system,
-              const std::string& editorFolder);
+void packProject(Editor& editor, PackUi& ui, platform::System& system,
+                 const std::string& editorFolder);
 
 }  // namespace qm::editor::packager

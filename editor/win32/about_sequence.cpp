@@ -5,7 +5,7 @@
 
 namespace qm::editor::win32 {
 
-void AboutSequence::N12Click(HWND mainWindow, HFONT font) {
+void AboutSequence::showAboutBox(HWND mainWindow, HFONT font) {
   if (splash_ || aboutBox_) return;  // the sequence is already under way
   mainWindow_ = mainWindow;
   counter_ = 0;

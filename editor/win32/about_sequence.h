@@ -1,5 +1,5 @@
 #pragma once
-// "Помощь" > "О программе" (N12Click) and what follows: the splash window fades in and out under
+// "Помощь" > "О программе" and what follows: the splash window fades in and out under
 // the main window's two 10 ms timers, then the about box is shown. The main window is disabled
 // from the splash window's showing until the about box closes. The sequence owns the animation
 // counter that the fades and the about box's link animation share.
@@ -17,15 +17,15 @@ class SplashWindow;
 class AboutSequence {
  public:
   // The main window's timers of the fades.
-  static constexpr UINT_PTR kFadeInTimer = 2;   // Timer2
-  static constexpr UINT_PTR kFadeOutTimer = 3;  // Timer3
+  static constexpr UINT_PTR kFadeInTimer = 2;
+  static constexpr UINT_PTR kFadeOutTimer = 3;
   static constexpr UINT kFadeInterval = 10;     // milliseconds
 
   explicit AboutSequence(platform::System& system) : system_(system) {}
 
-  // N12Click: creates the about box hidden, shows the splash window transparent and starts the
+  // Creates the about box hidden, shows the splash window transparent and starts the
   // fade-in.
-  void N12Click(HWND mainWindow, HFONT font);
+  void showAboutBox(HWND mainWindow, HFONT font);
   // A tick of one of the main window's timers; false when the timer is not one of the fades.
   bool onTimer(UINT_PTR timer);
 

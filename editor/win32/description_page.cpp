@@ -21,11 +21,11 @@ enum : unsigned {
   kDefaultFolderId,
   kLicenceId,
   kDescriptionId,
-  kChooseFolderId = kDescriptionPageFirstId + 20,  // "Выбрать"                     Button1Click
-  kLicenceFromFileId,                               // "Из файла" (licence)          Button4Click
-  kDescriptionFromFileId,                           // "Из файла" (description)      Button5Click
-  kLicenceRemoveEmptyId,                            // "Удалить пустые строки"       cxButton8Click
-  kDescriptionRemoveEmptyId,                        //                               cxButton9Click
+  kChooseFolderId = kDescriptionPageFirstId + 20,  // "Выбрать"
+  kLicenceFromFileId,                               // "Из файла" (licence)
+  kDescriptionFromFileId,                           // "Из файла" (description)
+  kLicenceRemoveEmptyId,                            // "Удалить пустые строки"
+  kDescriptionRemoveEmptyId,
   kLastId = kDescriptionPageFirstId + 199,
 };
 
@@ -70,25 +70,25 @@ class DescriptionPage : public TabPage {
   bool handleCommand(HWND, unsigned id, unsigned notification) override {
     if (id < kDescriptionPageFirstId || id > kLastId) return false;
     if (notification == EN_CHANGE) {
-      Edit1PropertiesChange(id);
+      fieldChanged(id);
       return true;
     }
     if (notification != BN_CLICKED) return true;
     switch (id) {
       case kChooseFolderId:
-        chooseDefaultInstallFolder(*host_.editor);  // Button1Click
+        chooseDefaultInstallFolder(*host_.editor);
         break;
       case kLicenceFromFileId:
-        loadMemoFromFile(*host_.editor, DescriptionMemo::Licence);  // Button4Click
+        loadMemoFromFile(*host_.editor, DescriptionMemo::Licence);
         break;
       case kDescriptionFromFileId:
-        loadMemoFromFile(*host_.editor, DescriptionMemo::Description);  // Button5Click
+        loadMemoFromFile(*host_.editor, DescriptionMemo::Description);
         break;
       case kLicenceRemoveEmptyId:
-        removeEmptyMemoLines(*host_.editor, DescriptionMemo::Licence);  // cxButton8Click
+        removeEmptyMemoLines(*host_.editor, DescriptionMemo::Licence);
         break;
       case kDescriptionRemoveEmptyId:
-        removeEmptyMemoLines(*host_.editor, DescriptionMemo::Description);  // cxButton9Click
+        removeEmptyMemoLines(*host_.editor, DescriptionMemo::Description);
         break;
       default:
         return true;
@@ -107,7 +107,7 @@ class DescriptionPage : public TabPage {
 
   // Every field and both memos: the editor's copy follows the text, and the project is marked
   // modified.
-  void Edit1PropertiesChange(unsigned id) {
+  void fieldChanged(unsigned id) {
     if (refreshing_) return;
     for (std::size_t index = 0; index < kTextControls.size(); ++index) {
       if (kTextControls[index].id != id) continue;

@@ -193,14 +193,14 @@ bool FilesPage::handleNotify(NMHDR* header, LRESULT& result) {
 bool FilesPage::onFolderTreeNotify(NMHDR* header, LRESULT& result) {
   switch (header->code) {
     case TVN_SELCHANGEDW:
-      host_.editor->TreeView1Change(&nodeOf(*reinterpret_cast<NMTREEVIEWW*>(header)));
+      host_.editor->selectFolder(&nodeOf(*reinterpret_cast<NMTREEVIEWW*>(header)));
       fillFileList();
       return true;
     case TVN_ITEMEXPANDEDW: {
       const auto& change = *reinterpret_cast<NMTREEVIEWW*>(header);
       Node& node = nodeOf(change);
-      if (change.action & TVE_EXPAND) TreeView1Expanded(node);
-      else if (change.action & TVE_COLLAPSE) TreeView1Collapsed(node);
+      if (change.action & TVE_EXPAND) folderExpanded(node);
+      else if (change.action & TVE_COLLAPSE) folderCollapsed(node);
       folderTree_.setImages(change.itemNew.hItem, node.image, node.selectedImage);
       return true;
     }

@@ -61,7 +61,7 @@ void FolderPickerWindow::createControls() {
 }
 
 void FolderPickerWindow::onOk() {
-  const FolderPickerAnswer answer = picker_->Button1Click(selectedFolderCopyIndex(tree_));
+  const FolderPickerAnswer answer = picker_->confirm(selectedFolderCopyIndex(tree_));
   if (!answer.choice) {
     win32ui::showError(handle(), answer.refusal);
     return;

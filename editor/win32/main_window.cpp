@@ -27,7 +27,7 @@ namespace {
 using qm::win32::widen;
 
 constexpr wchar_t kWindowClass[] = L"QuillmakerMainWindow";
-constexpr UINT_PTR kSaveTimer = 1;  // Timer1: keeps "Сохранить" in step with the modified flag
+constexpr UINT_PTR kSaveTimer = 1;  // keeps "Сохранить" in step with the modified flag
 
 // A fixed border with the system menu and the minimise button only.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -183,18 +183,18 @@ void MainWindow::updateSaveCommand() {
 void MainWindow::runCommand(unsigned id) {
   switch (id) {
     case kCommandNewProject:
-      editor_->N58Click();
+      editor_->newProject();
       break;
     case kCommandOpenProject:
-      editor_->N8Click();
+      editor_->openProject();
       break;
     case kCommandSave:
-      editor_->N56Click();
+      editor_->saveProject();
       break;
     case kCommandSaveAs:
-      editor_->N9Click();
+      editor_->saveProjectAs();
       break;
-    case kCommandRecentProjects:  // N59Click
+    case kCommandRecentProjects:
       RecentProjectsWindow::show(handle(), font_, *editor_, system_, [this] { refreshFromModel(); });
       return;
     case kCommandPack:
@@ -204,10 +204,10 @@ void MainWindow::runCommand(unsigned id) {
       PostMessageW(handle(), WM_CLOSE, 0, 0);
       return;
     case kCommandHelp:
-      N14Click(system_, ui_, win32ui::runningProgramFolder());
+      openHelp(system_, ui_, win32ui::runningProgramFolder());
       return;
     case kCommandAbout:
-      about_.N12Click(handle(), font_);
+      about_.showAboutBox(handle(), font_);
       return;
     default:
       return;
@@ -215,7 +215,7 @@ void MainWindow::runCommand(unsigned id) {
   refreshFromModel();
 }
 
-// N57Click: packs the project into a folder that the author chooses, with the setup program
+// Packs the project into a folder that the author chooses, with the setup program
 // found beside this one.
 void MainWindow::runPackCommand() {
   struct PackingFlag {
@@ -224,7 +224,7 @@ void MainWindow::runPackCommand() {
     ~PackingFlag() { flag = false; }
   } packing(packing_);
   WindowsPackUi packUi(handle(), font_, ui_, [this](Tab tab) { showPage(tab); });
-  packager::N57Click(*editor_, packUi, system_, win32ui::runningProgramFolder());
+  packager::packProject(*editor_, packUi, system_, win32ui::runningProgramFolder());
 }
 
 LRESULT MainWindow::onNotify(NMHDR* header) {
@@ -275,7 +275,7 @@ LRESULT MainWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_CLOSE:
       if (packing_) return 0;
-      if (editor_->FormCloseQuery()) DestroyWindow(window);
+      if (editor_->confirmClose()) DestroyWindow(window);
       return 0;
     case WM_DESTROY:
       KillTimer(window, kSaveTimer);

@@ -80,16 +80,16 @@ std::optional<std::size_t> ProgramPickerWindow::selectedFolder() const {
   return selectedFolderCopyIndex(tree_);
 }
 
-void ProgramPickerWindow::TreeView1Click() {
+void ProgramPickerWindow::showSelectedFolder() {
   // The list follows every change of the tree's selection, by mouse or keyboard, so its rows
   // always belong to the folder selected.
-  picker_->TreeView1Click(selectedFolder());
+  picker_->showFolder(selectedFolder());
   list_.clear();
   for (const std::string& row : picker_->rows()) list_.add(row);
 }
 
-void ProgramPickerWindow::Button2Click() {
-  const ProgramPickerAnswer answer = picker_->Button2Click(selectedFolder(), list_.selectedRow());
+void ProgramPickerWindow::confirm() {
+  const ProgramPickerAnswer answer = picker_->confirm(selectedFolder(), list_.selectedRow());
   if (!answer.program) {
     win32ui::showError(handle(), answer.refusal);
     return;
@@ -112,9 +112,9 @@ LRESULT ProgramPickerWindow::handleMessage(HWND window, UINT message, WPARAM wPa
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kOkId:
-        case kChooseId:  // N1Click runs "OK"
+        case kChooseId:  // the list's "Выбрать" runs "OK"
         case IDOK:
-          Button2Click();
+          confirm();
           break;
         case kCancelId:
         case IDCANCEL:
@@ -125,7 +125,7 @@ LRESULT ProgramPickerWindow::handleMessage(HWND window, UINT message, WPARAM wPa
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (!tree_.is(header->hwndFrom)) return 0;
-      if (header->code == TVN_SELCHANGEDW) TreeView1Click();
+      if (header->code == TVN_SELCHANGEDW) showSelectedFolder();
       if (header->code == TVN_ITEMEXPANDEDW) {
         showToggledFolderCopyItem(tree_, *reinterpret_cast<const NMTREEVIEWW*>(lParam),
                                   [this](std::size_t index, bool expanded) {

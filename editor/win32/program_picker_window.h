@@ -31,8 +31,8 @@ class ProgramPickerWindow final : public win32ui::ToolWindow {
   LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void createControls();
   std::optional<std::size_t> selectedFolder() const;
-  void TreeView1Click();
-  void Button2Click();
+  void showSelectedFolder();
+  void confirm();
   void showListMenu(POINT where);
 
   win32ui::TreeView tree_;

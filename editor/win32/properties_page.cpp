@@ -20,16 +20,16 @@ using package::settingNumber;
 // Control identifiers within the page's range. A check box's id is kFirstCheckBoxId plus its
 // flag number.
 enum : unsigned {
-  kCompressionId = kPropertiesPageFirstId,  // ComboBox1Change
-  kCompressionAdviceId,                     // "!"  cxButton10Click
-  kUninstallFolderHelpId,                   // "?"  cxButton5Click
-  kUninstallShortcutFolderHelpId,           // "?"  cxButton6Click
-  kChooseProgramId,                         // "Выбрать" Button2Click
-  kChooseUninstallFolderId,                 // "Выбрать" cxButton3Click
-  kChooseUninstallShortcutFolderId,         // "Выбрать" cxButton4Click
-  kChooseFullScreenPictureId,               // "Выбрать" cxButton1Click
-  kChooseSetupWindowPictureId,              // "Выбрать" cxButton2Click
-  kChooseMusicId,                           // "Выбрать" cxButton7Click
+  kCompressionId = kPropertiesPageFirstId,
+  kCompressionAdviceId,                     // "!"
+  kUninstallFolderHelpId,                   // "?"
+  kUninstallShortcutFolderHelpId,           // "?"
+  kChooseProgramId,                         // "Выбрать"
+  kChooseUninstallFolderId,                 // "Выбрать"
+  kChooseUninstallShortcutFolderId,         // "Выбрать"
+  kChooseFullScreenPictureId,               // "Выбрать"
+  kChooseSetupWindowPictureId,              // "Выбрать"
+  kChooseMusicId,                           // "Выбрать"
   kFirstCheckBoxId = kPropertiesPageFirstId + 20,
   kFirstPathFieldId = kPropertiesPageFirstId + 40,  // plus the setting number
   kLastId = kPropertiesPageFirstId + 199,
@@ -114,7 +114,7 @@ class PropertiesPage : public TabPage {
     if (id == kCompressionId) {
       if (notification == CBN_SELCHANGE) {
         const std::optional<std::size_t> selected = compression_.selected();
-        ComboBox1Change(editor, selected ? static_cast<int>(*selected) : -1);
+        selectCompression(editor, selected ? static_cast<int>(*selected) : -1);
       }
       return true;
     }
@@ -126,15 +126,15 @@ class PropertiesPage : public TabPage {
       return true;
     }
     switch (id) {
-      case kCompressionAdviceId: cxButton10Click(editor); return true;
-      case kUninstallFolderHelpId: cxButton5Click(editor); return true;
-      case kUninstallShortcutFolderHelpId: cxButton6Click(editor); return true;
-      case kChooseFullScreenPictureId: cxButton1Click(editor); break;
-      case kChooseSetupWindowPictureId: cxButton2Click(editor); break;
-      case kChooseMusicId: cxButton7Click(editor); break;
+      case kCompressionAdviceId: showCompressionAdvice(editor); return true;
+      case kUninstallFolderHelpId: showUninstallFolderHelp(editor); return true;
+      case kUninstallShortcutFolderHelpId: showUninstallShortcutFolderHelp(editor); return true;
+      case kChooseFullScreenPictureId: chooseFullScreenPicture(editor); break;
+      case kChooseSetupWindowPictureId: chooseSetupWindowPicture(editor); break;
+      case kChooseMusicId: chooseMusic(editor); break;
       case kChooseProgramId: openProgramPicker(); return true;
-      case kChooseUninstallFolderId: openFolderPicker(cxButton3Click(editor)); return true;
-      case kChooseUninstallShortcutFolderId: openFolderPicker(cxButton4Click(editor)); return true;
+      case kChooseUninstallFolderId: openFolderPicker(uninstallFolderPicker(editor)); return true;
+      case kChooseUninstallShortcutFolderId: openFolderPicker(uninstallShortcutFolderPicker(editor)); return true;
       default: return true;
     }
     refreshFromModel();
@@ -154,7 +154,7 @@ class PropertiesPage : public TabPage {
   }
 
   void openProgramPicker() {
-    ProgramPickerWindow::show(host_.window, host_.font, Button2Click(*host_.editor),
+    ProgramPickerWindow::show(host_.window, host_.font, programPickerFor(*host_.editor),
                               [this](const std::string& program) {
                                 programPicked(*host_.editor, program);
                                 refreshFromModel();

@@ -34,7 +34,7 @@ RecentProjectsWindow* RecentProjectsWindow::show(HWND mainWindow, HFONT font, Ed
     return nullptr;
   }
   recentWindow->createControls();
-  recentWindow->FormShow();
+  recentWindow->fillList();
   return recentWindow;
 }
 
@@ -50,7 +50,7 @@ void RecentProjectsWindow::createControls() {
              kCancelId);
 }
 
-void RecentProjectsWindow::FormShow() {
+void RecentProjectsWindow::fillList() {
   rows_ = recentProjectRows(system_);
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     const int image = rows_[row].fileExists ? kFileThereImage : kFileGoneImage;
@@ -59,7 +59,7 @@ void RecentProjectsWindow::FormShow() {
   showOverOwner();
 }
 
-void RecentProjectsWindow::Button2Click() {
+void RecentProjectsWindow::openSelectedProject() {
   std::optional<std::string> selectedPath;
   if (const std::optional<LPARAM> row = list_.dataOf(list_.selected());
       row && static_cast<std::size_t>(*row) < rows_.size()) {
@@ -71,7 +71,7 @@ void RecentProjectsWindow::Button2Click() {
   if (projectOpened) projectOpened();
 }
 
-void RecentProjectsWindow::Button1Click() { close(); }
+void RecentProjectsWindow::cancel() { close(); }
 
 LRESULT RecentProjectsWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -79,16 +79,16 @@ LRESULT RecentProjectsWindow::handleMessage(HWND window, UINT message, WPARAM wP
       switch (LOWORD(wParam)) {
         case kOpenId:
         case IDOK:
-          Button2Click();
+          openSelectedProject();
           return 0;
         case kCancelId:
         case IDCANCEL:
-          Button1Click();
+          cancel();
           return 0;
       }
       break;
     case WM_CLOSE:
-      Button1Click();
+      cancel();
       return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -28,8 +28,8 @@ class RecentProjectsWindow final : public win32ui::ToolWindow {
   static constexpr int kOpenId = 101;        // "Открыть"
   static constexpr int kCancelId = 102;      // "Отмена"
 
-  // N59Click: creates the window centred on mainWindow, fills it from the registry (FormShow,
-  // which disables mainWindow) and shows it. projectOpened runs after "Открыть" has loaded a
+  // Creates the window centred on mainWindow, fills it from the registry
+  // (which disables mainWindow) and shows it. projectOpened runs after "Открыть" has loaded a
   // project and the window has closed, so that the main window redraws.
   static RecentProjectsWindow* show(HWND mainWindow, HFONT font, Editor& editor,
                                     platform::System& system, std::function<void()> projectOpened);
@@ -42,9 +42,9 @@ class RecentProjectsWindow final : public win32ui::ToolWindow {
   ~RecentProjectsWindow() override;
   LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void createControls();
-  void FormShow();
-  void Button2Click();
-  void Button1Click();
+  void fillList();
+  void openSelectedProject();
+  void cancel();
 
   win32ui::TreeView list_;
   HIMAGELIST images_ = nullptr;

@@ -208,8 +208,8 @@ class RegistryPage final : public TabPage {
   void fillValueList();
 
   PageHost host_;
-  win32ui::TreeView keyTree_;    // TreeView2
-  win32ui::ListView valueList_;  // ListView1
+  win32ui::TreeView keyTree_;
+  win32ui::ListView valueList_;
   HMENU keyTreeMenu_ = nullptr;
   HMENU valueListMenu_ = nullptr;
   HIMAGELIST images_ = nullptr;
@@ -338,7 +338,7 @@ bool RegistryPage::onKeyTreeNotify(NMHDR* header, LRESULT& result) {
   switch (header->code) {
     case TVN_SELCHANGEDW: {
       if (filling_) return true;
-      TreeView2Change(editor(), &nodeOf(*reinterpret_cast<NMTREEVIEWW*>(header)));
+      selectKey(editor(), &nodeOf(*reinterpret_cast<NMTREEVIEWW*>(header)));
       fillValueList();
       return true;
     }
@@ -347,9 +347,9 @@ bool RegistryPage::onKeyTreeNotify(NMHDR* header, LRESULT& result) {
       const auto& change = *reinterpret_cast<NMTREEVIEWW*>(header);
       Node& key = nodeOf(change);
       if (change.action & TVE_EXPAND)
-        TreeView2Expanded(key);
+        keyExpanded(key);
       else if (change.action & TVE_COLLAPSE)
-        TreeView2Collapsed(key);
+        keyCollapsed(key);
       keyTree_.setImages(change.itemNew.hItem, key.image, key.selectedImage);
       return true;
     }
@@ -430,7 +430,7 @@ void RegistryPage::fillKeyTree() {
   // Selecting a key shows it, which opens every key above it.
   if (Node* selected = tree.selected()) {
     for (Node* above = selected->parent; above; above = above->parent) {
-      if (!above->expanded) TreeView2Expanded(*above);
+      if (!above->expanded) keyExpanded(*above);
     }
   }
   filling_ = true;

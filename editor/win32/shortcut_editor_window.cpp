@@ -95,7 +95,7 @@ void ShortcutEditorWindow::onFieldChanged(int field) {
 void ShortcutEditorWindow::pickFolder() {
   // The picker disables this window while it is open and is centred on the main window, this
   // window's owner.
-  FolderPickerWindow::show(handle(), owner(), font(), state_->Button3Click(), [this](const FolderChoice& choice) {
+  FolderPickerWindow::show(handle(), owner(), font(), state_->folderPicker(), [this](const FolderChoice& choice) {
     state_->folderPicked(choice.absoluteIndex, choice.projectPath);
     showFields();
   });
@@ -109,18 +109,18 @@ LRESULT ShortcutEditorWindow::handleMessage(HWND window, UINT message, WPARAM wP
           HIWORD(wParam) == EN_CHANGE) {
         onFieldChanged(id - kFirstFieldId);
       } else if (id == kSaveId || id == IDOK) {
-        const bool closes = state_->Button1Click();
+        const bool closes = state_->save();
         showFields();
         if (closes) close();
       } else if (id == kPickFolderId) {
         pickFolder();
       } else if (id == kCloseId || id == IDCANCEL) {
-        if (state_->Button2Click()) close();
+        if (state_->requestClose()) close();
       }
       return 0;
     }
     case WM_CLOSE:
-      if (state_->Button2Click()) close();
+      if (state_->requestClose()) close();
       return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

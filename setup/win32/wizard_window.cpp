@@ -56,8 +56,8 @@ std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform:
   wizard->state_.programFile = win32ui::runningProgramPath();
   wizard->createControls();
 
-  // FormCreate: the run mode, and the package's own picture over the built-in one.
-  const WizardCreation creation = wizard->flow_.FormCreate();
+  // The run mode, and the package's own picture over the built-in one.
+  const WizardCreation creation = wizard->flow_.windowCreated();
   if (creation.wizardPicture) {
     if (auto picture = Picture::load(widen(*creation.wizardPicture))) {
       wizard->setWizardPicture(std::move(picture));
@@ -77,8 +77,8 @@ WizardWindow::~WizardWindow() {
 
 void WizardWindow::show(int showCommand) {
   if (endRequested_) return;
-  // FormShow: the checks, the unpack window, the music and the first page.
-  const WizardStart start = flow_.FormShow();
+  // The checks, the unpack window, the music and the first page.
+  const WizardStart start = flow_.windowShown();
   if (endRequested_ || start.programEnds) return;
   // The background windows come first, so that the wizard window lies above them.
   for (const std::string& name : start.backgroundPictures) {
@@ -206,7 +206,7 @@ void WizardWindow::onCommand(int id, int notification) {
         break;
       case control::kSiteLabel:
         if (notification != STN_CLICKED) return;
-        flow_.Label14Click();
+        flow_.openVendorSite();
         break;
       case control::kClearSelection:
         if (notification != BN_CLICKED) return;

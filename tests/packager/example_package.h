@@ -43,14 +43,14 @@ inline void build(Editor& editor, platform::System& system, const std::string& s
   project.settings[Setting::Compression] = compression;
   project.settings[Setting::Flags] = package::flagsText({Flag::WindowsXp});
 
-  Node& product = project.search(2);
+  Node& product = project.folderAt(2);
   system.createFolder(sourceFolder);
   for (const SourceFile& file : sourceFiles()) {
     platform::writeWholeFile(system, sourceFolder + file.name, file.content);
     addEntry(product, sourceFolder + file.name);
   }
 
-  Node& software = project.keyTree.addLastChild(project.search2(2), "Software");
+  Node& software = project.keyTree.addLastChild(project.keyAt(2), "Software");
   Node& vendor = project.keyTree.addLastChild(software, "Vendor");
   addEntry(vendor, makeRegistryValueEntry({"string", "Путь", "C:\\Program Files\\Продукт"}));
   addEntry(vendor, makeRegistryValueEntry({"dword", "Версия", "3"}));

@@ -62,7 +62,7 @@ struct Packing {
     run();
   }
   void run() {
-    N57Click(editor, ui, system, kEditorFolder);
+    packProject(editor, ui, system, kEditorFolder);
     ui.expectFinished();
     editorUi.expectScriptUsed();
   }
@@ -118,7 +118,7 @@ TEST(Packing, ProjectWithoutEntriesGivesTwentyLinesAndAnEmptyDataFile) {
     SCOPED_TRACE(rootOnly ? "every folder deleted" : "new project");
     Packing packing;
     packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
-    if (rootOnly) packing.project().folderTree.remove(packing.project().search(1));
+    if (rootOnly) packing.project().folderTree.remove(packing.project().folderAt(1));
 
     packing.pack();
 
@@ -173,8 +173,8 @@ TEST(Packing, RecordsFollowTheTreesWithShortcutsSubfoldersAndMultiLineSettings) 
   Project& project = packing.project();
   packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp, Flag::WindowsVista});
   packing.settings()[Setting::Licence] = "Строка A\r\nСтрока B\r\n";
-  Node& company = project.search(1);
-  Node& product = project.search(2);
+  Node& company = project.folderAt(1);
+  Node& product = project.folderAt(2);
   Node& documents = project.folderTree.addLastChild(product, "Документы");
   project.folderTree.addLastChild(company, "Пустая");
   Node& desktop = project.folderTree.addLastChild(project.folderTree.root(), "%Desktop%");
@@ -190,10 +190,10 @@ TEST(Packing, RecordsFollowTheTreesWithShortcutsSubfoldersAndMultiLineSettings) 
     if (folder == &product) addEntry(product, shortcut);
     addEntry(*folder, source(file.first));
   }
-  Node& software = project.keyTree.addLastChild(project.search2(3), "Software");
+  Node& software = project.keyTree.addLastChild(project.keyAt(3), "Software");
   Node& vendor = project.keyTree.addLastChild(software, "Vendor");
   Node& sub = project.keyTree.addLastChild(vendor, "Sub");
-  project.keyTree.addLastChild(project.search2(2), "Empty");
+  project.keyTree.addLastChild(project.keyAt(2), "Empty");
   addEntry(vendor, makeRegistryValueEntry({"string", "A", "1"}));
   addEntry(vendor, makeRegistryValueEntry({"dword", "B", "2"}));
   addEntry(sub, makeRegistryValueEntry({"string", "C", ""}));
@@ -259,7 +259,7 @@ TEST_P(CompressedPacking, DataFileIsOneZlibStreamOfTheConcatenation) {
       example::build(packing.editor, packing.system, kSources, GetParam().level);
       const std::string large = mixedBytes(700 * 1024);
       packing.system.addFile(source("large.bin"), large);
-      addEntry(packing.project().search(2), source("large.bin"));
+      addEntry(packing.project().folderAt(2), source("large.bin"));
       data = std::string(example::kData) + large;
     } else {
       packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
@@ -337,7 +337,7 @@ TEST(Packing, RefusalsBeforeTheFolderIsUsedChangeNothing) {
       {"a registry value code page 1251 cannot hold",
        [&](Packing& packing) {
          xp(packing);
-         Node& key = packing.project().keyTree.addLastChild(packing.project().search2(2), "Ключ");
+         Node& key = packing.project().keyTree.addLastChild(packing.project().keyAt(2), "Ключ");
          addEntry(key, makeRegistryValueEntry({"string", "Имя", "数据"}));
        },
        {},
@@ -563,7 +563,7 @@ TEST(Packing, ReadOrWriteFailureWhileCopyingLeavesNoHalfPackage) {
     packing.folder = "D:\\Пакет";
     example::build(packing.editor, packing.system, kSources, "Нет");
     packing.system.addFile(source("large.bin"), mixedBytes(300 * 1024));
-    addEntry(packing.project().search(2), source("large.bin"));
+    addEntry(packing.project().folderAt(2), source("large.bin"));
     packing.addEarlierPackage();
     scenario.arrange(packing.system);
     packing.ui.yesNoAnswers = {true, true};
@@ -655,7 +655,7 @@ TEST(Packing, FailedCompressionLeavesNoMixedPackage) {
     Packing packing;
     example::build(packing.editor, packing.system, kSources, "Максимум");
     packing.system.addFile(source("large.bin"), mixedBytes(600 * 1024));
-    addEntry(packing.project().search(2), source("large.bin"));
+    addEntry(packing.project().folderAt(2), source("large.bin"));
     packing.addEarlierPackage();
     scenario.arrange(packing);
     packing.ui.yesNoAnswers = {true, true};

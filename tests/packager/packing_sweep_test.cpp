@@ -50,7 +50,7 @@ struct PackingRun {
     ui.folderAnswers.push_back(std::string(kPackage));
     ui.yesNoAnswers = {true, true};  // replace the earlier setup.pak and setup.info
     try {
-      N57Click(editor, ui, *system, kEditorFolder);
+      packProject(editor, ui, *system, kEditorFolder);
     } catch (const std::exception& error) {
       exceptionEscaped = true;
       ADD_FAILURE() << "exception escaped: " << error.what();

@@ -174,8 +174,8 @@ struct InstallRun {
   // step began; nothing for no cancel.
   void run(std::optional<int> cancelAt) {
     try {
-      flow->FormCreate();
-      if (flow->FormShow().programEnds || ui.programEnds > 0) return;
+      flow->windowCreated();
+      if (flow->windowShown().programEnds || ui.programEnds > 0) return;
       for (int press = 0; press < 3; ++press) flow->press(WizardButton::next);
       ASSERT_EQ(flow->currentPage(), WizardPage::install);
       if (cancelAt == 0) cancel();
@@ -368,8 +368,8 @@ struct RemovalRun {
 
   void run() {
     try {
-      flow->FormCreate();
-      ASSERT_FALSE(flow->FormShow().programEnds);
+      flow->windowCreated();
+      ASSERT_FALSE(flow->windowShown().programEnds);
       flow->press(WizardButton::next);
       for (std::size_t index = 0; index < state.removal.items.size(); ++index) {
         flow->selectRemovalItem(index, selectEverything || index % 2 == 0);

@@ -77,10 +77,10 @@ TEST(InstallStep, InstallsEveryKindOfRecord) {
   // The desktop and start-menu shortcuts wait for the finish page.
   EXPECT_FALSE(run.machine.fileExists(std::string(kDesktop) + "\\App.lnk"));
   EXPECT_FALSE(run.machine.folderExists(std::string(kStartMenu) + "\\Моя компания"));
-  EXPECT_EQ(run.state.DesktopLinks,
+  EXPECT_EQ(run.state.desktopShortcutEntries,
             std::vector<std::string>{"?link?Моя компания\\Мой продукт\\app.exe?link?App.lnk?link?"
                                      "%Desktop%\\?link??link??link?"});
-  EXPECT_EQ(run.state.MenuLinks,
+  EXPECT_EQ(run.state.menuShortcutEntries,
             std::vector<std::string>{"?link?Моя компания\\Мой продукт\\app.exe?link?App.lnk?link?"
                                      "%Start Menu%\\Моя компания\\?link??link??link?"});
 
@@ -111,7 +111,7 @@ TEST(InstallStep, InstallsEveryKindOfRecord) {
   EXPECT_EQ(logSizeAtPumps, (std::vector<std::size_t>{1, 2, 4, 5, 6, 7, 8}));
 
   EXPECT_EQ(run.state.settings[Setting::ProgramToStart], kApp + "app.exe");
-  EXPECT_EQ(run.state.InstallDir, kInstallFolder);
+  EXPECT_EQ(run.state.installFolder, kInstallFolder);
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_EQ(run.ui.programEnds, 0);
   const InstallPageControls& pages = run.state.installPages;
@@ -139,7 +139,7 @@ TEST(InstallStep, ACompressedPackageIsCutFromItsTemporaryFileWhichIsThenDeleted)
   TestPackage package = everyKindOfRecord();
   package.setting(Setting::Compression) = "Максимум";
   run.installPackage(package);
-  EXPECT_EQ(run.state.DataFileName, "setup.pak.temp");
+  EXPECT_EQ(run.state.dataFileName, "setup.pak.temp");
   EXPECT_EQ(run.machine.fileContent(kApp + "app.exe"), patterned(5000, 'a'));
   EXPECT_EQ(run.machine.fileContent(std::string(kInstallFolder) + "readme.txt"),
             patterned(3000, 'r'));
@@ -319,7 +319,7 @@ TEST(InstallStep, ADamagedDescriptionEndsTheReadingWithAnErrorNote) {
 TEST(InstallStep, AnEmptyPackageLogsNothingAndFinishes) {
   SetupMachine run;
   run.installPackage(TestPackage());
-  EXPECT_EQ(run.state.EntryCount, 4294967295u);
+  EXPECT_EQ(run.state.entryCount, 4294967295u);
   EXPECT_TRUE(run.state.installLog.empty());
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_TRUE(run.ui.installPositions.empty());

@@ -36,7 +36,7 @@ class RemovalRun {
   }
   bool start() {
     Startup startup(machine, ui, state);
-    return startup.FormCreate().mode == RunMode::Removal && !startup.FormShow().programEnds;
+    return startup.windowCreated().mode == SetupMode::Removal && !startup.windowShown().programEnds;
   }
   Removal removal() { return Removal(machine, ui, state); }
   std::vector<std::string> itemTexts() const {
@@ -93,15 +93,15 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
   EXPECT_EQ(run.itemTexts(), sorted);
 
   Removal removal = run.removal();
-  removal.cxButton25Click();
+  removal.selectAll();
   removal.setSelected(2, false);  // kept.txt
   run.ui.yesNoAnswers.push_back(true);
-  removal.cxButton22Click();
+  removal.confirmRemovalSelection();
   EXPECT_EQ(run.ui.questions, std::vector<std::string>{"Подтверждение: Удалить все выбранные "
                                                        "файлы и значения реестра из системы?"});
   EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 6}));
   EXPECT_EQ(run.ui.pages, std::vector<WizardPage>{WizardPage::removal});
-  removal.Timer3Timer();
+  removal.runRemovalStep();
 
   const std::vector<std::string> report = {
       "Удалено - C:\\Vendor\\App\\bin\\a.exe",
@@ -138,11 +138,11 @@ TEST(Removal, NothingSelectedRemovesNothing) {
   run.machine.addFile("C:\\App\\a.exe", "x");
   ASSERT_TRUE(run.start());
   Removal removal = run.removal();
-  removal.cxButton25Click();
-  removal.cxButton24Click();
+  removal.selectAll();
+  removal.clearSelection();
   run.ui.yesNoAnswers.push_back(true);
-  removal.cxButton22Click();
-  removal.Timer3Timer();
+  removal.confirmRemovalSelection();
+  removal.runRemovalStep();
   EXPECT_EQ(run.state.removal.report,
             (std::vector<std::string>{"НЕ удалено - C:\\App\\a.exe",
                                       "НЕ удалено - HKEY_CURRENT_USER\\Software\\Vendor : v"}));
@@ -155,7 +155,7 @@ TEST(Removal, AnsweringNoStaysOnTheSelectionPage) {
   RemovalRun run({"C:\\App\\a.exe"});
   ASSERT_TRUE(run.start());
   run.ui.yesNoAnswers.push_back(false);
-  run.removal().cxButton22Click();
+  run.removal().confirmRemovalSelection();
   EXPECT_TRUE(run.ui.pages.empty());
 }
 
@@ -166,10 +166,10 @@ TEST(Removal, AFileInADriveRootDoesNotWalkTheDrive) {
   run.machine.addFile("C:\\Other\\r.txt", "r", FileAttributes{false, true, false});
   ASSERT_TRUE(run.start());
   Removal removal = run.removal();
-  removal.cxButton25Click();
+  removal.selectAll();
   run.ui.yesNoAnswers.push_back(true);
-  removal.cxButton22Click();
-  removal.Timer3Timer();
+  removal.confirmRemovalSelection();
+  removal.runRemovalStep();
   EXPECT_EQ(run.state.removal.report, std::vector<std::string>{"Удалено - C:\\Прочти.txt"});
   EXPECT_TRUE(run.machine.folderExists("C:\\Empty"));
   EXPECT_EQ(run.machine.attributes("C:\\Other\\r.txt"), (FileAttributes{false, true, false}));
@@ -193,7 +193,7 @@ TEST(Removal, TheReportIsSavedAsATextFile) {
     ASSERT_TRUE(run.start());
     run.state.removal.report = {"Удалено - C:\\App\\a.exe", "НЕ удалено - C:\\App\\b.exe"};
     run.ui.saveAnswers.push_back(c.chosen);
-    run.removal().cxButton28Click();
+    run.removal().saveReport();
     EXPECT_EQ(run.ui.saveFilters, std::vector<std::string>{"Текстовые файлы|*.txt"});
     if (c.chosen) {
       EXPECT_EQ(run.machine.fileContent(c.savedAs), cp1251Lines(run.state.removal.report));
@@ -210,7 +210,7 @@ TEST(Removal, AReportThatCannotBeWrittenIsReported) {
   ASSERT_TRUE(run.start());
   run.state.removal.report = {"Удалено - C:\\App\\a.exe"};
   run.ui.saveAnswers.push_back("C:\\report.txt");
-  run.removal().cxButton28Click();
+  run.removal().saveReport();
   EXPECT_EQ(run.machine.fileContent("C:\\report.txt"), "old");
   ASSERT_EQ(run.ui.messages.size(), 1u);
   EXPECT_EQ(run.ui.messages[0].title, "Ошибка");
@@ -243,10 +243,10 @@ TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
   run.machine.addFolder(desktop + "\\Папка пользователя");
   run.machine.addFolder(startMenu + "\\Пустая");
   ASSERT_TRUE(run.start());
-  run.removal().cxButton25Click();
+  run.removal().selectAll();
   run.ui.yesNoAnswers.push_back(true);
-  run.removal().cxButton22Click();
-  run.removal().Timer3Timer();
+  run.removal().confirmRemovalSelection();
+  run.removal().runRemovalStep();
 
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_FALSE(run.machine.fileExists(desktop + "\\App.lnk"));
@@ -261,10 +261,10 @@ TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
                                  RegistryValue::string(desktop));
   alone.machine.addFile(desktop + "\\App.lnk", "link");
   ASSERT_TRUE(alone.start());
-  alone.removal().cxButton25Click();
+  alone.removal().selectAll();
   alone.ui.yesNoAnswers.push_back(true);
-  alone.removal().cxButton22Click();
-  alone.removal().Timer3Timer();
+  alone.removal().confirmRemovalSelection();
+  alone.removal().runRemovalStep();
   EXPECT_FALSE(alone.machine.fileExists(desktop + "\\App.lnk"));
   EXPECT_TRUE(alone.machine.folderExists(desktop));
 }
@@ -299,13 +299,13 @@ TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
   ScriptedSetupUi ui;
   SetupState state;
   Startup startup(machine, ui, state);
-  ASSERT_EQ(startup.FormCreate().mode, RunMode::Removal);
-  EXPECT_EQ(startup.FormShow().backgroundPictures, std::vector<std::string>{"setup_bk.jpg"});
+  ASSERT_EQ(startup.windowCreated().mode, SetupMode::Removal);
+  EXPECT_EQ(startup.windowShown().backgroundPictures, std::vector<std::string>{"setup_bk.jpg"});
   Removal removal(machine, ui, state);
-  removal.cxButton25Click();
+  removal.selectAll();
   ui.yesNoAnswers.push_back(true);
-  removal.cxButton22Click();
-  removal.Timer3Timer();
+  removal.confirmRemovalSelection();
+  removal.runRemovalStep();
 
   EXPECT_EQ(state.removal.items.size(), 11u);
   EXPECT_EQ(ui.messages, std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
@@ -356,21 +356,21 @@ TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
   ScriptedSetupUi ui;
   SetupState state;
   Startup startup(machine, ui, state);
-  ASSERT_EQ(startup.FormCreate().mode, RunMode::Removal);
-  ASSERT_FALSE(startup.FormShow().programEnds);
+  ASSERT_EQ(startup.windowCreated().mode, SetupMode::Removal);
+  ASSERT_FALSE(startup.windowShown().programEnds);
   Removal removal(machine, ui, state);
   std::vector<std::string> items;
   for (const RemovalItem& item : state.removal.items) items.push_back(item.text);
   EXPECT_EQ(items, (std::vector<std::string>{log[1], log[0], log[2], log[3]}));
-  removal.cxButton25Click();
+  removal.selectAll();
   ui.yesNoAnswers.push_back(true);
-  removal.cxButton22Click();
-  removal.Timer3Timer();
+  removal.confirmRemovalSelection();
+  removal.runRemovalStep();
   EXPECT_FALSE(machine.fileExists(folder + "app.exe"));
 
   machine.addFolder("C:\\Отчеты");
   ui.saveAnswers.push_back("C:\\Отчеты\\report");
-  removal.cxButton28Click();
+  removal.saveReport();
   const std::optional<std::string> report = machine.fileContent("C:\\Отчеты\\report.txt");
   ASSERT_TRUE(report);
   std::string expectedReport = "\xEF\xBB\xBF";

@@ -85,7 +85,7 @@ TEST(Cancel, AtAnyItemRemovesWhatTheInstallationWroteAndNothingElse) {
     EXPECT_EQ(run.machine.attributes(std::string(kDesktop) + "\\old.txt"),
               (FileAttributes{false, true, false}));
 
-    EXPECT_TRUE(run.state.CancelRequested);
+    EXPECT_TRUE(run.state.cancelRequested);
     EXPECT_TRUE(run.state.installLog.empty());
     EXPECT_TRUE(run.ui.memos[Memo::installLog].empty());
     EXPECT_EQ(run.ui.questions, std::vector<std::string>{"Подтверждение: Отменить установку?"});
@@ -149,7 +149,7 @@ TEST(Cancel, AnsweringNoLetsTheInstallationGoOn) {
   };
   run.installPackage(cancellablePackage());
   EXPECT_EQ(run.ui.questions.size(), 1u);
-  EXPECT_FALSE(run.state.CancelRequested);
+  EXPECT_FALSE(run.state.cancelRequested);
   EXPECT_EQ(run.state.installLog.size(), 9u);
   EXPECT_EQ(run.state.installPages.finishTitle, kFinishTitle);
   EXPECT_EQ(run.ui.pages, std::vector<WizardPage>{WizardPage::installFinish});

@@ -46,16 +46,16 @@ class SetupMachine {
   }
   bool startHere() {
     Startup startup(machine, ui, state);
-    if (startup.FormCreate().mode == RunMode::None) return false;
-    wizardStart = startup.FormShow();
+    if (startup.windowCreated().mode == SetupMode::None) return false;
+    wizardStart = startup.windowShown();
     return !wizardStart.programEnds;
   }
 
   void leaveWelcomePage() { testing::leaveWelcomePage(machine, state); }
 
-  void install() { InstallEngine(machine, ui, state).Timer2Timer(); }
-  void cancel() { InstallEngine(machine, ui, state).cxButton15Click(); }
-  void finish() { FinishStep(machine, ui, state).cxButton17Click(); }
+  void install() { InstallEngine(machine, ui, state).runInstallStep(); }
+  void cancel() { InstallEngine(machine, ui, state).cancelInstallation(); }
+  void finish() { FinishStep(machine, ui, state).finishInstallation(); }
 
   // Start, welcome page, install page: the package installed with the install bar wide enough
   // for every step to show.

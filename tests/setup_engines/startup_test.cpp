@@ -19,7 +19,7 @@ using platform::MessageIcon;
 using platform::Operation;
 using platform::OsVersion;
 
-TEST(SizeText, IsCutByThreeDigitsUpToTerabytes) {
+TEST(ShortSize, IsCutByThreeDigitsUpToTerabytes) {
   const std::pair<std::string, ShortSize> cases[] = {
       {"0", {"0", "байт"}},
       {"999", {"999", "байт"}},
@@ -36,7 +36,7 @@ TEST(SizeText, IsCutByThreeDigitsUpToTerabytes) {
 TEST(WizardCreation, TheFilesOfTheFolderChooseTheJobAndThePicture) {
   {
     SetupMachine run;
-    EXPECT_EQ(Startup(run.machine, run.ui, run.state).FormCreate().mode, RunMode::None);
+    EXPECT_EQ(Startup(run.machine, run.ui, run.state).windowCreated().mode, SetupMode::None);
     EXPECT_EQ(
         run.ui.messages,
         std::vector<ShownMessage>{errorBox("Не найдены файлы, необходимые для работы программы!")});
@@ -47,12 +47,12 @@ TEST(WizardCreation, TheFilesOfTheFolderChooseTheJobAndThePicture) {
     TestPackage().writeTo(run.machine, kPackageFolder);
     run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\x\r\n");
     run.machine.addFile("C:\\Package\\setup.bmp", "");
-    const WizardCreation creation = Startup(run.machine, run.ui, run.state).FormCreate();
-    EXPECT_EQ(creation.mode, RunMode::Removal);
-    EXPECT_EQ(run.state.RunMode, RunMode::Removal);
+    const WizardCreation creation = Startup(run.machine, run.ui, run.state).windowCreated();
+    EXPECT_EQ(creation.mode, SetupMode::Removal);
+    EXPECT_EQ(run.state.runMode, SetupMode::Removal);
     EXPECT_EQ(creation.wizardPicture, "setup.bmp");
     run.machine.addFile("C:\\Package\\setup.jpg", "");
-    EXPECT_EQ(Startup(run.machine, run.ui, run.state).FormCreate().wizardPicture, "setup.jpg");
+    EXPECT_EQ(Startup(run.machine, run.ui, run.state).windowCreated().wizardPicture, "setup.jpg");
     EXPECT_TRUE(run.ui.messages.empty());
   }
 }
@@ -72,10 +72,10 @@ TEST(InstallationStart, AStoredPackageIsReadIntoTheState) {
   EXPECT_EQ(run.state.licenceLines, (std::vector<std::string>{"Строка 1", "Строка 2", ""}));
   EXPECT_EQ(run.ui.memos[Memo::licence], run.state.licenceLines);
   EXPECT_EQ(run.ui.memos[Memo::description], std::vector<std::string>{""});
-  EXPECT_EQ(run.state.SizeText, "1");
-  EXPECT_EQ(run.state.SizeUnit, "Мбайт");
-  EXPECT_EQ(run.state.DataFileName, "setup.pak");
-  EXPECT_EQ(run.state.EntryCount, 1u);
+  EXPECT_EQ(run.state.sizeText, "1");
+  EXPECT_EQ(run.state.sizeUnit, "Мбайт");
+  EXPECT_EQ(run.state.dataFileName, "setup.pak");
+  EXPECT_EQ(run.state.entryCount, 1u);
   EXPECT_EQ(run.wizardStart.welcomeText,
             "Вас приветствует Quillmaker Wizard, он поможет вам установить программу Мой продукт "
             "1.0 на ваш компьютер. Для начала процесса установки нажмите кнопку \"Далее\"");
@@ -94,7 +94,7 @@ TEST(InstallationStart, TheRecordCountIsAnUnsigned32BitNumber) {
     TestPackage package;
     for (int record = 0; record < records; ++record) package.file(std::to_string(record), "x");
     ASSERT_TRUE(run.start(package));
-    EXPECT_EQ(run.state.EntryCount, entryCount) << records << " records";
+    EXPECT_EQ(run.state.entryCount, entryCount) << records << " records";
   }
 }
 
@@ -106,7 +106,7 @@ TEST(InstallationStart, ACompressedPackageIsUnpackedIntoAHiddenTemporaryFile) {
   package.setting(Setting::Compression) = "Среднее";
   package.file("a.txt", "первый").file("b.txt", "второй");
   ASSERT_TRUE(run.start(package)) << run.ui.messages.front().text;
-  EXPECT_EQ(run.state.DataFileName, "setup.pak.temp");
+  EXPECT_EQ(run.state.dataFileName, "setup.pak.temp");
   EXPECT_EQ(run.machine.fileContent("C:\\Package\\setup.pak.temp"), "первыйвторой");
   EXPECT_EQ(run.machine.attributes("C:\\Package\\setup.pak.temp"),
             (FileAttributes{true, false, false}));
@@ -192,9 +192,9 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
     if (c.shape) c.shape(package);
     package.writeTo(run.machine, kPackageFolder);
     Startup startup(run.machine, run.ui, run.state);
-    ASSERT_EQ(startup.FormCreate().mode, RunMode::Installation);
+    ASSERT_EQ(startup.windowCreated().mode, SetupMode::Installation);
     if (c.breakIt) c.breakIt(run);
-    EXPECT_TRUE(startup.FormShow().programEnds);
+    EXPECT_TRUE(startup.windowShown().programEnds);
     EXPECT_EQ(run.ui.messages, c.messages);
     EXPECT_EQ(run.ui.programEnds, 1);
   }

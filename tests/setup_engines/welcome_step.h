@@ -16,9 +16,9 @@ inline void leaveWelcomePage(platform::System& system, SetupState& state) {
        {package::Setting::DefaultInstallFolder, package::Setting::ProgramToStart,
         package::Setting::UninstallFolder, package::Setting::UninstallShortcutFolder}) {
     std::string& setting = state.settings[withTokens];
-    if (!setting.empty()) setting = convertfolders(setting, folders);
+    if (!setting.empty()) setting = resolveFolderTokens(setting, folders);
   }
-  state.installProgress.setMaximum(state.EntryCount);
+  state.installProgress.setMaximum(state.entryCount);
   state.installProgress.setPosition(0);
   const std::string& site = state.settings[package::Setting::WebSite];
   if (!site.empty()) state.installPages.siteLabel = site;

@@ -24,8 +24,8 @@ class Wizard {
     startHere();
   }
   void startHere() {
-    ASSERT_NE(flow.FormCreate().mode, RunMode::None);
-    ASSERT_FALSE(flow.FormShow().programEnds)
+    ASSERT_NE(flow.windowCreated().mode, SetupMode::None);
+    ASSERT_FALSE(flow.windowShown().programEnds)
         << (run.ui.messages.empty() ? "" : run.ui.messages.back().text);
   }
 
@@ -308,7 +308,7 @@ TEST(WizardFlow, AChosenFolderIsShownShortButInstalledInFull) {
   wizard.flow.press(WizardButton::next);
   EXPECT_EQ(wizard.run.ui.memos[Memo::installLog], std::vector<std::string>{});
   wizard.flow.timerFired(WizardTimer::installStep);
-  EXPECT_EQ(wizard.run.state.InstallDir, chosen + "\\");
+  EXPECT_EQ(wizard.run.state.installFolder, chosen + "\\");
   EXPECT_TRUE(wizard.run.machine.fileExists(chosen + "\\a.txt"));
 }
 
@@ -441,7 +441,7 @@ TEST(WizardFlow, SiteLabelOpensTheSiteAsStored) {
   package.setting(Setting::WebSite) = "HTTP://Example.COM/";
   wizard.start(package);
   wizard.flow.press(WizardButton::next);
-  wizard.flow.Label14Click();
+  wizard.flow.openVendorSite();
   ASSERT_EQ(wizard.run.machine.shellOpenCalls().size(), 1u);
   EXPECT_EQ(wizard.run.machine.shellOpenCalls()[0].target, "HTTP://Example.COM/");
 }
@@ -486,8 +486,8 @@ TEST(WizardMusic, IconsFollowTheMusicStateFromPageToPage) {
   Wizard wizard;
   wizard.run.machine.addFile("C:\\Package\\setup.wav", "RIFF");
   wizard.start(musicPackage());
-  EXPECT_TRUE(wizard.flow.MusicAvailable());
-  EXPECT_TRUE(wizard.flow.MusicOn());
+  EXPECT_TRUE(wizard.flow.musicAvailable());
+  EXPECT_TRUE(wizard.flow.musicOn());
   EXPECT_EQ(wizard.flow.musicIcons(), (MusicIcons{true, false}));
   EXPECT_TRUE(wizard.flow.timerRunning(WizardTimer::musicLoop));
 
@@ -496,7 +496,7 @@ TEST(WizardMusic, IconsFollowTheMusicStateFromPageToPage) {
   ASSERT_EQ(wizard.flow.currentPage(), WizardPage::folderChoice);
   wizard.flow.turnMusicOff();
   EXPECT_EQ(wizard.flow.musicIcons(), (MusicIcons{true, true}));
-  EXPECT_FALSE(wizard.flow.MusicOn());
+  EXPECT_FALSE(wizard.flow.musicOn());
   EXPECT_FALSE(wizard.flow.timerRunning(WizardTimer::musicLoop));
   EXPECT_FALSE(wizard.run.machine.mediaPlayers().at(0).playing);
 
@@ -505,7 +505,7 @@ TEST(WizardMusic, IconsFollowTheMusicStateFromPageToPage) {
   EXPECT_EQ(wizard.flow.musicIcons(), (MusicIcons{true, true}));
   wizard.flow.turnMusicOn();
   EXPECT_EQ(wizard.flow.musicIcons(), (MusicIcons{true, false}));
-  EXPECT_TRUE(wizard.flow.MusicOn());
+  EXPECT_TRUE(wizard.flow.musicOn());
   EXPECT_TRUE(wizard.run.machine.mediaPlayers().at(0).playing);
 
   // The music plays to its end and starts again on the loop timer's next tick.
@@ -538,7 +538,7 @@ TEST(WizardMusic, NoMusicShowsNoIconOnAnyPage) {
     TestPackage package = packageWith(false, true);
     package.setting(Setting::Flags) = c.flags;
     wizard.start(package);
-    EXPECT_FALSE(wizard.flow.MusicAvailable()) << c.name;
+    EXPECT_FALSE(wizard.flow.musicAvailable()) << c.name;
     EXPECT_FALSE(wizard.flow.timerRunning(WizardTimer::musicLoop)) << c.name;
     for (int page = 0; page < 3; ++page) {
       EXPECT_EQ(wizard.flow.musicIcons(), MusicIcons{}) << c.name << " on page " << page;
@@ -565,7 +565,7 @@ TEST(WizardMusic, APlayerFailureKeepsTheMusicStateButTheIconChanges) {
 
   wizard.flow.turnMusicOff();
   EXPECT_EQ(wizard.flow.musicIcons(), (MusicIcons{true, true}));
-  EXPECT_TRUE(wizard.flow.MusicOn());
+  EXPECT_TRUE(wizard.flow.musicOn());
   EXPECT_TRUE(wizard.flow.timerRunning(WizardTimer::musicLoop));
 
   wizard.flow.press(WizardButton::next);

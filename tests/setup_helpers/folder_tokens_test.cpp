@@ -70,7 +70,7 @@ TEST(FolderTokens, ResolvePaths) {
       {"abc%Desktop%\\x", "abcDesktop\\x"},
   };
   for (const auto& [path, resolved] : cases) {
-    EXPECT_EQ(convertfolders(path, folders), resolved) << path;
+    EXPECT_EQ(resolveFolderTokens(path, folders), resolved) << path;
   }
 }
 
@@ -87,13 +87,13 @@ TEST(FolderTokens, EveryRegistryTokenIsReadUnderItsRoot) {
   for (std::size_t order = 3; order < folderTokenNames().size(); ++order) {
     const std::string name(folderTokenNames()[order]);
     const std::string root = order < 15 ? "HKLM " : "HKCU ";
-    EXPECT_EQ(convertfolders("%" + name + "%\\x", folders), root + name + "\\x") << name;
+    EXPECT_EQ(resolveFolderTokens("%" + name + "%\\x", folders), root + name + "\\x") << name;
   }
   // Names whose spelling is easy to get wrong.
   for (const char* name :
        {"Common Administrative Tools", "CommonMusic", "CommonVideo", "CD Burning", "Local Settings",
         "My Video", "NetHood", "PrintHood", "SendTo"}) {
-    EXPECT_NE(convertfolders(std::string("%") + name + "%", folders), name) << name;
+    EXPECT_NE(resolveFolderTokens(std::string("%") + name + "%", folders), name) << name;
   }
 }
 
@@ -103,7 +103,7 @@ TEST(FolderTokens, WithoutAnyShellFoldersEveryRegistryTokenIsTheWindowsFolder) {
   folders.systemFolder = "C:\\WINDOWS\\system32";
   for (std::size_t order = 3; order < folderTokenNames().size(); ++order) {
     const std::string name(folderTokenNames()[order]);
-    EXPECT_EQ(convertfolders("%" + name + "%\\x", folders), "C:\\WINDOWS\\x") << name;
+    EXPECT_EQ(resolveFolderTokens("%" + name + "%\\x", folders), "C:\\WINDOWS\\x") << name;
   }
 }
 

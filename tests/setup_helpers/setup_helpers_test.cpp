@@ -56,39 +56,39 @@ TEST(RootNames, AreComparedExactlyAndAnUnknownNameKeepsThePreviousRoot) {
 TEST(RegistryHelpers, WriteReadTestAndDeleteOneValue) {
   MemorySystem machine;
   EXPECT_TRUE(
-      saveSTR(machine, kUser, "Software\\Vendor\\Мой продукт\\1.0", "Путь", "C:\\Программа"));
-  EXPECT_EQ(getstr(machine, kUser, "Software\\Vendor\\Мой продукт\\1.0", "Путь"), "C:\\Программа");
-  EXPECT_TRUE(ValueExists(machine, kUser, "Software\\Vendor\\Мой продукт\\1.0", "Путь"));
+      writeRegistryString(machine, kUser, "Software\\Vendor\\Мой продукт\\1.0", "Путь", "C:\\Программа"));
+  EXPECT_EQ(readRegistryString(machine, kUser, "Software\\Vendor\\Мой продукт\\1.0", "Путь"), "C:\\Программа");
+  EXPECT_TRUE(registryValueExists(machine, kUser, "Software\\Vendor\\Мой продукт\\1.0", "Путь"));
 
-  EXPECT_TRUE(saveDWORD(machine, kUser, "Software\\Vendor", "Negative", -5));
-  EXPECT_EQ(getDWORD(machine, kUser, "Software\\Vendor", "Negative"), -5);
+  EXPECT_TRUE(writeRegistryDword(machine, kUser, "Software\\Vendor", "Negative", -5));
+  EXPECT_EQ(readRegistryDword(machine, kUser, "Software\\Vendor", "Negative"), -5);
   // The number's 32 bits are what the registry keeps.
   EXPECT_EQ(machine.registryValue(kUser, "Software\\Vendor", "Negative"),
             RegistryValue::dword(0xFFFFFFFBu));
-  EXPECT_TRUE(saveDWORD(machine, kUser, "Software\\Vendor", "Smallest", INT32_MIN));
-  EXPECT_EQ(getDWORD(machine, kUser, "Software\\Vendor", "Smallest"), INT32_MIN);
+  EXPECT_TRUE(writeRegistryDword(machine, kUser, "Software\\Vendor", "Smallest", INT32_MIN));
+  EXPECT_EQ(readRegistryDword(machine, kUser, "Software\\Vendor", "Smallest"), INT32_MIN);
 
   // A value of the other type reads as nothing.
-  EXPECT_EQ(getDWORD(machine, kUser, "Software\\Vendor\\Мой продукт\\1.0", "Путь"), 0);
-  EXPECT_EQ(getstr(machine, kUser, "Software\\Vendor", "Negative"), "");
+  EXPECT_EQ(readRegistryDword(machine, kUser, "Software\\Vendor\\Мой продукт\\1.0", "Путь"), 0);
+  EXPECT_EQ(readRegistryString(machine, kUser, "Software\\Vendor", "Negative"), "");
   machine.setRegistryValue(kUser, "Software\\Vendor", "Expandable",
                            RegistryValue::expandString("%TEMP%\\x"));
-  EXPECT_EQ(getstr(machine, kUser, "Software\\Vendor", "Expandable"), "%TEMP%\\x");
+  EXPECT_EQ(readRegistryString(machine, kUser, "Software\\Vendor", "Expandable"), "%TEMP%\\x");
 
-  Deletevalue(machine, kUser, "Software\\Vendor", "Negative");
-  EXPECT_FALSE(ValueExists(machine, kUser, "Software\\Vendor", "Negative"));
-  EXPECT_EQ(getDWORD(machine, kUser, "Software\\Vendor", "Negative"), 0);
-  EXPECT_TRUE(ValueExists(machine, kUser, "Software\\Vendor", "Smallest"));
+  deleteRegistryValue(machine, kUser, "Software\\Vendor", "Negative");
+  EXPECT_FALSE(registryValueExists(machine, kUser, "Software\\Vendor", "Negative"));
+  EXPECT_EQ(readRegistryDword(machine, kUser, "Software\\Vendor", "Negative"), 0);
+  EXPECT_TRUE(registryValueExists(machine, kUser, "Software\\Vendor", "Smallest"));
 }
 
 TEST(RegistryHelpers, DeletingFromAMissingKeyChangesNothing) {
   MemorySystem machine;
   machine.setRegistryValue(kUser, "Software\\Vendor", "kept", RegistryValue::string("x"));
   const std::string before = machine.dumpRegistry();
-  Deletevalue(machine, kUser, "Software\\Vendor\\Missing", "kept");
-  Deletevalue(machine, kMachine, "Software\\Vendor", "kept");
+  deleteRegistryValue(machine, kUser, "Software\\Vendor\\Missing", "kept");
+  deleteRegistryValue(machine, kMachine, "Software\\Vendor", "kept");
   EXPECT_EQ(machine.dumpRegistry(), before);
-  EXPECT_FALSE(ValueExists(machine, kUser, "Software\\Vendor\\Missing", "kept"));
+  EXPECT_FALSE(registryValueExists(machine, kUser, "Software\\Vendor\\Missing", "kept"));
 }
 
 TEST(RegistryHelpers, FailuresComeBackAsResults) {
@@ -100,23 +100,23 @@ TEST(RegistryHelpers, FailuresComeBackAsResults) {
   machine.failOn(Operation::ReadString, "HKEY_CURRENT_USER\\Software");
   machine.failOn(Operation::ReadDword, "HKEY_CURRENT_USER\\Software");
   machine.failOn(Operation::ValueExists, "HKEY_CURRENT_USER\\Software");
-  EXPECT_FALSE(saveSTR(machine, kUser, "Software\\Vendor", "text", "y"));
-  EXPECT_FALSE(saveDWORD(machine, kUser, "Software\\Vendor", "number", 1));
-  EXPECT_EQ(getstr(machine, kUser, "Software\\Vendor", "text"), "");
-  EXPECT_EQ(getDWORD(machine, kUser, "Software\\Vendor", "number"), 0);
-  EXPECT_FALSE(ValueExists(machine, kUser, "Software\\Vendor", "text"));
+  EXPECT_FALSE(writeRegistryString(machine, kUser, "Software\\Vendor", "text", "y"));
+  EXPECT_FALSE(writeRegistryDword(machine, kUser, "Software\\Vendor", "number", 1));
+  EXPECT_EQ(readRegistryString(machine, kUser, "Software\\Vendor", "text"), "");
+  EXPECT_EQ(readRegistryDword(machine, kUser, "Software\\Vendor", "number"), 0);
+  EXPECT_FALSE(registryValueExists(machine, kUser, "Software\\Vendor", "text"));
 }
 
 TEST(RegistryHelpers, TheNullRootReachesNothing) {
   MemorySystem machine;
   machine.setRegistryValue(kUser, "Software\\Vendor", "text", RegistryValue::string("x"));
   const ChosenRoot none;
-  EXPECT_FALSE(saveSTR(machine, none, "Software\\Vendor", "new", "y"));
-  EXPECT_FALSE(saveDWORD(machine, none, "Software\\Vendor", "number", 1));
-  EXPECT_EQ(getstr(machine, none, "Software\\Vendor", "text"), "");
-  EXPECT_EQ(getDWORD(machine, none, "Software\\Vendor", "text"), 0);
-  EXPECT_FALSE(ValueExists(machine, none, "Software\\Vendor", "text"));
-  Deletevalue(machine, none, "Software\\Vendor", "text");
+  EXPECT_FALSE(writeRegistryString(machine, none, "Software\\Vendor", "new", "y"));
+  EXPECT_FALSE(writeRegistryDword(machine, none, "Software\\Vendor", "number", 1));
+  EXPECT_EQ(readRegistryString(machine, none, "Software\\Vendor", "text"), "");
+  EXPECT_EQ(readRegistryDword(machine, none, "Software\\Vendor", "text"), 0);
+  EXPECT_FALSE(registryValueExists(machine, none, "Software\\Vendor", "text"));
+  deleteRegistryValue(machine, none, "Software\\Vendor", "text");
   EXPECT_EQ(machine.dumpRegistry(), "HKEY_CURRENT_USER\\Software\\Vendor : text = REG_SZ \"x\"\n");
 }
 
@@ -128,12 +128,12 @@ TEST(RegistryHelpers, ReadsWorkInAKeyTheUserMayNotChange) {
       kMachine, std::string(kShellFoldersKey), "Common Desktop",
       RegistryValue::string("C:\\Documents and Settings\\All Users\\Рабочий стол"));
   machine.denyRegistryWrites(kMachine, "SOFTWARE");
-  EXPECT_EQ(getstr(machine, kMachine, std::string(kShellFoldersKey), "Common Desktop"),
+  EXPECT_EQ(readRegistryString(machine, kMachine, std::string(kShellFoldersKey), "Common Desktop"),
             "C:\\Documents and Settings\\All Users\\Рабочий стол");
-  EXPECT_TRUE(ValueExists(machine, kMachine, std::string(kShellFoldersKey), "Common Desktop"));
-  EXPECT_EQ(convertfolders("%Common Desktop%\\App.lnk", systemFoldersOf(machine)),
+  EXPECT_TRUE(registryValueExists(machine, kMachine, std::string(kShellFoldersKey), "Common Desktop"));
+  EXPECT_EQ(resolveFolderTokens("%Common Desktop%\\App.lnk", systemFoldersOf(machine)),
             "C:\\Documents and Settings\\All Users\\Рабочий стол\\App.lnk");
-  EXPECT_FALSE(saveSTR(machine, kMachine, std::string(kShellFoldersKey), "Common Desktop", "x"));
+  EXPECT_FALSE(writeRegistryString(machine, kMachine, std::string(kShellFoldersKey), "Common Desktop", "x"));
 }
 
 TEST(RegistryHelpers, SystemFoldersComeFromTheMachine) {
@@ -143,15 +143,15 @@ TEST(RegistryHelpers, SystemFoldersComeFromTheMachine) {
   machine.setRegistryValue(kUser, std::string(kShellFoldersKey), "Desktop",
                            RegistryValue::string("D:\\Desk"));
   const SystemFolders folders = systemFoldersOf(machine);
-  EXPECT_EQ(convertfolders("%Windows Disk%\\x", folders), "D:\\x");
-  EXPECT_EQ(convertfolders("%System%", folders), "D:\\WIN\\system32");
-  EXPECT_EQ(convertfolders("%Desktop%\\x", folders), "D:\\Desk\\x");
-  EXPECT_EQ(convertfolders("%Common Desktop%\\x", folders), "D:\\WIN\\x");
+  EXPECT_EQ(resolveFolderTokens("%Windows Disk%\\x", folders), "D:\\x");
+  EXPECT_EQ(resolveFolderTokens("%System%", folders), "D:\\WIN\\system32");
+  EXPECT_EQ(resolveFolderTokens("%Desktop%\\x", folders), "D:\\Desk\\x");
+  EXPECT_EQ(resolveFolderTokens("%Common Desktop%\\x", folders), "D:\\WIN\\x");
 }
 
 // --- Shortcuts --------------------------------------------------------------------------------
 
-TEST(Createlink, NamesTheFileAndSetsTheFields) {
+TEST(CreateShortcut, NamesTheFileAndSetsTheFields) {
   MemorySystem machine;
   machine.addFolder("C:\\Links");
   struct Case {
@@ -166,7 +166,7 @@ TEST(Createlink, NamesTheFileAndSetsTheFields) {
       {"Ярлык", "C:\\Links\\Ярлык.lnk"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(createlink(machine, "C:\\App\\bin\\app.exe", c.name, "C:\\Links", "-a", "Описание"),
+    EXPECT_EQ(createShortcut(machine, "C:\\App\\bin\\app.exe", c.name, "C:\\Links", "-a", "Описание"),
               LinkResult::Created)
         << c.name;
     EXPECT_EQ(machine.readShellLink(c.file),
@@ -176,26 +176,26 @@ TEST(Createlink, NamesTheFileAndSetsTheFields) {
 
   // A folder given with its "\" gets no second one; a target without a folder has no working
   // folder.
-  EXPECT_EQ(createlink(machine, "app.exe", "Bare", "C:\\Links\\", "", ""), LinkResult::Created);
+  EXPECT_EQ(createShortcut(machine, "app.exe", "Bare", "C:\\Links\\", "", ""), LinkResult::Created);
   EXPECT_EQ(machine.readShellLink("C:\\Links\\Bare.lnk"), (ShellLink{"app.exe", "", "", ""}));
 }
 
-TEST(Createlink, CreatesMissingFoldersOrWritesNothing) {
+TEST(CreateShortcut, CreatesMissingFoldersOrWritesNothing) {
   MemorySystem machine;
-  EXPECT_EQ(createlink(machine, "C:\\App\\app.exe", "App.lnk", "C:\\One\\Two\\Three", "", ""),
+  EXPECT_EQ(createShortcut(machine, "C:\\App\\app.exe", "App.lnk", "C:\\One\\Two\\Three", "", ""),
             LinkResult::Created);
   EXPECT_TRUE(machine.fileExists("C:\\One\\Two\\Three\\App.lnk"));
 
   machine.failOn(Operation::CreateFolder, "C:\\Locked\\Two");
-  EXPECT_EQ(createlink(machine, "C:\\App\\app.exe", "App.lnk", "C:\\Locked\\Two\\Three", "", ""),
+  EXPECT_EQ(createShortcut(machine, "C:\\App\\app.exe", "App.lnk", "C:\\Locked\\Two\\Three", "", ""),
             LinkResult::FolderUnavailable);
   EXPECT_EQ(machine.dumpFiles("C:\\Locked"), "C:\\Locked\\\n");
 
   machine.failOn(Operation::CreateShellLink, "C:\\One");
-  EXPECT_EQ(createlink(machine, "C:\\App\\app.exe", "Other.lnk", "C:\\One", "", ""),
+  EXPECT_EQ(createShortcut(machine, "C:\\App\\app.exe", "Other.lnk", "C:\\One", "", ""),
             LinkResult::NotSaved);
   machine.setShellLinksAvailable(false);
-  EXPECT_EQ(createlink(machine, "C:\\App\\app.exe", "Other.lnk", "C:\\Two", "", ""),
+  EXPECT_EQ(createShortcut(machine, "C:\\App\\app.exe", "Other.lnk", "C:\\Two", "", ""),
             LinkResult::ShellLinkUnavailable);
 }
 
@@ -218,21 +218,21 @@ TEST(ShortcutEntries, SplitIntoTheirFields) {
   EXPECT_EQ(damaged.remainder, "");
 }
 
-class Newlink : public ::testing::Test {
+class EntryShortcut : public ::testing::Test {
  protected:
-  Newlink() {
+  EntryShortcut() {
     machine.setRegistryValue(kUser, std::string(kShellFoldersKey), "Desktop",
                              RegistryValue::string("C:\\Documents and Settings\\U\\Рабочий стол"));
     machine.addFolder("C:\\Documents and Settings\\U\\Рабочий стол");
   }
   MemorySystem machine;
-  const std::string installDir = "C:\\Program Files\\App\\";
+  const std::string installFolder = "C:\\Program Files\\App\\";
 };
 
-TEST_F(Newlink, ResolvesTheEntryAndLogsTheShortcutFile) {
-  const NewLinkResult onDesktop =
-      newlink(machine, systemFoldersOf(machine), installDir,
-              "?link?bin\\app.exe?link?App.lnk?link?%Desktop%\\?link?-x?link?Запуск?link?");
+TEST_F(EntryShortcut, ResolvesTheEntryAndLogsTheShortcutFile) {
+  const EntryShortcutResult onDesktop =
+      createEntryShortcut(machine, systemFoldersOf(machine), installFolder,
+                          "?link?bin\\app.exe?link?App.lnk?link?%Desktop%\\?link?-x?link?Запуск?link?");
   EXPECT_EQ(onDesktop.result, LinkResult::Created);
   EXPECT_EQ(onDesktop.logLine, "C:\\Documents and Settings\\U\\Рабочий стол\\App.lnk");
   EXPECT_EQ(machine.readShellLink(onDesktop.logLine),
@@ -240,8 +240,8 @@ TEST_F(Newlink, ResolvesTheEntryAndLogsTheShortcutFile) {
                        "C:\\Program Files\\App\\bin\\", "Запуск"}));
 
   // A folder without a token lies in the installation folder and is created with its levels.
-  const NewLinkResult inFolder = newlink(
-      machine, systemFoldersOf(machine), installDir,
+  const EntryShortcutResult inFolder = createEntryShortcut(
+      machine, systemFoldersOf(machine), installFolder,
       "?link?%Desktop%\\doc.txt?link?Doc.lnk?link?Моя компания\\Мой продукт?link??link??link?");
   EXPECT_EQ(inFolder.result, LinkResult::Created);
   EXPECT_EQ(inFolder.logLine, "C:\\Program Files\\App\\Моя компания\\Мой продукт\\Doc.lnk");
@@ -249,40 +249,40 @@ TEST_F(Newlink, ResolvesTheEntryAndLogsTheShortcutFile) {
             "C:\\Documents and Settings\\U\\Рабочий стол\\doc.txt");
 }
 
-TEST_F(Newlink, AFolderThatCannotBeMadeLogsAnError) {
+TEST_F(EntryShortcut, AFolderThatCannotBeMadeLogsAnError) {
   machine.failOn(Operation::CreateFolder, "C:\\Program Files");
-  const NewLinkResult result = newlink(machine, systemFoldersOf(machine), installDir,
-                                       "?link?app.exe?link?App.lnk?link?Menu?link??link??link?");
+  const EntryShortcutResult result = createEntryShortcut(machine, systemFoldersOf(machine), installFolder,
+                                                         "?link?app.exe?link?App.lnk?link?Menu?link??link??link?");
   EXPECT_EQ(result.result, LinkResult::FolderUnavailable);
   EXPECT_EQ(result.logLine, "Ошибка:");
-  const NewLinkResult withRemainder =
-      newlink(machine, systemFoldersOf(machine), installDir,
-              "?link?app.exe?link?App.lnk?link?Menu?link??link??link?остаток");
+  const EntryShortcutResult withRemainder =
+      createEntryShortcut(machine, systemFoldersOf(machine), installFolder,
+                          "?link?app.exe?link?App.lnk?link?Menu?link??link??link?остаток");
   EXPECT_EQ(withRemainder.logLine, "Ошибка:остаток");
   EXPECT_EQ(machine.dumpFiles("C:\\Program Files"), "");
 }
 
 // The shell may refuse to write the file (a folder the user may not write to, say): the log then
 // says so instead of listing a shortcut that is not there.
-TEST_F(Newlink, AShortcutTheShellDidNotWriteIsLoggedAsAnError) {
+TEST_F(EntryShortcut, AShortcutTheShellDidNotWriteIsLoggedAsAnError) {
   machine.failOn(Operation::CreateShellLink, "C:\\Documents and Settings");
-  const NewLinkResult notSaved =
-      newlink(machine, systemFoldersOf(machine), installDir,
-              "?link?app.exe?link?App.lnk?link?%Desktop%?link??link??link?");
+  const EntryShortcutResult notSaved =
+      createEntryShortcut(machine, systemFoldersOf(machine), installFolder,
+                          "?link?app.exe?link?App.lnk?link?%Desktop%?link??link??link?");
   EXPECT_EQ(notSaved.result, LinkResult::NotSaved);
   EXPECT_EQ(notSaved.logLine, "Ошибка:C:\\Documents and Settings\\U\\Рабочий стол\\App.lnk");
 
   machine.setShellLinksAvailable(false);
-  const NewLinkResult unavailable =
-      newlink(machine, systemFoldersOf(machine), installDir,
-              "?link?app.exe?link?App.lnk?link?Menu?link??link??link?");
+  const EntryShortcutResult unavailable =
+      createEntryShortcut(machine, systemFoldersOf(machine), installFolder,
+                          "?link?app.exe?link?App.lnk?link?Menu?link??link??link?");
   EXPECT_EQ(unavailable.result, LinkResult::ShellLinkUnavailable);
   EXPECT_EQ(unavailable.logLine, "Ошибка:C:\\Program Files\\App\\Menu\\App.lnk");
 }
 
-// --- removedirs -------------------------------------------------------------------------------
+// --- removeEmptyFolders -----------------------------------------------------------------------
 
-TEST(Removedirs, RemovesEmptyFoldersDeepestFirstAndKeepsFiles) {
+TEST(RemoveEmptyFolders, RemovesEmptyFoldersDeepestFirstAndKeepsFiles) {
   MemorySystem machine;
   machine.addFile("C:\\App\\keep.txt", "x", {.hidden = true, .readOnly = true});
   machine.addFolder("C:\\App\\empty\\deeper\\deepest");
@@ -292,23 +292,23 @@ TEST(Removedirs, RemovesEmptyFoldersDeepestFirstAndKeepsFiles) {
   machine.addFolder("C:\\App\\data\\cache");
   machine.addFolder("C:\\Other");
 
-  removedirs(machine, "C:\\App");
+  removeEmptyFolders(machine, "C:\\App");
   EXPECT_EQ(machine.dumpFiles(),
             "C:\\App\\data\\system.dat [S]\n"
             "C:\\App\\keep.txt\n"  // its read-only mark (and with it every other) is gone
             "C:\\Other\\\n"
             "C:\\WINDOWS\\system32\\\n");
 
-  removedirs(machine, "C:\\Other");
+  removeEmptyFolders(machine, "C:\\Other");
   EXPECT_FALSE(machine.folderExists("C:\\Other"));
-  removedirs(machine, "C:\\Missing");  // nothing to do, nothing fails
+  removeEmptyFolders(machine, "C:\\Missing");  // nothing to do, nothing fails
 }
 
-TEST(Removedirs, AReadOnlyTopFolderStays) {
+TEST(RemoveEmptyFolders, AReadOnlyTopFolderStays) {
   MemorySystem machine;
   machine.addFolder("C:\\App\\empty");
   machine.setAttributes("C:\\App", {.readOnly = true});
-  removedirs(machine, "C:\\App");
+  removeEmptyFolders(machine, "C:\\App");
   EXPECT_EQ(machine.dumpFiles("C:\\App"), "C:\\App\\ [R]\n");
 }
 
@@ -347,9 +347,9 @@ TEST(CreatedFolders, OnlyNotedFoldersGoAndOnlyWhenEmpty) {
             "C:\\Program Files\\Other\\empty\\\n");
 }
 
-// --- checkos ----------------------------------------------------------------------------------
+// --- windowsMatchesFlag -----------------------------------------------------------------------
 
-TEST(Checkos, EachSystemFlagNamesOneVersion) {
+TEST(WindowsMatchesFlag, EachSystemFlagNamesOneVersion) {
   struct Case {
     OsVersion version;
     std::optional<Flag> trueFlag;  // the only flag that answers true, or none
@@ -369,7 +369,7 @@ TEST(Checkos, EachSystemFlagNamesOneVersion) {
     MemorySystem machine;
     machine.setOsVersion(c.version);
     for (const Flag flag : package::kAllFlags) {
-      EXPECT_EQ(checkos(machine, flag), c.trueFlag == flag)
+      EXPECT_EQ(windowsMatchesFlag(machine, flag), c.trueFlag == flag)
           << c.version.major << "." << c.version.minor << " flag " << package::flagNumber(flag);
     }
   }

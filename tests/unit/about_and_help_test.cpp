@@ -129,7 +129,7 @@ TEST(Help, OpensHelpChmInTheEditorsFolderAndTellsEachFailure) {
     system.setShellOpenResult(helpFile, test.result);
     ScriptedUi ui;
     // The folder as the program finds it, without its final "\".
-    N14Click(system, ui, "C:\\Программы\\Quillmaker");
+    openHelp(system, ui, "C:\\Программы\\Quillmaker");
     EXPECT_EQ(system.shellOpenCalls(),
               (std::vector<ShellOpenCall>{{helpFile, OwnerWindow::None}}));
     EXPECT_EQ(ui.errors, test.errors);

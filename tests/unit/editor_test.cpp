@@ -129,11 +129,11 @@ TEST_F(EditorTest, RunProgramTickedWithoutAProgramIsDroppedWhenTheTabIsLeft) {
 }
 
 TEST_F(EditorTest, NewProjectDiscardsTheOldOneEvenFromASettingsTab) {
-  editor.project().folderTree.addLastChild(editor.project().search(2), "Extra");
+  editor.project().folderTree.addLastChild(editor.project().folderAt(2), "Extra");
   editor.showTab(Tab::Description);
   editor.descriptionFields().vendor = "Old vendor";
   const std::string path = write("old.qmp", kSimpleProject);
-  ASSERT_TRUE(editor.openproject(path));
+  ASSERT_TRUE(editor.loadProjectFile(path));
   editor.showTab(Tab::Description);
   editor.descriptionFields().programName = "typed";
 
@@ -161,7 +161,7 @@ TEST_F(EditorTest, SaveAddsTheExtensionUnlessThePathEndsInExactlyQmp) {
     SCOPED_TRACE(row.given);
     editor.setModified();
     const std::string path = inDirectory(row.given);
-    editor.savetofile(path);
+    editor.saveProjectFile(path);
     EXPECT_TRUE(exists(inDirectory(row.written)));
     if (std::string(row.given) != row.written) {
       EXPECT_FALSE(exists(path));
@@ -176,7 +176,7 @@ TEST_F(EditorTest, SaveTakesTheFieldsOfTheTabBeingShown) {
   editor.showTab(Tab::Description);
   editor.descriptionFields().vendor = "Vendor";
   const std::string path = inDirectory("project.qmp");
-  editor.savetofile(path);
+  editor.saveProjectFile(path);
   EXPECT_EQ(editor.activeTab(), Tab::Files);
   EXPECT_NE(files::readFile(path).find("[1]=Vendor\r\n"), std::string::npos);
   EXPECT_FALSE(editor.modified());
@@ -184,19 +184,19 @@ TEST_F(EditorTest, SaveTakesTheFieldsOfTheTabBeingShown) {
 
 TEST_F(EditorTest, FailedSaveKeepsTheOldFileTheFlagAndTheCaption) {
   const std::string first = inDirectory("first.qmp");
-  editor.savetofile(first);
+  editor.saveProjectFile(first);
   const std::string caption = editor.caption();
 
   const std::string existing = write("existing.qmp", "previous content");
-  editor.project().search(2).items.push_back("C:\\文件.txt");  // code page 1251 cannot hold it
+  editor.project().folderAt(2).items.push_back("C:\\文件.txt");  // code page 1251 cannot hold it
   editor.setModified();
-  EXPECT_THROW(editor.savetofile(existing), text::UnencodableText);
+  EXPECT_THROW(editor.saveProjectFile(existing), text::UnencodableText);
   EXPECT_EQ(files::readFile(existing), "previous content");
   EXPECT_TRUE(editor.modified());
   EXPECT_EQ(editor.caption(), caption);
 
-  editor.project().search(2).items.clear();
-  EXPECT_THROW(editor.savetofile(inDirectory("missing folder/project.qmp")), files::FileError);
+  editor.project().folderAt(2).items.clear();
+  EXPECT_THROW(editor.saveProjectFile(inDirectory("missing folder/project.qmp")), files::FileError);
   EXPECT_TRUE(editor.modified());
   EXPECT_EQ(editor.caption(), caption);
 }
@@ -212,7 +212,7 @@ TEST_F(EditorTest, SaveAsAppendsTheExtensionToTheNameItKeeps) {
     Editor fresh(ui);
     fresh.setModified();
     ui.saveAnswers.push_back(inDirectory(row.chosen));
-    fresh.N9Click();
+    fresh.saveProjectAs();
     const std::string kept = inDirectory(row.kept);
     EXPECT_EQ(fresh.projectFileName(), kept);
     EXPECT_EQ(fresh.caption(), "Quillmaker (" + kept + ")");
@@ -226,7 +226,7 @@ TEST_F(EditorTest, SaveAsAppendsTheExtensionToTheNameItKeeps) {
 TEST_F(EditorTest, CancelledSaveAsChangesNothing) {
   editor.setModified();
   ui.saveAnswers.push_back(std::nullopt);
-  editor.N9Click();
+  editor.saveProjectAs();
   EXPECT_TRUE(editor.modified());
   EXPECT_EQ(editor.projectFileName(), "");
   EXPECT_EQ(editor.caption(), "Quillmaker");
@@ -235,7 +235,7 @@ TEST_F(EditorTest, CancelledSaveAsChangesNothing) {
 TEST_F(EditorTest, SaveAsksForANameUnlessTheCurrentFileExists) {
   // No name yet: the save dialog.
   ui.saveAnswers.push_back(inDirectory("named"));
-  editor.N56Click();
+  editor.saveProject();
   const std::string named = inDirectory("named.qmp");
   EXPECT_EQ(editor.projectFileName(), named);
   ASSERT_TRUE(exists(named));
@@ -243,23 +243,23 @@ TEST_F(EditorTest, SaveAsksForANameUnlessTheCurrentFileExists) {
   // The file exists: saved in place, no dialog.
   editor.project().settings[Setting::Vendor] = "changed";
   editor.setModified();
-  editor.N56Click();
+  editor.saveProject();
   EXPECT_NE(files::readFile(named).find("[1]=changed\r\n"), std::string::npos);
   EXPECT_FALSE(editor.modified());
 
   // The file has gone: the dialog again.
   std::filesystem::remove(pathOf(named));
   ui.saveAnswers.push_back(std::nullopt);
-  editor.N56Click();
+  editor.saveProject();
   EXPECT_TRUE(ui.saveAnswers.empty());
   EXPECT_EQ(ui.saveFilters.size(), 2u);
 }
 
 TEST_F(EditorTest, SaveOfAProjectLoadedWithoutTheExtensionWritesBesideIt) {
   const std::string loadedPath = write("project.txt", kSimpleProject);
-  ASSERT_TRUE(editor.openproject(loadedPath));
+  ASSERT_TRUE(editor.loadProjectFile(loadedPath));
   editor.setModified();
-  editor.N56Click();
+  editor.saveProject();
   EXPECT_TRUE(exists(loadedPath + ".qmp"));
   EXPECT_EQ(files::readFile(loadedPath), kSimpleProject);
   EXPECT_EQ(editor.projectFileName(), loadedPath);
@@ -276,11 +276,11 @@ TEST_F(EditorTest, OpenReplacesTheProjectAndReportsTheFile) {
   editor.descriptionFields().vendor = "Old vendor";  // must not leak into the loaded project
   const std::string path = write("project.qmp", kSimpleProject);
 
-  EXPECT_TRUE(editor.openproject(path));
+  EXPECT_TRUE(editor.loadProjectFile(path));
 
   EXPECT_EQ(editor.project().settings[Setting::Vendor], "Новый производитель");
   EXPECT_EQ(editor.project().folderTree.nodeCount(), 2u);
-  EXPECT_EQ(editor.project().search(1).items, std::vector<std::string>{"C:\\a.txt"});
+  EXPECT_EQ(editor.project().folderAt(1).items, std::vector<std::string>{"C:\\a.txt"});
   EXPECT_FALSE(editor.modified());
   EXPECT_EQ(editor.projectFileName(), path);
   EXPECT_EQ(editor.caption(), "Quillmaker (" + path + ")");
@@ -294,18 +294,18 @@ TEST_F(EditorTest, OpenReplacesTheProjectAndReportsTheFile) {
 
 TEST_F(EditorTest, OpenRefusesAnUnknownHeaderAndKeepsEverything) {
   const std::string saved = inDirectory("current.qmp");
-  editor.project().search(2).items.push_back("C:\\keep.txt");
-  editor.savetofile(saved);
+  editor.project().folderAt(2).items.push_back("C:\\keep.txt");
+  editor.saveProjectFile(saved);
   editor.project().settings[Setting::Vendor] = "unsaved";
   editor.setModified();
   int openedCount = 0;
   editor.projectOpened = [&openedCount](const std::string&) { ++openedCount; };
 
   const std::string refused = write("refused.qmp", "[version]=Quillmaker 1.2.2 \r\n[installinfo]\r\n");
-  EXPECT_FALSE(editor.openproject(refused));
+  EXPECT_FALSE(editor.loadProjectFile(refused));
 
   EXPECT_EQ(ui.errors, std::vector<std::string>{"Неверная версия файла проекта"});
-  EXPECT_EQ(editor.project().search(2).items, std::vector<std::string>{"C:\\keep.txt"});
+  EXPECT_EQ(editor.project().folderAt(2).items, std::vector<std::string>{"C:\\keep.txt"});
   EXPECT_EQ(editor.project().settings[Setting::Vendor], "unsaved");
   EXPECT_TRUE(editor.modified());
   EXPECT_EQ(editor.projectFileName(), "");
@@ -316,7 +316,7 @@ TEST_F(EditorTest, OpenRefusesAnUnknownHeaderAndKeepsEverything) {
 TEST_F(EditorTest, OpenOfAMissingFileThrowsAndKeepsEverything) {
   editor.project().settings[Setting::Vendor] = "unsaved";
   editor.setModified();
-  EXPECT_THROW(editor.openproject(inDirectory("absent.qmp")), files::FileError);
+  EXPECT_THROW(editor.loadProjectFile(inDirectory("absent.qmp")), files::FileError);
   EXPECT_EQ(editor.project().settings[Setting::Vendor], "unsaved");
   EXPECT_TRUE(editor.modified());
   EXPECT_EQ(editor.caption(), "Quillmaker");
@@ -331,9 +331,9 @@ TEST_F(EditorTest, UnassignedByte98SurvivesOpenAndSave) {
                                        "[14]=", "[15]=", "[filesinfo]"}) +
                                "[Name]=\x98\\\x98.txt\r\n[Path]=C:\\\x98.txt\r\n" +
                                fileOf({"[reginfo]"});
-  ASSERT_TRUE(editor.openproject(write("in.qmp", original)));
+  ASSERT_TRUE(editor.loadProjectFile(write("in.qmp", original)));
   const std::string copy = inDirectory("out.qmp");
-  editor.savetofile(copy);
+  editor.saveProjectFile(copy);
   EXPECT_EQ(files::readFile(copy), original);
 }
 
@@ -341,24 +341,24 @@ TEST_F(EditorTest, UnassignedByte98SurvivesOpenAndSave) {
 
 TEST_F(EditorTest, NewAsksOnlyForAModifiedProjectAndNoKeepsEverything) {
   const std::string path = write("project.qmp", kSimpleProject);
-  ASSERT_TRUE(editor.openproject(path));
+  ASSERT_TRUE(editor.loadProjectFile(path));
   editor.project().settings[Setting::ProgramName] = "unsaved";
   editor.setModified();
 
   ui.yesNoAnswers = {false};
-  editor.N58Click();
+  editor.newProject();
   EXPECT_EQ(editor.project().settings[Setting::ProgramName], "unsaved");
   EXPECT_EQ(editor.projectFileName(), path);
   EXPECT_EQ(editor.caption(), "Quillmaker (" + path + ")");
   EXPECT_TRUE(editor.modified());
 
   ui.yesNoAnswers = {true};
-  editor.N58Click();
+  editor.newProject();
   EXPECT_EQ(editor.project().settings, InstallationSettings::defaults());
   EXPECT_EQ(editor.projectFileName(), "");
   EXPECT_FALSE(editor.modified());
 
-  editor.N58Click();  // unmodified: no question
+  editor.newProject();  // unmodified: no question
   EXPECT_EQ(ui.questions,
             (std::vector<ShownText>(2, {"Изменения в проекте не сохранены. Создать новый?",
                                         "Подтверждение"})));
@@ -370,22 +370,22 @@ TEST_F(EditorTest, OpenAsksForAModifiedProjectThenOffersProjectFiles) {
   editor.setModified();
 
   ui.yesNoAnswers = {false, true};
-  editor.N8Click();
+  editor.openProject();
   EXPECT_TRUE(ui.openFilters.empty());
   ui.openAnswers = {std::nullopt};
-  editor.N8Click();
+  editor.openProject();
   EXPECT_TRUE(editor.modified());
   EXPECT_EQ(editor.projectFileName(), "");
 
   ui.yesNoAnswers = {true};
   ui.openAnswers = {path};
-  editor.N8Click();
+  editor.openProject();
   EXPECT_EQ(editor.projectFileName(), path);
   EXPECT_EQ(editor.project().settings[Setting::Vendor], "Новый производитель");
   EXPECT_FALSE(editor.modified());
 
   ui.openAnswers = {path};
-  editor.N8Click();  // unmodified: straight to the dialog
+  editor.openProject();  // unmodified: straight to the dialog
   EXPECT_EQ(ui.questions,
             (std::vector<ShownText>(3, {"Изменения в проекте не сохранены. Открыть другой?",
                                         "Подтверждение"})));
@@ -409,7 +409,7 @@ TEST_F(EditorTest, CloseQueryAlwaysAsksAndOnlyYesCloses) {
     if (row.modified) fresh.setModified();
     ui.questions.clear();
     ui.yesNoAnswers = {row.answer};
-    EXPECT_EQ(fresh.FormCloseQuery(), row.answer);
+    EXPECT_EQ(fresh.confirmClose(), row.answer);
     EXPECT_EQ(ui.questions, (std::vector<ShownText>{{row.question, "Завершение программы"}}));
     EXPECT_EQ(fresh.modified(), row.modified);
   }

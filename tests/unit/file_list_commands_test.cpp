@@ -25,18 +25,18 @@ class FileList : public FilesTabTest {
  protected:
   void addFiles(const Lines& chosen) {
     ui.openFilesAnswers.push_back(chosen);
-    N4Click(editor);
+    addChosenFiles(editor);
   }
 };
 
 // --- The check before the commands -----------------------------------------------------------
 
 TEST_F(FileList, CommandsOnRowsNeedAFolderAndASelectedRow) {
-  editor.TreeView1Change(nullptr);
-  N60Click(editor);
+  editor.selectFolder(nullptr);
+  copyEntries(editor);
   fill(product(), {"C:\\a.txt"});
-  N60Click(editor);
-  N6Click(editor);
+  copyEntries(editor);
+  deleteEntries(editor);
   EXPECT_EQ(ui.errors, (Lines{"Выберите папку", "Выберите элемент", "Выберите элемент"}));
   EXPECT_EQ(editor.fileClipboard().sourceFolder, "");
   EXPECT_EQ(product().items.size(), 1u);
@@ -66,14 +66,14 @@ TEST_F(FileList, AddFilesAsksAboutEachFileTheFolderHolds) {
                           Case{false, {"C:\\old.txt", "C:\\b.txt", "C:\\a.txt"}}}) {
     SCOPED_TRACE(row.skip ? "Yes" : "No");
     Editor fresh(ui);
-    Node& folder = fresh.project().search(2);
+    Node& folder = fresh.project().folderAt(2);
     addEntry(folder, "C:\\old.txt");
     addEntry(folder, "C:\\b.txt");
-    fresh.TreeView1Change(&folder);
+    fresh.selectFolder(&folder);
     ui.questions.clear();
     ui.yesNoAnswers.push_back(row.skip);
     ui.openFilesAnswers.push_back({"C:\\a.txt", "C:\\b.txt", "C:\\c.txt"});
-    N4Click(fresh);
+    addChosenFiles(fresh);
     EXPECT_EQ(ui.questions, (std::vector<ShownText>{{question, "Подтверждение"}}));
     EXPECT_EQ(folder.items, row.entries);
     EXPECT_EQ(fresh.fileListRows().size(), row.entries.size());
@@ -94,10 +94,10 @@ TEST_F(FileList, DuplicatesAreExactPathsIncludingThoseOfTheSamePick) {
 }
 
 TEST_F(FileList, AddFilesRefusals) {
-  editor.TreeView1Change(nullptr);
-  N4Click(editor);
+  editor.selectFolder(nullptr);
+  addChosenFiles(editor);
   select(root());
-  N4Click(editor);
+  addChosenFiles(editor);
   select(product());
   addFiles({});  // cancelled
   addFiles({"C:\\ok.txt", "C:\\文件.txt"});
@@ -114,11 +114,11 @@ TEST_F(FileList, DeleteRemovesTheSelectedRowsEntries) {
   fill(product(), {"C:\\0", "C:\\1", "C:\\2", "C:\\3", "C:\\4"});
   selectRows({1, 3});
   ui.yesNoAnswers = {false, true};
-  N6Click(editor);
+  deleteEntries(editor);
   EXPECT_EQ(product().items.size(), 5u);
   EXPECT_FALSE(editor.modified());
 
-  N6Click(editor);
+  deleteEntries(editor);
   EXPECT_EQ(ui.questions,
             (std::vector<ShownText>(2, {"Удалить выбранные элементы?", "Подтверждение"})));
   EXPECT_EQ(product().items, (Lines{"C:\\0", "C:\\2", "C:\\4"}));
@@ -132,17 +132,17 @@ TEST_F(FileList, DeletingOneRowNamesTheCurrentRow) {
   fill(product(), {"C:\\a.txt", kAppShortcut});
   selectRows({1});
   ui.yesNoAnswers = {true};
-  N6Click(editor);
+  deleteEntries(editor);
   EXPECT_EQ(ui.questions[0].text, "Удалить элемент app.lnk?");
   EXPECT_EQ(product().items, Lines{"C:\\a.txt"});
 }
 
 TEST_F(FileList, SelectAllThenDeleteEmptiesTheFolder) {
   fill(product(), {"C:\\a", "C:\\b", "C:\\c"});
-  N69Click(editor);
+  selectAllEntries(editor);
   EXPECT_EQ(editor.selectedRows(), (Rows{0, 1, 2}));
   ui.yesNoAnswers = {true};
-  N6Click(editor);
+  deleteEntries(editor);
   EXPECT_EQ(ui.questions[0].text, "Удалить выбранные элементы?");
   EXPECT_TRUE(product().items.empty());
   EXPECT_EQ(editor.entryCountText(), "0");
@@ -157,7 +157,7 @@ TEST_F(FileList, SelectAllThenDeleteEmptiesTheFolder) {
 TEST_F(FileList, CopyNamesTheFolderAndRowsWithoutChangingTheProject) {
   fill(product(), {"C:\\0", "C:\\1", "C:\\2"});
   selectRows({2, 0}, 1);
-  N60Click(editor);
+  copyEntries(editor);
   EXPECT_EQ(editor.fileClipboard().sourceFolder, "2");
   EXPECT_EQ(editor.fileClipboard().rows, "0,2,.");
   EXPECT_FALSE(editor.modified());
@@ -166,9 +166,9 @@ TEST_F(FileList, CopyNamesTheFolderAndRowsWithoutChangingTheProject) {
 TEST_F(FileList, PasteAppendsFilesAndMovesShortcutsIntoTheDestination) {
   fill(product(), {"C:\\Work\\app.exe", kAppShortcut, "C:\\skip.txt"});
   selectRows({0, 1});
-  N60Click(editor);
+  copyEntries(editor);
   fill(company(), {"C:\\there.txt"});
-  N62Click(editor);
+  pasteEntries(editor);
 
   EXPECT_TRUE(ui.errors.empty());
   ASSERT_EQ(company().items.size(), 3u);
@@ -183,14 +183,14 @@ TEST_F(FileList, PasteAppendsFilesAndMovesShortcutsIntoTheDestination) {
 
 TEST_F(FileList, PastingAgainAsksAboutEveryEntryAndNoStopsAtOnce) {
   fill(product(), {"C:\\Work\\app.exe", kAppShortcut});
-  N69Click(editor);
-  N60Click(editor);
+  selectAllEntries(editor);
+  copyEntries(editor);
   select(company());
-  N62Click(editor);
+  pasteEntries(editor);
   const Lines pastedOnce = company().items;
 
   ui.yesNoAnswers = {true, true};
-  N62Click(editor);
+  pasteEntries(editor);
   EXPECT_EQ(ui.questions,
             (std::vector<ShownText>{
                 {"Файл \"app.exe\" уже существует в этой папке. Пропустить этот файл и продолжить "
@@ -205,17 +205,17 @@ TEST_F(FileList, PastingAgainAsksAboutEveryEntryAndNoStopsAtOnce) {
   company().items.pop_back();
   select(company());
   ui.yesNoAnswers = {false};
-  N62Click(editor);
+  pasteEntries(editor);
   EXPECT_EQ(company().items, Lines{"C:\\Work\\app.exe"});
   EXPECT_EQ(editor.fileListRows(), Lines{"app.exe"});
 }
 
 TEST_F(FileList, PastingIntoTheSourceFolderFindsEveryEntryADuplicate) {
   fill(product(), {"C:\\a.txt", kAppShortcut, "C:\\b.txt"});
-  N69Click(editor);
-  N60Click(editor);
+  selectAllEntries(editor);
+  copyEntries(editor);
   ui.yesNoAnswers = {true, true, true};
-  N62Click(editor);
+  pasteEntries(editor);
   EXPECT_EQ(ui.questions.size(), 3u);
   EXPECT_EQ(product().items, (Lines{"C:\\a.txt", kAppShortcut, "C:\\b.txt"}));
 }
@@ -224,12 +224,12 @@ TEST_F(FileList, ShortcutFoundAsItStandsAsksTheFileQuestionAboutItsLastPathPart)
   // After a rename the shortcut's folder field still names the old folder; pasted into its own
   // folder, its placed form is new but the entry itself is there.
   fill(product(), {kAppShortcut});
-  N69Click(editor);
-  N60Click(editor);
+  selectAllEntries(editor);
+  copyEntries(editor);
   ui.inputAnswers.push_back("Продукт");
-  N2Click(editor);
+  renameSelectedFolder(editor);
   ui.yesNoAnswers = {true};
-  N62Click(editor);
+  pasteEntries(editor);
   EXPECT_EQ(ui.questions[0].text,
             "Файл \"?link??link??link?\" уже существует в этой папке. Пропустить этот файл и "
             "продолжить копирование?");
@@ -238,13 +238,13 @@ TEST_F(FileList, ShortcutFoundAsItStandsAsksTheFileQuestionAboutItsLastPathPart)
 
 TEST_F(FileList, PasteRefusals) {
   fill(product(), {"C:\\a.txt"});
-  N62Click(editor);  // nothing copied yet
+  pasteEntries(editor);  // nothing copied yet
   selectRows({0});
-  N60Click(editor);
+  copyEntries(editor);
   select(root());
-  N62Click(editor);
-  editor.TreeView1Change(nullptr);
-  N62Click(editor);
+  pasteEntries(editor);
+  editor.selectFolder(nullptr);
+  pasteEntries(editor);
   EXPECT_EQ(ui.errors, (Lines{"Нет файлов для вставки",
                               "В корневую папку добавление файлов запрещено", "Выберите папку"}));
   EXPECT_FALSE(editor.modified());
@@ -263,39 +263,39 @@ TEST_F(FileList, CommandsThatShiftFoldersOrEntriesEmptyTheClipboard) {
   const auto saveShortcut = [](ScriptedUi& ui, const std::string& name) {
     ShortcutEditor& shortcutEditor = ui.lastShortcutEditor();
     shortcutEditor.setField(ShortcutField::Name, name);
-    ASSERT_TRUE(shortcutEditor.Button1Click());
+    ASSERT_TRUE(shortcutEditor.save());
   };
   const std::vector<ClipboardCase> cases = {
-      {"new folder", [](Editor& caseEditor, ScriptedUi&, auto&) { N1Click(caseEditor); }, true},
+      {"new folder", [](Editor& caseEditor, ScriptedUi&, auto&) { addNewFolder(caseEditor); }, true},
       {"token",
        [](Editor& caseEditor, ScriptedUi&, auto&) {
-         caseEditor.TreeView1Change(&caseEditor.project().folderTree.root());
+         caseEditor.selectFolder(&caseEditor.project().folderTree.root());
          folderTokenClick(caseEditor, 0);
        },
        true},
       {"delete folder",
        [](Editor& caseEditor, ScriptedUi& ui, auto&) {
-         caseEditor.TreeView1Change(&caseEditor.project().search(3));
+         caseEditor.selectFolder(&caseEditor.project().folderAt(3));
          ui.yesNoAnswers.push_back(true);
-         N3Click(caseEditor);
+         deleteSelectedFolder(caseEditor);
        },
        true},
       {"import folder",
        [](Editor& caseEditor, ScriptedUi& ui, platform::MemorySystem& system) {
          ui.folderAnswers.push_back("C:\\Data");
-         N63Click(caseEditor, system);
+         addFolderFromDisk(caseEditor, system);
        },
        true},
       {"delete entry",
        [](Editor& caseEditor, ScriptedUi& ui, auto&) {
          caseEditor.setRowSelection({1}, 1);
          ui.yesNoAnswers.push_back(true);
-         N6Click(caseEditor);
+         deleteEntries(caseEditor);
        },
        true},
       {"shortcut overwriting another",
        [&](Editor& caseEditor, ScriptedUi& ui, auto&) {
-         N52Click(caseEditor);
+         newShortcut(caseEditor);
          ui.lastShortcutEditor().setField(ShortcutField::Target, "x.exe");
          ui.yesNoAnswers.push_back(true);
          saveShortcut(ui, "APP.lnk");
@@ -304,34 +304,34 @@ TEST_F(FileList, CommandsThatShiftFoldersOrEntriesEmptyTheClipboard) {
       {"shortcut edited",
        [&](Editor& caseEditor, ScriptedUi& ui, auto&) {
          caseEditor.setRowSelection({1}, 1);
-         N55Click(caseEditor);
+         editShortcut(caseEditor);
          saveShortcut(ui, "app.lnk");
        },
        true},
-      {"new project", [](Editor& caseEditor, ScriptedUi&, auto&) { caseEditor.N58Click(); }, true},
+      {"new project", [](Editor& caseEditor, ScriptedUi&, auto&) { caseEditor.newProject(); }, true},
       {"rename folder",
        [](Editor& caseEditor, ScriptedUi& ui, auto&) {
          ui.inputAnswers.push_back("Новое имя");
-         N2Click(caseEditor);
+         renameSelectedFolder(caseEditor);
        },
        false},
       {"add files",
        [](Editor& caseEditor, ScriptedUi& ui, auto&) {
          ui.openFilesAnswers.push_back({"C:\\new.txt"});
-         N4Click(caseEditor);
+         addChosenFiles(caseEditor);
        },
        false},
       {"new shortcut",
        [&](Editor& caseEditor, ScriptedUi& ui, auto&) {
-         N52Click(caseEditor);
+         newShortcut(caseEditor);
          ui.lastShortcutEditor().setField(ShortcutField::Target, "x.exe");
          saveShortcut(ui, "other");
        },
        false},
       {"paste",
        [](Editor& caseEditor, ScriptedUi&, auto&) {
-         caseEditor.TreeView1Change(&caseEditor.project().search(3));
-         N62Click(caseEditor);
+         caseEditor.selectFolder(&caseEditor.project().folderAt(3));
+         pasteEntries(caseEditor);
        },
        false},
   };
@@ -340,23 +340,23 @@ TEST_F(FileList, CommandsThatShiftFoldersOrEntriesEmptyTheClipboard) {
     ScriptedUi caseUi;
     Editor fresh(caseUi);
     fresh.project().folderTree.addLastChild(fresh.project().folderTree.root(), "Temp");
-    Node& product = fresh.project().search(2);
+    Node& product = fresh.project().folderAt(2);
     addEntry(product, "C:\\a.txt");
     addEntry(product, kAppShortcut);
-    fresh.TreeView1Change(&product);
+    fresh.selectFolder(&product);
     fresh.setRowSelection({0}, 0);
-    N60Click(fresh);
+    copyEntries(fresh);
 
     row.run(fresh, caseUi, system);
 
-    fresh.TreeView1Change(&fresh.project().search(1));
-    const std::size_t before = fresh.project().search(1).items.size();
-    N62Click(fresh);
+    fresh.selectFolder(&fresh.project().folderAt(1));
+    const std::size_t before = fresh.project().folderAt(1).items.size();
+    pasteEntries(fresh);
     if (row.empties) {
       EXPECT_EQ(caseUi.errors, Lines{"Нет файлов для вставки"});
     } else {
       EXPECT_TRUE(caseUi.errors.empty());
-      EXPECT_EQ(fresh.project().search(1).items.size(), before + 1);
+      EXPECT_EQ(fresh.project().folderAt(1).items.size(), before + 1);
     }
     caseUi.expectScriptUsed();
   }

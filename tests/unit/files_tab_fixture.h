@@ -36,10 +36,10 @@ class FilesTabTest : public ::testing::Test {
 
   Project& project() { return editor.project(); }
   Node& root() { return project().folderTree.root(); }
-  Node& company() { return project().search(1); }
-  Node& product() { return project().search(2); }
+  Node& company() { return project().folderAt(1); }
+  Node& product() { return project().folderAt(2); }
 
-  void select(Node& folder) { editor.TreeView1Change(&folder); }
+  void select(Node& folder) { editor.selectFolder(&folder); }
   // Selects rows as a click does: the current row is the first of them unless given.
   void selectRows(const std::vector<std::size_t>& rows,
                   std::optional<std::size_t> current = std::nullopt) {

@@ -19,7 +19,7 @@ using FolderCommands = FilesTabTest;
 TEST_F(FolderCommands, NewFolderTakesTheFirstFreeNumberAndIsSelected) {
   for (const char* expected : {"Новая папка", "Новая папка1", "Новая папка2"}) {
     select(product());
-    N1Click(editor);
+    addNewFolder(editor);
     const Node* created = editor.selectedFolder();
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->name, expected);
@@ -46,18 +46,18 @@ TEST_F(FolderCommands, NewFolderNameComparesWithoutLetterCaseOverRepeatedPasses)
   for (const Case& row : cases) {
     SCOPED_TRACE(row.expected);
     Editor fresh(ui);
-    Node& folder = fresh.project().search(2);
+    Node& folder = fresh.project().folderAt(2);
     for (const std::string& name : row.existing)
       fresh.project().folderTree.addLastChild(folder, name);
-    fresh.TreeView1Change(&folder);
-    N1Click(fresh);
+    fresh.selectFolder(&folder);
+    addNewFolder(fresh);
     EXPECT_EQ(folder.children.back().name, row.expected);
     EXPECT_EQ(folder.children.size(), row.existing.size() + 1);
   }
 }
 
 TEST_F(FolderCommands, NewFolderGoesUnderTheRootToo) {
-  N1Click(editor);
+  addNewFolder(editor);
   EXPECT_EQ(outline(project().folderTree),
             (Lines{"Папка для установки", "  Моя компания", "    Мой продукт", "  Новая папка"}));
 }
@@ -102,7 +102,7 @@ TEST_F(FolderCommands, EveryTokenOfTheMenuCanStandBesideTheOthers) {
 TEST_F(FolderCommands, RenameAsksInAnInputBoxAndKeepsEntriesAndPlace) {
   fill(product(), {"C:\\app.exe"});
   ui.inputAnswers.push_back("Продукт 2");
-  N2Click(editor);
+  renameSelectedFolder(editor);
   EXPECT_EQ(
       ui.inputBoxes,
       (std::vector<InputBoxCall>{{"Переименование", "Введите новое имя папки", "Мой продукт"}}));
@@ -132,20 +132,20 @@ TEST_F(FolderCommands, RenameRefusals) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.answer.value_or("(cancel)"));
     Editor fresh(ui);
-    fresh.project().folderTree.addLastChild(fresh.project().search(1), "Другая");
-    fresh.TreeView1Change(&fresh.project().search(2));
+    fresh.project().folderTree.addLastChild(fresh.project().folderAt(1), "Другая");
+    fresh.selectFolder(&fresh.project().folderAt(2));
     ui.errors.clear();
     ui.inputAnswers.push_back(row.answer);
-    N2Click(fresh);
+    renameSelectedFolder(fresh);
     EXPECT_EQ(ui.errors, row.errors);
-    EXPECT_EQ(fresh.project().search(2).name, "Мой продукт");
+    EXPECT_EQ(fresh.project().folderAt(2).name, "Мой продукт");
     EXPECT_FALSE(fresh.modified());
   }
 }
 
 TEST_F(FolderCommands, RootCannotBeRenamedOrDeleted) {
-  N2Click(editor);
-  N3Click(editor);
+  renameSelectedFolder(editor);
+  deleteSelectedFolder(editor);
   EXPECT_EQ(ui.errors, (Lines{"Переименование этого элемента невозможно!",
                               "Удаление этой папки невозможно!"}));
   EXPECT_TRUE(ui.inputBoxes.empty());
@@ -154,10 +154,10 @@ TEST_F(FolderCommands, RootCannotBeRenamedOrDeleted) {
 }
 
 TEST_F(FolderCommands, CommandsOnNoSelectedFolderDoNothing) {
-  editor.TreeView1Change(nullptr);
-  N1Click(editor);
-  N2Click(editor);
-  N3Click(editor);
+  editor.selectFolder(nullptr);
+  addNewFolder(editor);
+  renameSelectedFolder(editor);
+  deleteSelectedFolder(editor);
   EXPECT_TRUE(ui.errors.empty());
   EXPECT_EQ(project().folderTree.nodeCount(), 3u);
   EXPECT_FALSE(editor.modified());
@@ -172,16 +172,16 @@ TEST_F(FolderCommands, DeleteAsksThenRemovesTheFolderWithEverythingBelowIt) {
   fill(company(), {"C:\\company.txt"});
 
   ui.yesNoAnswers = {false};
-  N3Click(editor);
+  deleteSelectedFolder(editor);
   EXPECT_EQ(project().folderTree.nodeCount(), 4u);
   EXPECT_FALSE(editor.modified());
 
   ui.yesNoAnswers = {true};
-  N3Click(editor);
+  deleteSelectedFolder(editor);
   EXPECT_EQ(ui.questions,
             (std::vector<ShownText>(2, {"Удалить папку Моя компания?", "Подтверждение"})));
   EXPECT_EQ(outline(project().folderTree), (Lines{"Папка для установки", "  Позже [later.txt]"}));
-  EXPECT_EQ(&project().search(1), &later);
+  EXPECT_EQ(&project().folderAt(1), &later);
   EXPECT_EQ(editor.selectedFolder(), &root());
   EXPECT_TRUE(editor.fileListRows().empty());
   EXPECT_EQ(editor.entryCountText(), "0");
@@ -200,7 +200,7 @@ class ImportFolder : public FilesTabTest {
   }
   void importFolder(const std::string& path) {
     ui.folderAnswers.push_back(path);
-    N63Click(editor, system);
+    addFolderFromDisk(editor, system);
   }
 };
 
@@ -268,8 +268,8 @@ TEST_F(ImportFolder, MissingFolderIsReportedUnderItsOwnTitle) {
 
 TEST_F(ImportFolder, CancelledOrEmptyChoiceDoesNothing) {
   ui.folderAnswers = {std::nullopt, ""};
-  N63Click(editor, system);
-  N63Click(editor, system);
+  addFolderFromDisk(editor, system);
+  addFolderFromDisk(editor, system);
   EXPECT_TRUE(ui.errors.empty());
   EXPECT_EQ(project().folderTree.nodeCount(), 3u);
   EXPECT_FALSE(editor.modified());
@@ -315,18 +315,18 @@ TEST_F(FolderCommands, SelectedFolderDecidesRowsAndCount) {
 TEST_F(FolderCommands, ExpandedFoldersOpenAndTheRootKeepsItsImage) {
   ui.folderAnswers.push_back("C:\\Data");
   system.addFolder("C:\\Data");
-  N63Click(editor, system);
+  addFolderFromDisk(editor, system);
   Node& imported = root().children.back();
 
   for (Node* folder : {&product(), &imported}) {
-    TreeView1Expanded(*folder);
+    folderExpanded(*folder);
     EXPECT_EQ(folder->image, kImageOpenFolder);
     EXPECT_EQ(folder->selectedImage, kImageOpenFolder);
-    TreeView1Collapsed(*folder);
+    folderCollapsed(*folder);
     EXPECT_EQ(folder->image, kImageFolder);
     EXPECT_EQ(folder->selectedImage, kImageFolder);
   }
-  TreeView1Expanded(root());
+  folderExpanded(root());
   EXPECT_TRUE(root().expanded);
   EXPECT_EQ(root().image, kImageInstallRoot);
   EXPECT_EQ(root().selectedImage, kImageInstallRoot);

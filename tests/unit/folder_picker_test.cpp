@@ -62,7 +62,7 @@ TEST_F(FolderPickerTest, OkGivesTheProjectPathOfAFolderAndRefusesTheRootAndNoSel
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.selected ? std::to_string(*test.selected) : "nothing selected");
-    const FolderPickerAnswer answer = picker.Button1Click(test.selected);
+    const FolderPickerAnswer answer = picker.confirm(test.selected);
     if (test.path) {
       ASSERT_TRUE(answer.choice.has_value());
       EXPECT_EQ(*answer.choice, (FolderChoice{*test.selected, *test.path}));
@@ -87,19 +87,19 @@ TEST_F(FolderPickerTest, TheRootShowsTheInstallRootImageAndFoldersOpenAndClose) 
 
 TEST_F(FolderPickerTest, TheShortcutEditorsPickerSavesTheShortcutIntoThePickedFolder) {
   select(company());
-  N52Click(editor);
+  newShortcut(editor);
   ShortcutEditor& shortcutEditor = ui.lastShortcutEditor();
   shortcutEditor.setField(ShortcutField::Target, "Моя компания\\app.exe");
   shortcutEditor.setField(ShortcutField::Name, "app");
 
-  const auto picker = shortcutEditor.Button3Click();
+  const auto picker = shortcutEditor.folderPicker();
   EXPECT_EQ(picker->mode(), FolderPickerMode::ShortcutFolder);
-  const FolderPickerAnswer answer = picker->Button1Click(5);
+  const FolderPickerAnswer answer = picker->confirm(5);
   ASSERT_TRUE(answer.choice.has_value());
   shortcutEditor.folderPicked(answer.choice->absoluteIndex, answer.choice->projectPath);
   EXPECT_EQ(shortcutEditor.field(ShortcutField::Folder), "%Start Menu%\\");
 
-  EXPECT_TRUE(shortcutEditor.Button1Click());
+  EXPECT_TRUE(shortcutEditor.save());
   Node& startMenu = *project().folderTree.nodeAt(5);
   EXPECT_EQ(editor.selectedFolder(), &startMenu);
   ASSERT_EQ(startMenu.items.size(), 1u);

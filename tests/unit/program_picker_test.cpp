@@ -49,19 +49,19 @@ TEST_F(ProgramPickerTest, ListsTheEntriesOfTheFolderWithTheSameAbsoluteIndex) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.selected ? std::to_string(*test.selected) : "nothing selected");
-    picker.TreeView1Click(test.selected);
+    picker.showFolder(test.selected);
     EXPECT_EQ(picker.rows(), test.rows);
   }
 }
 
 TEST_F(ProgramPickerTest, OkGivesTheFoldersProjectPathAndTheRowOrRefuses) {
   ProgramPicker picker(project().folderTree);
-  picker.TreeView1Click(2);
-  EXPECT_EQ(picker.Button2Click(2, 0).program, "Моя компания\\Мой продукт\\app.exe");
+  picker.showFolder(2);
+  EXPECT_EQ(picker.confirm(2, 0).program, "Моя компания\\Мой продукт\\app.exe");
   // A shortcut row gives the shortcut's name the same way.
-  EXPECT_EQ(picker.Button2Click(2, 1).program, "Моя компания\\Мой продукт\\app.lnk");
-  picker.TreeView1Click(4);
-  EXPECT_EQ(picker.Button2Click(4, 0).program, "%Start Menu%\\tool.exe");
+  EXPECT_EQ(picker.confirm(2, 1).program, "Моя компания\\Мой продукт\\app.lnk");
+  picker.showFolder(4);
+  EXPECT_EQ(picker.confirm(4, 0).program, "%Start Menu%\\tool.exe");
 
   struct Refusal {
     std::optional<std::size_t> listed;  // the folder last selected in the tree
@@ -80,8 +80,8 @@ TEST_F(ProgramPickerTest, OkGivesTheFoldersProjectPathAndTheRowOrRefuses) {
   };
   for (const Refusal& test : refusals) {
     SCOPED_TRACE(::testing::Message() << "folder " << test.folder.value_or(99) << " row " << test.row.value_or(99));
-    picker.TreeView1Click(test.listed);
-    const ProgramPickerAnswer answer = picker.Button2Click(test.folder, test.row);
+    picker.showFolder(test.listed);
+    const ProgramPickerAnswer answer = picker.confirm(test.folder, test.row);
     EXPECT_FALSE(answer.program.has_value());
     EXPECT_EQ(answer.refusal, test.message);
   }
@@ -89,9 +89,9 @@ TEST_F(ProgramPickerTest, OkGivesTheFoldersProjectPathAndTheRowOrRefuses) {
 
 TEST_F(ProgramPickerTest, ThePickedProgramGoesIntoTheFieldAndIsStoredWithItsOption) {
   editor.showTab(Tab::Properties);
-  auto picker = Button2Click(editor);
-  picker->TreeView1Click(2);
-  programPicked(editor, *picker->Button2Click(2, 0).program);
+  auto picker = programPickerFor(editor);
+  picker->showFolder(2);
+  programPicked(editor, *picker->confirm(2, 0).program);
   EXPECT_EQ(editor.propertiesFields().programToStart, "Моя компания\\Мой продукт\\app.exe");
   EXPECT_TRUE(editor.modified());
 

@@ -24,7 +24,7 @@ std::string fileOf(std::initializer_list<std::string_view> lines) {
 
 Project loaded(std::string_view bytes) {
   Project project;
-  project.Init();
+  project.resetToNew();
   readProjectFile(bytes, project);
   return project;
 }
@@ -61,12 +61,12 @@ TEST(ProjectFile, WritesTheExampleProjectByteForByte) {
   // app.exe in "Мой продукт", a shortcut to it made for the current file, and a new string
   // value in a new key under HKEY_CURRENT_USER, both named by the Новый(N) rule.
   Project project;
-  project.Init();
-  Node& product = project.search(2);
+  project.resetToNew();
+  Node& product = project.folderAt(2);
   product.items.push_back("C:\\Work\\app.exe");
   const std::string folderPath = projectPath(product);
   product.items.push_back(makeShortcutEntry({folderPath + "app.exe", "app.lnk", folderPath, "", ""}));
-  Node& currentUser = project.search2(2);
+  Node& currentUser = project.keyAt(2);
   Node& key = project.keyTree.addLastChild(currentUser, newNumberedName(childNames(currentUser)));
   key.items.push_back(makeRegistryValueEntry({"string", newNumberedName(registryValueNames(key)), ""}));
 
@@ -102,11 +102,11 @@ TEST(ProjectFile, WritesTheExampleProjectByteForByte) {
 
 TEST(ProjectFile, SiblingsComeBackReversedAndAfterASecondLoadInOrder) {
   Project project;
-  project.Init();
+  project.resetToNew();
   Node& root = project.folderTree.root();
   project.folderTree.addLastChild(root, "A").items = {"C:\\a1.txt", "C:\\a2.txt"};
   project.folderTree.addLastChild(root, "B").items = {"C:\\b.txt"};
-  project.folderTree.remove(project.search(1));  // the default folders would only be dropped
+  project.folderTree.remove(project.folderAt(1));  // the default folders would only be dropped
 
   const Project once = loaded(writeProjectFile(project));
   EXPECT_EQ(outline(once.folderTree),
@@ -188,8 +188,8 @@ TEST(ProjectFile, ManySiblingsAreFoundAgainByTheirExactName) {
 
 TEST(ProjectFile, ProjectWithoutEntriesKeepsNoFoldersOrKeys) {
   Project project;
-  project.Init();
-  project.keyTree.addLastChild(project.search2(1), "Empty key");
+  project.resetToNew();
+  project.keyTree.addLastChild(project.keyAt(1), "Empty key");
   const std::string written = writeProjectFile(project);
   EXPECT_EQ(written, "[version]=Quillmaker 1.2.2\r\n" + std::string(kNewSettings) +
                          "[filesinfo]\r\n[reginfo]\r\n");
@@ -203,22 +203,22 @@ TEST(ProjectFile, ProjectWithoutEntriesKeepsNoFoldersOrKeys) {
 
 TEST(ProjectFile, ShortcutIsPlacedByItsFolderField) {
   Project project;
-  project.Init();
+  project.resetToNew();
   // Its folder field names a folder that does not exist and lacks the closing "\".
-  project.search(2).items.push_back(makeShortcutEntry({"A\\run.exe", "run.lnk", "%Desktop%\\Apps", "", ""}));
+  project.folderAt(2).items.push_back(makeShortcutEntry({"A\\run.exe", "run.lnk", "%Desktop%\\Apps", "", ""}));
   const std::string written = writeProjectFile(project);
   EXPECT_NE(written.find("[Name]=%Desktop%\\Apps\\run.lnk\r\n"), std::string::npos);
 
   const Project back = loaded(written);
   EXPECT_EQ(outline(back.folderTree),
             (std::vector<std::string>{"Папка для установки", "  %Desktop%",
-                                      "    Apps [" + project.search(2).items[0] + "]"}));
+                                      "    Apps [" + project.folderAt(2).items[0] + "]"}));
 }
 
 TEST(ProjectFile, ValuesAreWrittenWithTheirKeyPathEachAndReadUnderTheRootKeys) {
   Project project;
-  project.Init();
-  Node& software = project.keyTree.addLastChild(project.search2(3), "Software");
+  project.resetToNew();
+  Node& software = project.keyTree.addLastChild(project.keyAt(3), "Software");
   Node& vendor = project.keyTree.addLastChild(software, "Vendor");
   vendor.items = {makeRegistryValueEntry({"string", "Path", "C:\\"}),
                   makeRegistryValueEntry({"dword", "Count", "7"})};
@@ -243,7 +243,7 @@ TEST(ProjectFile, ValuesAreWrittenWithTheirKeyPathEachAndReadUnderTheRootKeys) {
 
 TEST(ProjectFileSettings, MultiLineTextsLoseTheirEmptyLines) {
   Project project;
-  project.Init();
+  project.resetToNew();
   project.settings[Setting::Licence] = "first\r\n\r\nthird\r\n";
   const std::string written = writeProjectFile(project);
   EXPECT_NE(written.find("[5]=first\r\n\r\nthird\r\n\r\n[6]=\r\n"), std::string::npos);
@@ -301,17 +301,17 @@ TEST(ProjectFileText, Byte98RoundTrips) {
 
 TEST(ProjectFileText, TextTheCodePageCannotHoldIsRefusedNotReplaced) {
   Project withEntry;
-  withEntry.Init();
-  withEntry.search(2).items.push_back("C:\\文件.txt");
+  withEntry.resetToNew();
+  withEntry.folderAt(2).items.push_back("C:\\文件.txt");
   EXPECT_THROW(writeProjectFile(withEntry), text::UnencodableText);
 
   Project withFolder;
-  withFolder.Init();
-  withFolder.folderTree.addLastChild(withFolder.search(2), "Ω").items.push_back("C:\\a.txt");
+  withFolder.resetToNew();
+  withFolder.folderTree.addLastChild(withFolder.folderAt(2), "Ω").items.push_back("C:\\a.txt");
   EXPECT_THROW(writeProjectFile(withFolder), text::UnencodableText);
 
   Project withSetting;
-  withSetting.Init();
+  withSetting.resetToNew();
   withSetting.settings[Setting::Description] = "emoji \U0001F600\r\n";
   EXPECT_THROW(writeProjectFile(withSetting), text::UnencodableText);
 }

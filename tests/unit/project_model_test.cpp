@@ -26,11 +26,11 @@ std::vector<std::string> outline(const Tree& tree) {
 
 class NewProject : public ::testing::Test {
  protected:
-  void SetUp() override { project.Init(); }
+  void SetUp() override { project.resetToNew(); }
 
   Node& root() { return project.folderTree.root(); }
-  Node& company() { return project.search(1); }
-  Node& product() { return project.search(2); }
+  Node& company() { return project.folderAt(1); }
+  Node& product() { return project.folderAt(2); }
   std::size_t indexOf(const Node& node) { return project.folderTree.absoluteIndex(node); }
 
   Project project;
@@ -50,18 +50,18 @@ TEST_F(NewProject, HoldsTheDefaultFoldersAndTheFiveRootKeysWithBothRootsSelected
   EXPECT_EQ(project.settings, InstallationSettings::defaults());
 }
 
-TEST_F(NewProject, InitThrowsAwayEverythingTheProjectHeldBefore) {
+TEST_F(NewProject, ResetThrowsAwayEverythingTheProjectHeldBefore) {
   Node& extra = project.folderTree.addLastChild(product(), "Extra");
   extra.items.push_back("C:\\a.txt");
-  project.keyTree.addLastChild(project.search2(2), "Software").items.push_back("?reg?x?reg?");
+  project.keyTree.addLastChild(project.keyAt(2), "Software").items.push_back("?reg?x?reg?");
   project.folderTree.select(&extra);
-  project.keyTree.select(&project.search2(3));
+  project.keyTree.select(&project.keyAt(3));
   project.settings[Setting::Vendor] = "Vendor";
 
-  project.Init();
+  project.resetToNew();
 
   Project fresh;
-  fresh.Init();
+  fresh.resetToNew();
   EXPECT_EQ(outline(project.folderTree), outline(fresh.folderTree));
   EXPECT_EQ(outline(project.keyTree), outline(fresh.keyTree));
   EXPECT_EQ(project.folderTree.selected(), &project.folderTree.root());
@@ -75,13 +75,13 @@ TEST_F(NewProject, NewFolderGoesAfterTheLastDescendantOfItsParent) {
   Node& underRoot = project.folderTree.addLastChild(root(), "Later");
   EXPECT_EQ(indexOf(underRoot), 4u);
 
-  EXPECT_EQ(&project.search(3), &underCompany);
-  EXPECT_EQ(&project.search(4), &underRoot);
+  EXPECT_EQ(&project.folderAt(3), &underCompany);
+  EXPECT_EQ(&project.folderAt(4), &underRoot);
   EXPECT_EQ(project.folderTree.descendantCount(company()), 2u);
   EXPECT_EQ(&project.folderTree.lastDescendant(company()), &underCompany);
   EXPECT_EQ(project.folderTree.nodeCount(), 5u);
   EXPECT_EQ(project.folderTree.nodeAt(5), nullptr);
-  EXPECT_THROW(project.search(5), std::out_of_range);
+  EXPECT_THROW(project.folderAt(5), std::out_of_range);
 }
 
 TEST_F(NewProject, FirstChildTakesTheIndexAfterItsParentAndShiftsTheRest) {
@@ -89,8 +89,8 @@ TEST_F(NewProject, FirstChildTakesTheIndexAfterItsParentAndShiftsTheRest) {
                                                  kImageSelectedClosedFolder);
   EXPECT_EQ(indexOf(first), 1u);
   EXPECT_EQ(first.selectedImage, kImageSelectedClosedFolder);
-  EXPECT_EQ(project.search(2).name, "Моя компания");
-  EXPECT_EQ(project.search(3).name, "Мой продукт");
+  EXPECT_EQ(project.folderAt(2).name, "Моя компания");
+  EXPECT_EQ(project.folderAt(3).name, "Мой продукт");
 }
 
 TEST_F(NewProject, DeletingTheCompanyFolderTakesBothFoldersWithTheirEntries) {
@@ -104,8 +104,8 @@ TEST_F(NewProject, DeletingTheCompanyFolderTakesBothFoldersWithTheirEntries) {
 
   EXPECT_EQ(outline(project.folderTree),
             (std::vector<std::string>{"Папка для установки #3", "  Later #1 [C:\\later.txt]"}));
-  EXPECT_EQ(&project.search(1), &later);
-  EXPECT_THROW(project.search(2), std::out_of_range);
+  EXPECT_EQ(&project.folderAt(1), &later);
+  EXPECT_THROW(project.folderAt(2), std::out_of_range);
   // The selection was inside the deleted folder; it must not be left pointing at freed memory.
   EXPECT_EQ(project.folderTree.selected(), &root());
 }
@@ -119,7 +119,7 @@ TEST_F(NewProject, DeletingAnotherBranchKeepsTheSelection) {
 }
 
 TEST_F(NewProject, ProjectPathsNameEveryNodeBelowTheRoot) {
-  Node& software = project.keyTree.addLastChild(project.search2(2), "Software");
+  Node& software = project.keyTree.addLastChild(project.keyAt(2), "Software");
   EXPECT_EQ(projectPath(product()), "Моя компания\\Мой продукт\\");
   EXPECT_EQ(projectPath(software), "HKEY_CURRENT_USER\\Software\\");
   EXPECT_EQ(projectPath(root()), "");
@@ -145,7 +145,7 @@ TEST(ProjectTree, VeryDeepTreesAreWalkedAndDestroyedWithoutExhaustingTheStack) {
   // A hostile project file can nest folders as deep as it is long.
   constexpr std::size_t kDepth = 100000;
   Project project;
-  project.Init();
+  project.resetToNew();
   Node* deepest = &project.folderTree.root();
   for (std::size_t level = 0; level < kDepth; ++level) {
     deepest = &project.folderTree.addLastChild(*deepest, "d");
@@ -159,19 +159,19 @@ TEST(ProjectTree, VeryDeepTreesAreWalkedAndDestroyedWithoutExhaustingTheStack) {
   for (std::size_t level = 0; level < kDepth; ++level) {
     again = &project.folderTree.addLastChild(*again, "d");
   }
-  project.Init();  // and once more through the tree's own teardown
+  project.resetToNew();  // and once more through the tree's own teardown
   EXPECT_EQ(project.folderTree.nodeCount(), 3u);
 }
 
 TEST(ProjectTree, MovingATreeKeepsItsNodesAndSelection) {
   Project project;
-  project.Init();
-  Node& product = project.search(2);
+  project.resetToNew();
+  Node& product = project.folderAt(2);
   project.folderTree.select(&product);
   Project moved = std::move(project);
   EXPECT_EQ(moved.folderTree.selected(), &product);
-  EXPECT_EQ(&moved.search(2), &product);
-  EXPECT_EQ(product.parent, &moved.search(1));
+  EXPECT_EQ(&moved.folderAt(2), &product);
+  EXPECT_EQ(product.parent, &moved.folderAt(1));
 }
 
 // --- Entries ---------------------------------------------------------------------------------
@@ -256,8 +256,8 @@ TEST(NewNumberedName, TakesTheSmallestNumberNoNameHasWhateverTheirOrderAndCase) 
 
 TEST(NewNumberedName, ForValuesCountsOnlyTheKeysRegistryValueEntries) {
   Project project;
-  project.Init();
-  Node& key = project.search2(2);
+  project.resetToNew();
+  Node& key = project.keyAt(2);
   key.items = {makeRegistryValueEntry({"string", "Новый(0)", ""}), "Новый(1)",
                makeRegistryValueEntry({"dword", "новый(1)", "0"})};
   EXPECT_EQ(registryValueNames(key), (std::vector<std::string>{"Новый(0)", "новый(1)"}));

@@ -38,10 +38,10 @@ TEST_F(PropertiesTabTest, UntickingRunProgramUnticksItsConfirmationAndEveryClick
 
 TEST_F(PropertiesTabTest, PictureDialogIsSharedMusicHasItsOwnAndShowingTheTabForgetsBoth) {
   ui.openAnswers = {"C:\\bk.jpg", "C:\\setup.bmp", std::nullopt, "C:\\music.wav"};
-  cxButton1Click(editor);
-  cxButton2Click(editor);
-  cxButton2Click(editor);  // cancelled: the field keeps the earlier choice
-  cxButton7Click(editor);
+  chooseFullScreenPicture(editor);
+  chooseSetupWindowPicture(editor);
+  chooseSetupWindowPicture(editor);  // cancelled: the field keeps the earlier choice
+  chooseMusic(editor);
   const std::string picture = "bmp,jpg|*.bmp;*.jpg;*.jpeg";
   const std::string music = "wav,mp3,wma|*.wav;*.mp3;*.wma";
   EXPECT_EQ(ui.titledOpenDialogs, (std::vector<std::vector<std::string>>{
@@ -56,20 +56,20 @@ TEST_F(PropertiesTabTest, PictureDialogIsSharedMusicHasItsOwnAndShowingTheTabFor
   editor.showTab(Tab::Description);
   editor.showTab(Tab::Properties);
   ui.openAnswers = {std::nullopt, std::nullopt};
-  cxButton1Click(editor);
-  cxButton7Click(editor);
+  chooseFullScreenPicture(editor);
+  chooseMusic(editor);
   EXPECT_EQ(ui.titledOpenDialogs[4][2], "");
   EXPECT_EQ(ui.titledOpenDialogs[5][2], "");
 }
 
 TEST_F(PropertiesTabTest, FolderPickersOfModesTwoAndThreeFillTheUninstallFieldsThatAreStored) {
   project().folderTree.addLastChild(root(), "%Start Menu%");
-  auto folderPicker = cxButton3Click(editor);
+  auto folderPicker = uninstallFolderPicker(editor);
   EXPECT_EQ(folderPicker->mode(), FolderPickerMode::UninstallFolder);
-  uninstallFolderPicked(editor, folderPicker->mode(), *folderPicker->Button1Click(2).choice);
-  auto shortcutPicker = cxButton4Click(editor);
+  uninstallFolderPicked(editor, folderPicker->mode(), *folderPicker->confirm(2).choice);
+  auto shortcutPicker = uninstallShortcutFolderPicker(editor);
   EXPECT_EQ(shortcutPicker->mode(), FolderPickerMode::UninstallShortcutFolder);
-  uninstallFolderPicked(editor, shortcutPicker->mode(), *shortcutPicker->Button1Click(3).choice);
+  uninstallFolderPicked(editor, shortcutPicker->mode(), *shortcutPicker->confirm(3).choice);
   EXPECT_EQ(fields().uninstallFolder, "Моя компания\\Мой продукт\\");
   EXPECT_EQ(fields().uninstallShortcutFolder, "%Start Menu%\\");
   EXPECT_TRUE(editor.modified());
@@ -85,7 +85,7 @@ TEST_F(PropertiesTabTest, FolderPickersOfModesTwoAndThreeFillTheUninstallFieldsT
 }
 
 TEST_F(PropertiesTabTest, CompressionChoiceReachesSettingEight) {
-  ComboBox1Change(editor, 2);
+  selectCompression(editor, 2);
   EXPECT_TRUE(editor.modified());
   editor.showTab(Tab::Files);
   EXPECT_EQ(project().settings[Setting::Compression], "Среднее");

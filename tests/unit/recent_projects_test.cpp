@@ -126,21 +126,21 @@ TEST_F(RecentProjects, RegistryFailuresAreSilent) {
   EXPECT_EQ(slots(), (Lines{"p0", "p1", "-", "-", "-", "-", "-", "-", "-", "-", "-"}));
 }
 
-TEST_F(RecentProjects, TRegOperations) {
-  TReg registry(system);
-  EXPECT_FALSE(registry.haskey(kUser, "Software\\Vendor"));
-  EXPECT_FALSE(registry.hasvalue(kUser, "Software\\Vendor", "x"));
-  EXPECT_EQ(registry.readstr(kUser, "Software\\Vendor", "x"), "");
+TEST_F(RecentProjects, RegistryAccessOperations) {
+  RegistryAccess registry(system);
+  EXPECT_FALSE(registry.hasKey(kUser, "Software\\Vendor"));
+  EXPECT_FALSE(registry.hasValue(kUser, "Software\\Vendor", "x"));
+  EXPECT_EQ(registry.readString(kUser, "Software\\Vendor", "x"), "");
 
-  registry.writestr(kUser, "Software\\Vendor\\Deep", "x", "текст");
-  EXPECT_TRUE(registry.haskey(kUser, "Software\\Vendor"));
-  EXPECT_TRUE(registry.hasvalue(kUser, "Software\\Vendor\\Deep", "X"));
-  EXPECT_EQ(registry.readstr(kUser, "Software\\Vendor\\Deep", "x"), "текст");
+  registry.writeString(kUser, "Software\\Vendor\\Deep", "x", "текст");
+  EXPECT_TRUE(registry.hasKey(kUser, "Software\\Vendor"));
+  EXPECT_TRUE(registry.hasValue(kUser, "Software\\Vendor\\Deep", "X"));
+  EXPECT_EQ(registry.readString(kUser, "Software\\Vendor\\Deep", "x"), "текст");
 
   // A value of another type is there but reads as the empty text.
   system.setRegistryValue(kUser, "Software\\Vendor", "number", RegistryValue::dword(5));
-  EXPECT_TRUE(registry.hasvalue(kUser, "Software\\Vendor", "number"));
-  EXPECT_EQ(registry.readstr(kUser, "Software\\Vendor", "number"), "");
+  EXPECT_TRUE(registry.hasValue(kUser, "Software\\Vendor", "number"));
+  EXPECT_EQ(registry.readString(kUser, "Software\\Vendor", "number"), "");
 }
 
 // --- The window and the editor -----------------------------------------------------------------
@@ -165,7 +165,7 @@ class RecentProjectsWithFiles : public RecentProjects {
   std::string writeProject(const std::string& name) {
     const std::string path = pathOf(name);
     Editor writer(ui);
-    writer.savetofile(path);
+    writer.saveProjectFile(path);
     return path;
   }
 
@@ -174,11 +174,11 @@ class RecentProjectsWithFiles : public RecentProjects {
 };
 
 TEST_F(RecentProjectsWithFiles, LoadingUpdatesTheListAndSavingDoesNot) {
-  editor.savetofile(pathOf("saved.qmp"));
+  editor.saveProjectFile(pathOf("saved.qmp"));
   EXPECT_FALSE(system.keyExists(kUser, kKey));
 
   const std::string loaded = writeProject("loaded.qmp");
-  ASSERT_TRUE(editor.openproject(loaded));
+  ASSERT_TRUE(editor.loadProjectFile(loaded));
   EXPECT_EQ(slots()[0], loaded);
 }
 

@@ -30,7 +30,7 @@ class RegistryCommands : public ::testing::Test {
 
   Tree& keys() { return editor.project().keyTree; }
   Node& computer() { return keys().root(); }
-  Node& currentUser() { return editor.project().search2(2); }
+  Node& currentUser() { return editor.project().keyAt(2); }
 
   // A key below parent holding these entries, as a loaded project has it.
   Node& addKey(Node& parent, const std::string& name, const Lines& entries = {}) {
@@ -38,7 +38,7 @@ class RegistryCommands : public ::testing::Test {
     for (const std::string& entry : entries) addEntry(key, entry);
     return key;
   }
-  void select(Node& key) { TreeView2Change(editor, &key); }
+  void select(Node& key) { selectKey(editor, &key); }
   void selectRows(const std::vector<std::size_t>& rows) { setValueRowSelection(editor, rows); }
 
   // The value list as "name = data (type)", one a row.
@@ -88,7 +88,7 @@ TEST_F(RegistryCommands, EntriesThatAreNoValuesAreHiddenAndRowsActOnTheValueThey
 
   selectRows({0});
   ui.yesNoAnswers = {true};
-  MenuItem7Click(editor);
+  deleteValues(editor);
   EXPECT_EQ(ui.questions.back().text, "Удалить элемент A?");
   EXPECT_EQ(vendor.items, (Lines{"C:\\stray.txt", stringValue("B", "2")}));
   EXPECT_EQ(shownRows(), (Lines{"B = 2 (string)"}));
@@ -99,7 +99,7 @@ TEST_F(RegistryCommands, EntriesThatAreNoValuesAreHiddenAndRowsActOnTheValueThey
 TEST_F(RegistryCommands, NewKeyTakesTheFirstFreeNumberAndBecomesTheShownKey) {
   addKey(currentUser(), "новый(0)");
   select(currentUser());
-  MenuItem9Click(editor);
+  newKey(editor);
   Node& created = currentUser().children.back();
   EXPECT_EQ(created.name, "Новый(1)");
   EXPECT_EQ(created.image, kImageFolder);
@@ -108,18 +108,18 @@ TEST_F(RegistryCommands, NewKeyTakesTheFirstFreeNumberAndBecomesTheShownKey) {
   EXPECT_TRUE(editor.modified());
 
   // Keys go below any key, a protected one included.
-  MenuItem9Click(editor);
+  newKey(editor);
   EXPECT_EQ(created.children.back().name, "Новый(0)");
   EXPECT_TRUE(ui.errors.empty());
 }
 
 TEST_F(RegistryCommands, NewKeyNeedsASelectedKeyOtherThanTheRoot) {
   keys().select(nullptr);
-  MenuItem9Click(editor);
+  newKey(editor);
   EXPECT_EQ(ui.errors, Lines{"Выберите ветку реестра"});
 
   select(computer());
-  MenuItem9Click(editor);
+  newKey(editor);
   EXPECT_EQ(computer().children.size(), kRootKeyNames.size());
   EXPECT_EQ(ui.errors.size(), 1u);
   EXPECT_FALSE(editor.modified());
@@ -146,19 +146,19 @@ TEST_F(RegistryCommands, RenameKeyRefusesForbiddenCharactersSiblingsAndCaseChang
     SCOPED_TRACE(row.answer);
     ui.errors.clear();
     ui.inputAnswers = {row.answer};
-    MenuItem10Click(editor);
+    renameKey(editor);
     EXPECT_EQ(ui.errors, Lines{row.error});
     EXPECT_EQ(vendor.name, "Vendor");
   }
   // Empty, unchanged and cancelled answers change nothing and say nothing.
   ui.errors.clear();
   ui.inputAnswers = {"", "Vendor", std::nullopt};
-  for (int i = 0; i < 3; ++i) MenuItem10Click(editor);
+  for (int i = 0; i < 3; ++i) renameKey(editor);
   EXPECT_TRUE(ui.errors.empty());
   EXPECT_FALSE(editor.modified());
 
   ui.inputAnswers = {"Продукт"};
-  MenuItem10Click(editor);
+  renameKey(editor);
   EXPECT_EQ(ui.inputBoxes.back(),
             (InputBoxCall{"Переименование", "Введите новое имя ключа", "Vendor"}));
   EXPECT_EQ(vendor.name, "Продукт");
@@ -170,7 +170,7 @@ TEST_F(RegistryCommands, RenameKeyRefusesTextThatTheProjectFileCannotHold) {
   Node& vendor = addKey(currentUser(), "Vendor");
   select(vendor);
   ui.inputAnswers = {"名"};
-  MenuItem10Click(editor);
+  renameKey(editor);
   ASSERT_EQ(ui.errors.size(), 1u);
   EXPECT_EQ(vendor.name, "Vendor");
   EXPECT_FALSE(editor.modified());
@@ -188,11 +188,11 @@ TEST_F(RegistryCommands, ProtectedKeysCannotBeRenamedDeletedOrGivenValues) {
     SCOPED_TRACE(key->name);
     ui.errors.clear();
     select(*key);
-    MenuItem10Click(editor);
-    MenuItem11Click(editor);
-    MenuItem5Click(editor);
-    DWORD1Click(editor);
-    N66Click(editor);
+    renameKey(editor);
+    deleteKey(editor);
+    newStringValue(editor);
+    newDwordValue(editor);
+    pasteValues(editor);
     EXPECT_EQ(ui.errors, (Lines{"Переименование этого элемента невозможно!",
                                 "Удаление этой ветки невозможно!",
                                 "В этот ключ добавление значений недопустимо!",
@@ -207,9 +207,9 @@ TEST_F(RegistryCommands, ProtectedKeysCannotBeRenamedDeletedOrGivenValues) {
   // A key renamed to a root key's name becomes protected from then on.
   select(lowerUsers);
   ui.inputAnswers = {"HKEY_CURRENT_CONFIG"};
-  MenuItem10Click(editor);
+  renameKey(editor);
   ui.errors.clear();
-  MenuItem5Click(editor);
+  newStringValue(editor);
   EXPECT_EQ(ui.errors, Lines{"В этот ключ добавление значений недопустимо!"});
 }
 
@@ -220,17 +220,17 @@ TEST_F(RegistryCommands, DeleteKeyRemovesEveryLevelBelowAndSelectsTheRoot) {
   Node& kept = addKey(currentUser(), "Kept", {stringValue("D", "4")});
   select(kept);
   selectRows({0});
-  N64Click(editor);
+  copyValues(editor);
 
   select(vendor);
   ui.yesNoAnswers = {false};
-  MenuItem11Click(editor);
+  deleteKey(editor);
   EXPECT_EQ(ui.questions.back(), (ShownText{"Удалить ветку Vendor?", "Подтверждение"}));
   EXPECT_EQ(keys().nodeCount(), 10u);
   EXPECT_FALSE(editor.modified());
 
   ui.yesNoAnswers = {true};
-  MenuItem11Click(editor);
+  deleteKey(editor);
   EXPECT_EQ(keys().nodeCount(), 7u);
   EXPECT_EQ(currentUser().children.size(), 1u);
   EXPECT_EQ(&currentUser().children.front(), &kept);
@@ -242,12 +242,12 @@ TEST_F(RegistryCommands, DeleteKeyRemovesEveryLevelBelowAndSelectsTheRoot) {
 
 TEST_F(RegistryCommands, KeysOpenAndCloseTheirImagesButTheRootKeepsItsOwn) {
   Node& vendor = addKey(currentUser(), "Vendor");
-  TreeView2Expanded(vendor);
+  keyExpanded(vendor);
   EXPECT_EQ(vendor.image, kImageOpenFolder);
-  TreeView2Collapsed(vendor);
+  keyCollapsed(vendor);
   EXPECT_EQ(vendor.image, kImageFolder);
-  TreeView2Expanded(computer());
-  TreeView2Collapsed(computer());
+  keyExpanded(computer());
+  keyCollapsed(computer());
   EXPECT_EQ(computer().image, kImageComputer);
 }
 
@@ -256,23 +256,23 @@ TEST_F(RegistryCommands, KeysOpenAndCloseTheirImagesButTheRootKeepsItsOwn) {
 TEST_F(RegistryCommands, NewValuesTakeTheFirstFreeNumberAndGoLast) {
   Node& vendor = addKey(currentUser(), "Vendor");
   select(vendor);
-  MenuItem5Click(editor);
-  MenuItem5Click(editor);
+  newStringValue(editor);
+  newStringValue(editor);
   EXPECT_EQ(vendor.items, (Lines{"?reg?string?reg?Новый(0)?reg??reg?",
                                  "?reg?string?reg?Новый(1)?reg??reg?"}));
   EXPECT_TRUE(editor.modified());
 
   selectRows({0});
   ui.yesNoAnswers = {true};
-  MenuItem7Click(editor);
-  DWORD1Click(editor);
+  deleteValues(editor);
+  newDwordValue(editor);
   EXPECT_EQ(shownRows(), (Lines{"Новый(1) =  (string)", "Новый(0) = 0 (dword)"}));
   EXPECT_EQ(editor.valueRowSelection(), (std::vector<bool>{false, false}));
 }
 
 TEST_F(RegistryCommands, NewValueWithoutASelectedKeyDoesNothing) {
   keys().select(nullptr);
-  MenuItem5Click(editor);
+  newStringValue(editor);
   EXPECT_TRUE(ui.errors.empty());
   EXPECT_FALSE(editor.modified());
 }
@@ -294,13 +294,13 @@ TEST_F(RegistryCommands, DwordDataMustBeASigned32BitDecimalNumberAndIsStoredAsTy
     SCOPED_TRACE(row.answer);
     EXPECT_EQ(isDwordData(row.answer), row.accepted);
     Editor fresh(ui);
-    Node& key = fresh.project().keyTree.addLastChild(fresh.project().search2(2), "Vendor");
+    Node& key = fresh.project().keyTree.addLastChild(fresh.project().keyAt(2), "Vendor");
     addEntry(key, dwordValue("Count", "0"));
-    TreeView2Change(fresh, &key);
+    selectKey(fresh, &key);
     setValueRowSelection(fresh, {0});
     ui.errors.clear();
     ui.inputAnswers = {row.answer};
-    MenuItem3Click(fresh);
+    editValueData(fresh);
     if (row.accepted) {
       EXPECT_TRUE(ui.errors.empty());
       EXPECT_EQ(key.items, Lines{dwordValue("Count", row.answer)});
@@ -315,7 +315,7 @@ TEST_F(RegistryCommands, DwordDataMustBeASigned32BitDecimalNumberAndIsStoredAsTy
 TEST_F(RegistryCommands, EditAndRenameNeedExactlyOneSelectedRow) {
   Node& vendor = addKey(currentUser(), "Vendor", {stringValue("A", "1"), stringValue("B", "2")});
   select(vendor);
-  for (auto command : {MenuItem3Click, MenuItem6Click}) {
+  for (auto command : {editValueData, renameValue}) {
     ui.errors.clear();
     selectRows({});
     command(editor);
@@ -333,7 +333,7 @@ TEST_F(RegistryCommands, AnEditedOrRenamedValueMovesToTheLastRowAndTheSelectionG
   select(vendor);
   selectRows({0});
   ui.inputAnswers = {"новые данные"};
-  MenuItem3Click(editor);
+  editValueData(editor);
   EXPECT_EQ(ui.inputBoxes.back(), (InputBoxCall{"Изменение", "Введите новые данные", "1"}));
   EXPECT_EQ(valuesOf(vendor), (Lines{"B = 2", "C = 3", "A = новые данные"}));
   EXPECT_EQ(editor.valueRowSelection(), (std::vector<bool>{false, false, false}));
@@ -342,7 +342,7 @@ TEST_F(RegistryCommands, AnEditedOrRenamedValueMovesToTheLastRowAndTheSelectionG
   selectRows({0});
   // No check against the key's other names.
   ui.inputAnswers = {"C"};
-  MenuItem6Click(editor);
+  renameValue(editor);
   EXPECT_EQ(ui.inputBoxes.back(), (InputBoxCall{"Переименование", "Введите новое имя", "B"}));
   EXPECT_EQ(valuesOf(vendor), (Lines{"C = 3", "A = новые данные", "C = 2"}));
   EXPECT_TRUE(ui.errors.empty());
@@ -352,7 +352,7 @@ TEST_F(RegistryCommands, EmptyUnchangedOrCancelledAnswersChangeNothing) {
   Node& vendor = addKey(currentUser(), "Vendor", {stringValue("A", "1"), stringValue("B", "2")});
   const Lines before = vendor.items;
   select(vendor);
-  for (auto command : {MenuItem3Click, MenuItem6Click}) {
+  for (auto command : {editValueData, renameValue}) {
     selectRows({0});
     ui.inputAnswers = {"", std::nullopt};
     command(editor);
@@ -360,8 +360,8 @@ TEST_F(RegistryCommands, EmptyUnchangedOrCancelledAnswersChangeNothing) {
   }
   selectRows({0});
   ui.inputAnswers = {"1", "A"};
-  MenuItem3Click(editor);
-  MenuItem6Click(editor);
+  editValueData(editor);
+  renameValue(editor);
   EXPECT_EQ(vendor.items, before);
   EXPECT_EQ(editor.valueRowSelection(), (std::vector<bool>{true, false}));
   EXPECT_TRUE(ui.errors.empty());
@@ -381,10 +381,10 @@ TEST_F(RegistryCommands, NamesAndDataThatWouldBreakTheEntryAreRefused) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {MenuItem3Click, "x?reg?y", markerMessage},
-      {MenuItem6Click, "?reg?", markerMessage},
-      {MenuItem3Click, "名", text::unencodableMessage(U'名') + "\n名"},
-      {MenuItem6Click, "Ключ ☺", text::unencodableMessage(U'☺') + "\nКлюч ☺"},
+      {editValueData, "x?reg?y", markerMessage},
+      {renameValue, "?reg?", markerMessage},
+      {editValueData, "名", text::unencodableMessage(U'名') + "\n名"},
+      {renameValue, "Ключ ☺", text::unencodableMessage(U'☺') + "\nКлюч ☺"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.answer);
@@ -405,18 +405,18 @@ TEST_F(RegistryCommands, DeleteValuesAsksOnceAndRemovesEverySelectedRow) {
                         {stringValue("A", "1"), stringValue("B", "2"), stringValue("C", "3"),
                          stringValue("D", "4")});
   select(vendor);
-  MenuItem7Click(editor);
+  deleteValues(editor);
   EXPECT_EQ(ui.errors, Lines{"Выберите элемент"});
 
   selectRows({0, 2, 3});
   ui.yesNoAnswers = {false};
-  MenuItem7Click(editor);
+  deleteValues(editor);
   EXPECT_EQ(ui.questions.back(), (ShownText{"Удалить выбранные элементы?", "Подтверждение"}));
   EXPECT_EQ(vendor.items.size(), 4u);
   EXPECT_FALSE(editor.modified());
 
   ui.yesNoAnswers = {true};
-  MenuItem7Click(editor);
+  deleteValues(editor);
   EXPECT_EQ(valuesOf(vendor), Lines{"B = 2"});
   EXPECT_EQ(shownRows(), Lines{"B = 2 (string)"});
   EXPECT_EQ(editor.valueRowSelection(), std::vector<bool>{false});
@@ -431,19 +431,19 @@ TEST_F(RegistryCommands, PastedRowsAreAppendedInOrderAndAPasteAgainAsksForEach) 
   Node& target = addKey(currentUser(), "Target");
   select(source);
   selectRows({0, 2});
-  N64Click(editor);
+  copyValues(editor);
   EXPECT_EQ(editor.registryClipboard().rows, "0,2,.");
   EXPECT_EQ(editor.registryClipboard().sourceKey, std::to_string(keys().absoluteIndex(source)));
   EXPECT_FALSE(editor.modified());
 
   select(target);
-  N66Click(editor);
+  pasteValues(editor);
   EXPECT_EQ(target.items, (Lines{stringValue("A", "1"), stringValue("C", "3")}));
   EXPECT_EQ(shownRows(), (Lines{"A = 1 (string)", "C = 3 (string)"}));
   EXPECT_TRUE(editor.modified());
 
   ui.yesNoAnswers = {true, true};
-  N66Click(editor);
+  pasteValues(editor);
   EXPECT_EQ(ui.questions,
             (std::vector<ShownText>{
                 {"Значение \"A\" уже существует в этой папке. Пропустить это значение и "
@@ -462,10 +462,10 @@ TEST_F(RegistryCommands, NoToTheDuplicateQuestionStopsAndKeepsWhatWasAdded) {
   Node& target = addKey(currentUser(), "Target", {stringValue("a", "x"), stringValue("B", "y")});
   select(source);
   selectRows({0, 1, 2});
-  N64Click(editor);
+  copyValues(editor);
   select(target);
   ui.yesNoAnswers = {false};
-  N66Click(editor);
+  pasteValues(editor);
   EXPECT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(valuesOf(target), (Lines{"a = x", "B = y", "A = 1"}));
   // The list shows what the key holds now, the value added before the stop included.
@@ -477,9 +477,9 @@ TEST_F(RegistryCommands, PastingIntoTheSourceKeyAsksForEveryValue) {
   Node& source = addKey(currentUser(), "Source", {stringValue("A", "1"), stringValue("B", "2")});
   select(source);
   selectRows({0, 1});
-  N64Click(editor);
+  copyValues(editor);
   ui.yesNoAnswers = {true, true};
-  N66Click(editor);
+  pasteValues(editor);
   EXPECT_EQ(ui.questions.size(), 2u);
   EXPECT_EQ(source.items.size(), 2u);
 }
@@ -487,13 +487,13 @@ TEST_F(RegistryCommands, PastingIntoTheSourceKeyAsksForEveryValue) {
 TEST_F(RegistryCommands, PasteRefusals) {
   Node& source = addKey(currentUser(), "Source", {stringValue("A", "1")});
   select(source);
-  N64Click(editor);
+  copyValues(editor);
   EXPECT_EQ(ui.errors, Lines{"Выберите элемент"});
 
   ui.errors.clear();
-  N66Click(editor);  // nothing copied yet
+  pasteValues(editor);  // nothing copied yet
   keys().select(nullptr);
-  N66Click(editor);
+  pasteValues(editor);
   EXPECT_EQ(ui.errors, (Lines{"Нет файлов для вставки", "Выберите папку"}));
   EXPECT_FALSE(editor.modified());
 }
@@ -509,18 +509,18 @@ TEST_F(RegistryCommands, CommandsThatShiftKeysOrValuesEmptyTheClipboard) {
          test.select(test.currentUser().children.back());
          test.selectRows({0});
          test.ui.yesNoAnswers = {true};
-         MenuItem7Click(test.editor);
+         deleteValues(test.editor);
        }},
       {"new key",
        [](RegistryCommands& test) {
          test.select(test.currentUser());
-         MenuItem9Click(test.editor);
+         newKey(test.editor);
        }},
       {"delete key",
        [](RegistryCommands& test) {
          test.select(test.currentUser().children.back());
          test.ui.yesNoAnswers = {true};
-         MenuItem11Click(test.editor);
+         deleteKey(test.editor);
        }},
       {"new project", [](RegistryCommands& test) { test.editor.startNewProject(); }},
   };
@@ -531,12 +531,12 @@ TEST_F(RegistryCommands, CommandsThatShiftKeysOrValuesEmptyTheClipboard) {
     addKey(currentUser(), "Other", {stringValue("B", "2")});
     select(source);
     selectRows({0});
-    N64Click(editor);
+    copyValues(editor);
     row.run(*this);
     Node& target = addKey(currentUser(), "Target");
     select(target);
     ui.errors.clear();
-    N66Click(editor);
+    pasteValues(editor);
     EXPECT_EQ(ui.errors, Lines{"Нет файлов для вставки"});
     EXPECT_TRUE(target.items.empty());
   }
@@ -548,18 +548,18 @@ TEST_F(RegistryCommands, AnEditKeepsTheClipboardAndThePastePassesPositionsWithou
   Node& target = addKey(currentUser(), "Target");
   select(source);
   selectRows({0, 1});
-  N64Click(editor);
+  copyValues(editor);
   // A moves to the end: position 0 now holds B, position 1 the stray entry.
   selectRows({0});
   ui.inputAnswers = {"новое"};
-  MenuItem3Click(editor);
+  editValueData(editor);
   select(target);
-  N66Click(editor);
+  pasteValues(editor);
   EXPECT_EQ(valuesOf(target), Lines{"B = 2"});
 
   // Positions the key no longer has are passed over as well.
   editor.registryClipboard().rows = "7,2,.";
-  N66Click(editor);
+  pasteValues(editor);
   EXPECT_EQ(valuesOf(target), (Lines{"B = 2", "A = новое"}));
   EXPECT_TRUE(ui.errors.empty());
 }
@@ -567,7 +567,7 @@ TEST_F(RegistryCommands, AnEditKeepsTheClipboardAndThePastePassesPositionsWithou
 TEST_F(RegistryCommands, SelectAllSelectsEveryRow) {
   Node& vendor = addKey(currentUser(), "Vendor", {stringValue("A", "1"), stringValue("B", "2")});
   select(vendor);
-  N13Click(editor);
+  selectAllValues(editor);
   EXPECT_EQ(selectedValueRows(editor), (std::vector<std::size_t>{0, 1}));
 }
 

@@ -88,7 +88,7 @@ class RegistryTabCommands : public ::testing::Test {
  protected:
   void TearDown() override { ui.expectScriptUsed(); }
 
-  Node& currentUser() { return editor.project().search2(2); }
+  Node& currentUser() { return editor.project().keyAt(2); }
   Lines shownRows() const {
     Lines lines;
     for (const ValueRow& row : valueListRows(editor))
@@ -103,7 +103,7 @@ class RegistryTabCommands : public ::testing::Test {
 
 // Every command reaches its handler: a session of the tab run through the table alone.
 TEST_F(RegistryTabCommands, TheTableRunsEachCommandsHandler) {
-  TreeView2Change(editor, &currentUser());
+  selectKey(editor, &currentUser());
   run(Command::NewKey);
   Node* key = editor.project().keyTree.selected();
   ASSERT_NE(key, nullptr);
@@ -152,7 +152,7 @@ TEST_F(RegistryTabCommands, TheTableRunsEachCommandsHandler) {
 // and changes nothing.
 TEST_F(RegistryTabCommands, APasteWhoseSourceKeyIsGoneHasNothingToPaste) {
   Node& target = editor.project().keyTree.addLastChild(currentUser(), "Target");
-  TreeView2Change(editor, &target);
+  selectKey(editor, &target);
   for (const std::string sourceKey : {"99", "x", "184467440737095516160"}) {
     SCOPED_TRACE(sourceKey);
     editor.registryClipboard() = {sourceKey, "0,."};

@@ -17,29 +17,29 @@ FolderProbe folderWith(std::set<std::string> present, std::set<std::string> lock
   return probe;
 }
 
-TEST(RunMode, TheFilesInTheFolderDecideTheJob) {
+TEST(SetupMode, TheFilesInTheFolderDecideTheJob) {
   struct Case {
     std::set<std::string> present;
     std::set<std::string> locked;
-    RunMode mode;
+    SetupMode mode;
     std::string message;
   };
   const std::string missing = "Не найдены файлы, необходимые для работы программы!";
   const Case cases[] = {
-      {{}, {}, RunMode::None, missing},
-      {{"setup.info"}, {}, RunMode::None, missing},
-      {{"setup.pak"}, {}, RunMode::None, missing},
-      {{"setup.info", "setup.pak"}, {}, RunMode::Installation, ""},
-      {{"Uninstall.info"}, {}, RunMode::Removal, ""},
-      {{"setup.info", "setup.pak", "Uninstall.info"}, {}, RunMode::Removal, ""},
-      {{"setup.info", "setup.pak"}, {"setup.info"}, RunMode::None,
+      {{}, {}, SetupMode::None, missing},
+      {{"setup.info"}, {}, SetupMode::None, missing},
+      {{"setup.pak"}, {}, SetupMode::None, missing},
+      {{"setup.info", "setup.pak"}, {}, SetupMode::Installation, ""},
+      {{"Uninstall.info"}, {}, SetupMode::Removal, ""},
+      {{"setup.info", "setup.pak", "Uninstall.info"}, {}, SetupMode::Removal, ""},
+      {{"setup.info", "setup.pak"}, {"setup.info"}, SetupMode::None,
        "Файл setup.info недоступен, установка прервана!"},
-      {{"setup.info", "setup.pak"}, {"setup.pak"}, RunMode::None,
+      {{"setup.info", "setup.pak"}, {"setup.pak"}, SetupMode::None,
        "Файл setup.pak недоступен, установка прервана!"},
-      {{"Uninstall.info"}, {"Uninstall.info"}, RunMode::None,
+      {{"Uninstall.info"}, {"Uninstall.info"}, SetupMode::None,
        "Файл Uninstall.info недоступен, удаление прервано!"},
       // A damaged installation set ends the program before the removal list is looked at.
-      {{"setup.info", "setup.pak", "Uninstall.info"}, {"setup.pak"}, RunMode::None,
+      {{"setup.info", "setup.pak", "Uninstall.info"}, {"setup.pak"}, SetupMode::None,
        "Файл setup.pak недоступен, установка прервана!"},
   };
   for (const Case& c : cases) {

@@ -25,13 +25,13 @@ class Shortcuts : public FilesTabTest {
  protected:
   ShortcutEditor& openNew(Node& folder) {
     select(folder);
-    N52Click(editor);
+    newShortcut(editor);
     return ui.lastShortcutEditor();
   }
   ShortcutEditor& openEdit(Node& folder, std::size_t row) {
     select(folder);
     selectRows({row});
-    N55Click(editor);
+    editShortcut(editor);
     return ui.lastShortcutEditor();
   }
   static void type(ShortcutEditor& shortcutEditor, F field, const std::string& text) {
@@ -61,12 +61,12 @@ TEST_F(Shortcuts, NewShortcutStartsInTheSelectedFolder) {
 }
 
 TEST_F(Shortcuts, CommandsRefuseWithoutAFolderOrOnTheRoot) {
-  editor.TreeView1Change(nullptr);
-  N52Click(editor);
+  editor.selectFolder(nullptr);
+  newShortcut(editor);
   select(root());
-  N52Click(editor);
-  N54Click(editor);
-  N55Click(editor);
+  newShortcut(editor);
+  newShortcutForCurrentFile(editor);
+  editShortcut(editor);
   EXPECT_EQ(ui.errors, (Lines{"Выберите папку", "В корневую папку добавление ярлыков запрещено",
                               "Выберите элемент", "Выберите элемент"}));
   EXPECT_TRUE(ui.shortcutEditors.empty());
@@ -75,10 +75,10 @@ TEST_F(Shortcuts, CommandsRefuseWithoutAFolderOrOnTheRoot) {
 TEST_F(Shortcuts, OneRowCommandsRefuseSeveralRowsAndFiles) {
   fill(product(), {"C:\\a.exe", productShortcut("b.lnk")});
   selectRows({0, 1});
-  N54Click(editor);
-  N55Click(editor);
+  newShortcutForCurrentFile(editor);
+  editShortcut(editor);
   selectRows({0});
-  N55Click(editor);
+  editShortcut(editor);
   EXPECT_EQ(ui.errors, (Lines{"Выберите только один элемент", "Выберите только один элемент",
                               "Выбран не ярлык"}));
   EXPECT_TRUE(ui.shortcutEditors.empty());
@@ -95,7 +95,7 @@ TEST_F(Shortcuts, ShortcutForTheCurrentFileProposesTargetAndName) {
     product().items = {"C:\\other.txt", row.file};
     select(product());
     selectRows({1});
-    N54Click(editor);
+    newShortcutForCurrentFile(editor);
     ShortcutEditor& opened = ui.lastShortcutEditor();
     EXPECT_EQ(opened.mode(), ShortcutEditor::Mode::New);
     EXPECT_EQ(opened.field(F::Target), kProductPath + displayText(row.file));
@@ -112,7 +112,7 @@ TEST_F(Shortcuts, EditingFillsTheFieldsFromTheEntryOfTheCurrentRow) {
       makeShortcutEntry({kProductPath + "app.exe", "app.lnk", kProductPath, "-x", "Описание"});
   fill(product(), {"C:\\a.exe", entry});
   selectRows({1});
-  N55Click(editor);
+  editShortcut(editor);
   ShortcutEditor& opened = ui.lastShortcutEditor();
   EXPECT_EQ(opened.mode(), ShortcutEditor::Mode::Edit);
   EXPECT_EQ(opened.editedFolder(), &product());
@@ -163,13 +163,13 @@ TEST_F(Shortcuts, TypingFilterRemovesRefusedCharactersAtTheEndOnly) {
 TEST_F(Shortcuts, CloseAsksOnlyAfterAChange) {
   ShortcutEditor& opened = openNew(product());
   type(opened, F::Folder, kProductPath);  // the window showing what the editor holds
-  EXPECT_TRUE(opened.Button2Click());
+  EXPECT_TRUE(opened.requestClose());
   EXPECT_TRUE(ui.questions.empty());
 
   type(opened, F::Description, "x");
   ui.yesNoAnswers = {false, true};
-  EXPECT_FALSE(opened.Button2Click());
-  EXPECT_TRUE(opened.Button2Click());
+  EXPECT_FALSE(opened.requestClose());
+  EXPECT_TRUE(opened.requestClose());
   EXPECT_EQ(ui.questions,
             (std::vector<ShownText>(
                 2, {"Сделанные изменения не сохранятся. Точно закрыть?", "Подтверждение"})));
@@ -184,7 +184,7 @@ TEST_F(Shortcuts, SaveAppendsANewShortcutNamedWithLnk) {
   ShortcutEditor& opened = openNew(product());
   type(opened, F::Target, kProductPath + "a.exe");
   type(opened, F::Name, "app");
-  EXPECT_TRUE(opened.Button1Click());
+  EXPECT_TRUE(opened.save());
   EXPECT_EQ(product().items,
             (Lines{"C:\\a.exe", "?link?" + kProductPath + "a.exe?link?app.lnk?link?" +
                                     kProductPath + "?link??link??link?"}));
@@ -197,7 +197,7 @@ TEST_F(Shortcuts, LnkIsComparedExactly) {
   ShortcutEditor& opened = openNew(product());
   type(opened, F::Target, "t");
   type(opened, F::Name, "App.LNK");
-  ASSERT_TRUE(opened.Button1Click());
+  ASSERT_TRUE(opened.save());
   EXPECT_EQ(names(product()), Lines{"App.LNK.lnk"});
 }
 
@@ -207,7 +207,7 @@ TEST_F(Shortcuts, SaveNeedsTheFirstThreeFields) {
     type(opened, F::Target, "t");
     type(opened, F::Name, "n");
     type(opened, emptied, "");
-    EXPECT_FALSE(opened.Button1Click());
+    EXPECT_FALSE(opened.save());
   }
   EXPECT_EQ(ui.errors, Lines(3, "Первые 3 поля обязательны для заполнения"));
   EXPECT_TRUE(product().items.empty());
@@ -219,7 +219,7 @@ TEST_F(Shortcuts, SaveRefusesTextCodePage1251CannotHold) {
   type(opened, F::Target, "t");
   type(opened, F::Name, "n.lnk");
   type(opened, F::Description, "快捷方式");
-  EXPECT_FALSE(opened.Button1Click());
+  EXPECT_FALSE(opened.save());
   EXPECT_EQ(ui.errors, Lines{text::unencodableMessage(U'快')});
   EXPECT_TRUE(product().items.empty());
   EXPECT_FALSE(editor.modified());
@@ -234,7 +234,7 @@ TEST_F(Shortcuts, SameNameAsksToOverwrite) {
     type(opened, F::Name, "App.lnk");
     ui.questions.clear();
     ui.yesNoAnswers = {overwrite};
-    EXPECT_EQ(opened.Button1Click(), overwrite);
+    EXPECT_EQ(opened.save(), overwrite);
     EXPECT_EQ(
         ui.questions,
         (std::vector<ShownText>{{"Такой ярлык уже есть в папке. Перезаписать?", "Подтверждение"}}));
@@ -252,7 +252,7 @@ TEST_F(Shortcuts, SameNameAsksToOverwrite) {
 TEST_F(Shortcuts, EditedShortcutSavedUnchangedMovesToTheEnd) {
   fill(product(), {productShortcut("a.lnk"), "C:\\b.txt", "C:\\c.txt"});
   ShortcutEditor& opened = openEdit(product(), 0);
-  EXPECT_TRUE(opened.Button1Click());
+  EXPECT_TRUE(opened.save());
   EXPECT_TRUE(ui.questions.empty());
   EXPECT_EQ(product().items, (Lines{"C:\\b.txt", "C:\\c.txt", productShortcut("a.lnk")}));
   EXPECT_EQ(editor.fileListRows(), (Lines{"b.txt", "c.txt", "a.lnk"}));
@@ -264,7 +264,7 @@ TEST_F(Shortcuts, EditRenamedOntoAnotherShortcutAndRefusedKeepsBoth) {
   ShortcutEditor& opened = openEdit(product(), 1);
   type(opened, F::Name, "A.lnk");
   ui.yesNoAnswers = {false};
-  EXPECT_FALSE(opened.Button1Click());
+  EXPECT_FALSE(opened.save());
   EXPECT_EQ(product().items, (Lines{productShortcut("a.lnk"), productShortcut("b.lnk")}));
   EXPECT_FALSE(editor.modified());
 }
@@ -274,7 +274,7 @@ TEST_F(Shortcuts, OverwritingAShortcutBeforeTheEditedOneRemovesTheRightEntries) 
   ShortcutEditor& opened = openEdit(product(), 2);
   type(opened, F::Name, "A.lnk");
   ui.yesNoAnswers = {true};
-  EXPECT_TRUE(opened.Button1Click());
+  EXPECT_TRUE(opened.save());
   EXPECT_EQ(names(product()), (Lines{"keep.txt", "A.lnk"}));
   EXPECT_EQ(editor.fileListRows(), names(product()));
 }
@@ -288,7 +288,7 @@ TEST_F(Shortcuts, PickedFolderReceivesTheEditedShortcutAndBecomesSelected) {
   EXPECT_TRUE(opened.folderPickedMark());
   EXPECT_TRUE(opened.changesMark());
 
-  EXPECT_TRUE(opened.Button1Click());
+  EXPECT_TRUE(opened.save());
   EXPECT_EQ(product().items, Lines{"C:\\b.txt"});
   EXPECT_EQ(company().items,
             (Lines{"C:\\x.txt", shortcut(kProductPath + "app.exe", "a.lnk", "Моя компания\\")}));

@@ -178,13 +178,13 @@ TEST_F(AuxWindowsTest, RecentProjectsListsTheLoadsWithTheirIconsAndOpensTheChose
   const fs::path first = scratch / L"Первый.qmp";
   const fs::path second = scratch / L"Второй.qmp";
   const fs::path gone = scratch / L"Удалённый.qmp";
-  mainWindow->editor().savetofile(utf8(first));
-  mainWindow->editor().savetofile(utf8(second));
+  mainWindow->editor().saveProjectFile(utf8(first));
+  mainWindow->editor().saveProjectFile(utf8(second));
   EXPECT_EQ(recentValue(0), std::nullopt) << "saving does not touch the list";
 
   // Two loads through the editor, then a path whose file has gone, as an older load left it.
-  ASSERT_TRUE(mainWindow->editor().openproject(utf8(first)));
-  ASSERT_TRUE(mainWindow->editor().openproject(utf8(second)));
+  ASSERT_TRUE(mainWindow->editor().loadProjectFile(utf8(first)));
+  ASSERT_TRUE(mainWindow->editor().loadProjectFile(utf8(second)));
   const std::wstring gonePath = gone.wstring();
   RegSetKeyValueW(HKEY_CURRENT_USER, kRecentKey, L"lastproj_2", REG_SZ, gonePath.c_str(),
                   static_cast<DWORD>((gonePath.size() + 1) * sizeof(wchar_t)));
@@ -448,7 +448,7 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
   project.settings[Setting::DefaultInstallFolder] = utf8(installFolder);
   project.settings[Setting::Compression] = "Среднее";
   project.settings[Setting::Flags] = qm::package::flagsText({qm::package::Flag::WindowsXp});
-  qm::editor::Node& product = project.search(2);
+  qm::editor::Node& product = project.folderAt(2);
   qm::editor::addEntry(product, utf8(sources / L"app.exe"));
   qm::editor::addEntry(product, utf8(sources / L"Пропал.dll"));
   qm::editor::addEntry(product, utf8(sources / L"Справка.txt"));
@@ -544,11 +544,11 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
     qm::setup::testing::ScriptedSetupUi setupUi;
     qm::setup::SetupState state;
     qm::setup::Startup startup(system, setupUi, state);
-    ASSERT_NE(startup.FormCreate().mode, qm::setup::RunMode::None);
-    ASSERT_FALSE(startup.FormShow().programEnds)
+    ASSERT_NE(startup.windowCreated().mode, qm::setup::SetupMode::None);
+    ASSERT_FALSE(startup.windowShown().programEnds)
         << (setupUi.messages.empty() ? "" : setupUi.messages.back().text);
     qm::setup::testing::leaveWelcomePage(system, state);
-    qm::setup::InstallEngine(system, setupUi, state).Timer2Timer();
+    qm::setup::InstallEngine(system, setupUi, state).runInstallStep();
     EXPECT_TRUE(setupUi.messages.empty()) << setupUi.messages.front().text;
   }
   const fs::path installed = installFolder / L"Моя компания" / L"Мой продукт";

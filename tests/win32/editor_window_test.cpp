@@ -223,7 +223,7 @@ class EditorWindowTest : public ::testing::Test {
   }
 
   void saveAs(const std::filesystem::path& path) {
-    mainWindow->editor().savetofile(qm::win32::narrow(path.wstring()));
+    mainWindow->editor().saveProjectFile(qm::win32::narrow(path.wstring()));
     mainWindow->refreshFromModel();
   }
   std::wstring countLabel() {
@@ -299,7 +299,7 @@ TEST_F(EditorWindowTest, DeletingAFolderAsksFirstAndNoKeepsIt) {
 
 TEST_F(EditorWindowTest, DelInTheTreeDeletesTheFolderNeverTheSelectedEntries) {
   // The list shows the product folder's entries, one selected, while the tree has the key.
-  qm::editor::addEntry(mainWindow->editor().project().search(1), "C:\\app.exe");
+  qm::editor::addEntry(mainWindow->editor().project().folderAt(1), "C:\\app.exe");
   mainWindow->refreshFromModel();
   selectFolder({L"Моя компания"});
   selectRows({0});
@@ -310,7 +310,7 @@ TEST_F(EditorWindowTest, DelInTheTreeDeletesTheFolderNeverTheSelectedEntries) {
 }
 
 TEST_F(EditorWindowTest, ShortcutKeysInTheListOpenTheEditorButCtrlAltLRunsNothing) {
-  qm::editor::addEntry(mainWindow->editor().project().search(1), "C:\\app.exe");
+  qm::editor::addEntry(mainWindow->editor().project().folderAt(1), "C:\\app.exe");
   mainWindow->refreshFromModel();
   selectFolder({L"Моя компания"});
   selectRows({0});
@@ -495,7 +495,7 @@ TEST_F(EditorWindowTest, AProjectBuiltInTheWindowSavesAndOpensAgainToTheSameByte
   command(ids::kCommandNewProject);  // unchanged since the save: no question
   EXPECT_EQ(windowText(window), L"Quillmaker");
   auto reopen = [&](const std::filesystem::path& path) {
-    ASSERT_TRUE(mainWindow->editor().openproject(qm::win32::narrow(path.wstring())));
+    ASSERT_TRUE(mainWindow->editor().loadProjectFile(qm::win32::narrow(path.wstring())));
     mainWindow->refreshFromModel();
     EXPECT_EQ(treeOutline(tree), kept);
     selectFolder({L"Моя компания", L"Мой продукт"});

@@ -80,7 +80,7 @@ class PackingOnWindows : public ::testing::Test {
 
   void pack() {
     ui.folderAnswers.push_back(package());
-    N57Click(editor, ui, system, editorFolder());
+    packProject(editor, ui, system, editorFolder());
     ui.expectFinished();
   }
 

@@ -199,7 +199,7 @@ class RegistryTab : public ::testing::Test {
   }
 
   qm::editor::Editor& editor() { return mainWindow->editor(); }
-  Node& keyAt(std::size_t index) { return editor().project().search2(index); }
+  Node& keyAt(std::size_t index) { return editor().project().keyAt(index); }
 
   // The visible button with this caption; occurrence counts the ones before it, left to right.
   HWND button(const std::wstring& caption, int occurrence = 0) {

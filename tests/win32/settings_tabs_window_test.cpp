@@ -124,7 +124,7 @@ TEST_F(SettingsTabsTest, DescriptionFieldsAreStoredWhenTheTabIsLeftAndReloadedWh
   EXPECT_FALSE(editor().modified());
 
   type(after(L"Производитель"), L"Рога и копыта");
-  EXPECT_TRUE(editor().modified());  // Edit1PropertiesChange
+  EXPECT_TRUE(editor().modified());
   type(after(L"Название программы"), L"Программа");
   type(after(L"Версия"), L"1.0");
   type(after(L"Сайт производителя"), L"http://example.org");
@@ -341,7 +341,7 @@ TEST_F(SettingsTabsTest, HelpAndAdviceBoxesShowTheirTextsUnderSpravka) {
 }
 
 TEST_F(SettingsTabsTest, TheProgramPickerChoosesAppExeInTheProductFolder) {
-  qm::editor::Node& product = editor().project().search(2);
+  qm::editor::Node& product = editor().project().folderAt(2);
   qm::editor::addEntry(product, "C:\\Work\\app.exe");
   qm::editor::addEntry(product, qm::editor::makeShortcutEntry(
                                     {"Моя компания\\Мой продукт\\app.exe", "app.lnk", "Моя компания\\Мой продукт\\", "", ""}));

@@ -105,8 +105,8 @@ class SetupEnginesOnWindows : public ::testing::Test {
   // Start-up in the current folder; true when the wizard would show its first page.
   bool start(ScriptedSetupUi& ui, SetupState& state) {
     Startup startup(system_, ui, state);
-    if (startup.FormCreate().mode == RunMode::None) return false;
-    return !startup.FormShow().programEnds;
+    if (startup.windowCreated().mode == SetupMode::None) return false;
+    return !startup.windowShown().programEnds;
   }
 
   ComApartment apartment_;
@@ -155,7 +155,7 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   EXPECT_EQ(GetFileAttributesW(L"setup.pak.temp") & FILE_ATTRIBUTE_HIDDEN,
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   leaveWelcomePage(system_, state);
-  InstallEngine(system_, ui, state).Timer2Timer();
+  InstallEngine(system_, ui, state).runInstallStep();
   ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
 
   const std::string app = root_ + "\\Программы\\App\\";
@@ -170,7 +170,7 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   EXPECT_EQ(state.installLog.size(), 6u);
 
   // "Выход" on the finish page.
-  FinishStep(system_, ui, state).cxButton17Click();
+  FinishStep(system_, ui, state).finishInstallation();
   ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
   const std::string uninstallFolder = app + "Uninstall";
   EXPECT_EQ(shortcutTarget(menuFolder_ + "\\App.lnk"), app + "bin\\app.exe");
@@ -209,10 +209,10 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   SetupState removalState;
   ASSERT_TRUE(start(removalUi, removalState));
   Removal removal(system_, removalUi, removalState);
-  removal.cxButton25Click();
+  removal.selectAll();
   removalUi.yesNoAnswers.push_back(true);
-  removal.cxButton22Click();
-  removal.Timer3Timer();
+  removal.confirmRemovalSelection();
+  removal.runRemovalStep();
   CloseHandle(running);
 
   EXPECT_EQ(removalState.removal.items.size(), 10u);

@@ -129,14 +129,14 @@ std::optional<LinkFields> readWithTheShell(const std::wstring& file) {
   return fields;
 }
 
-TEST_F(SetupHelpersOnWindows, CreatelinkWritesARealShellLink) {
+TEST_F(SetupHelpersOnWindows, CreateShortcutWritesARealShellLink) {
   ASSERT_TRUE(system_.createFolder(path("Программа")));
   ASSERT_TRUE(platform::writeWholeFile(system_, path("Программа\\app.exe"), "MZ"));
 
   // Three levels of the shortcut's folder are missing.
   ASSERT_EQ(
-      createlink(system_, path("Программа\\app.exe"), "Ярлык", path("Меню\\Моя компания\\Продукт"),
-                 "-open \"Мой файл.txt\"", "Запуск программы"),
+      createShortcut(system_, path("Программа\\app.exe"), "Ярлык", path("Меню\\Моя компания\\Продукт"),
+                     "-open \"Мой файл.txt\"", "Запуск программы"),
       LinkResult::Created);
   const std::string file = path("Меню\\Моя компания\\Продукт\\Ярлык.lnk");
 
@@ -159,12 +159,12 @@ TEST_F(SetupHelpersOnWindows, CreatelinkWritesARealShellLink) {
   EXPECT_EQ(fields->hotKey, 0);
 }
 
-TEST_F(SetupHelpersOnWindows, NewlinkPutsAShortcutOnTheDesktop) {
+TEST_F(SetupHelpersOnWindows, EntryShortcutPutsAShortcutOnTheDesktop) {
   ASSERT_TRUE(platform::writeWholeFile(system_, path("app.exe"), "MZ"));
   const std::string name = narrow(uniqueName(L"Quillmaker test ")) + ".lnk";
   // The target lies in the installation folder; the shortcut's folder is a token.
   const std::string entry = "?link?app.exe?link?" + name + "?link?%Desktop%\\?link??link??link?";
-  const NewLinkResult result = newlink(system_, systemFoldersOf(system_), path(""), entry);
+  const EntryShortcutResult result = createEntryShortcut(system_, systemFoldersOf(system_), path(""), entry);
 
   const std::optional<std::wstring> desktop =
       registryString(HKEY_CURRENT_USER, widen(kShellFoldersKey), L"Desktop");
@@ -184,9 +184,9 @@ TEST_F(SetupHelpersOnWindows, TokensResolveToTheShellFoldersOfThisMachine) {
   const std::string systemFolder =
       narrow(std::wstring(systemBuffer, GetSystemDirectoryW(systemBuffer, MAX_PATH)));
 
-  EXPECT_EQ(convertfolders("%Windows Disk%", folders), "C:");
-  EXPECT_EQ(convertfolders("%Windows%\\x", folders), windows + "\\x");
-  EXPECT_EQ(convertfolders("%System%", folders), systemFolder);
+  EXPECT_EQ(resolveFolderTokens("%Windows Disk%", folders), "C:");
+  EXPECT_EQ(resolveFolderTokens("%Windows%\\x", folders), windows + "\\x");
+  EXPECT_EQ(resolveFolderTokens("%System%", folders), systemFolder);
   ASSERT_TRUE(registryString(HKEY_CURRENT_USER, widen(kShellFoldersKey), L"Desktop").has_value());
   ASSERT_TRUE(
       registryString(HKEY_LOCAL_MACHINE, widen(kShellFoldersKey), L"Common Desktop").has_value());
@@ -197,9 +197,9 @@ TEST_F(SetupHelpersOnWindows, TokensResolveToTheShellFoldersOfThisMachine) {
     const std::string value =
         narrow(registryString(root, widen(kShellFoldersKey), widen(name)).value_or(L""));
     const std::string expected = value.empty() ? windows : value;
-    EXPECT_EQ(convertfolders("%" + name + "%\\x", folders), expected + "\\x") << name;
+    EXPECT_EQ(resolveFolderTokens("%" + name + "%\\x", folders), expected + "\\x") << name;
   }
-  EXPECT_TRUE(system_.folderExists(convertfolders("%Desktop%", folders)));
+  EXPECT_TRUE(system_.folderExists(resolveFolderTokens("%Desktop%", folders)));
 }
 
 TEST_F(SetupHelpersOnWindows, RegistryHelpersUnderBothRoots) {
@@ -208,19 +208,19 @@ TEST_F(SetupHelpersOnWindows, RegistryHelpersUnderBothRoots) {
                                      std::pair{RegistryRoot::LocalMachine, HKEY_LOCAL_MACHINE}}) {
     SCOPED_TRACE(rootName(root));
     const std::string subkey = narrow(key) + "\\Мой продукт";
-    EXPECT_TRUE(saveSTR(system_, root, subkey, "Путь", "C:\\Программа"));
-    EXPECT_TRUE(saveDWORD(system_, root, subkey, "Число", -2));
+    EXPECT_TRUE(writeRegistryString(system_, root, subkey, "Путь", "C:\\Программа"));
+    EXPECT_TRUE(writeRegistryDword(system_, root, subkey, "Число", -2));
     EXPECT_EQ(registryString(handle, widen(subkey), L"Путь"), L"C:\\Программа");
     EXPECT_EQ(registryDword(handle, widen(subkey), L"Число"), 0xFFFFFFFEu);
-    EXPECT_EQ(getstr(system_, root, subkey, "Путь"), "C:\\Программа");
-    EXPECT_EQ(getDWORD(system_, root, subkey, "Число"), -2);
-    EXPECT_EQ(getDWORD(system_, root, subkey, "Путь"), 0);
-    EXPECT_EQ(getstr(system_, root, subkey, "Число"), "");
-    EXPECT_TRUE(ValueExists(system_, root, subkey, "Путь"));
-    Deletevalue(system_, root, subkey, "Путь");
-    EXPECT_FALSE(ValueExists(system_, root, subkey, "Путь"));
+    EXPECT_EQ(readRegistryString(system_, root, subkey, "Путь"), "C:\\Программа");
+    EXPECT_EQ(readRegistryDword(system_, root, subkey, "Число"), -2);
+    EXPECT_EQ(readRegistryDword(system_, root, subkey, "Путь"), 0);
+    EXPECT_EQ(readRegistryString(system_, root, subkey, "Число"), "");
+    EXPECT_TRUE(registryValueExists(system_, root, subkey, "Путь"));
+    deleteRegistryValue(system_, root, subkey, "Путь");
+    EXPECT_FALSE(registryValueExists(system_, root, subkey, "Путь"));
     EXPECT_EQ(registryString(handle, widen(subkey), L"Путь"), std::nullopt);
-    Deletevalue(system_, root, narrow(key) + "\\Missing", "Путь");
+    deleteRegistryValue(system_, root, narrow(key) + "\\Missing", "Путь");
     HKEY opened = nullptr;
     EXPECT_NE(RegOpenKeyExW(handle, (key + L"\\Missing").c_str(), 0, KEY_READ, &opened),
               ERROR_SUCCESS);

@@ -287,7 +287,7 @@ class SetupWizard : public ::testing::Test {
     project.settings[Setting::ProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
     project.settings[Setting::UninstallFolder] = "Uninstall\\";
 
-    Node& product = project.search(2);
+    Node& product = project.folderAt(2);
     Node& documents = project.folderTree.addLastChild(product, "Документы");
     CreateDirectoryW(widen(sources()).c_str(), nullptr);
     writeBytes(sources() + "app.exe", kProgram);
@@ -303,7 +303,7 @@ class SetupWizard : public ::testing::Test {
                                          "Моя компания\\Мой продукт\\", "", ""}));
     addEntry(product, makeShortcutEntry({"Моя компания\\Мой продукт\\app.exe",
                                          desktopShortcutName(), "%Desktop%\\", "", ""}));
-    Node& software = project.keyTree.addLastChild(project.search2(2), "Software");
+    Node& software = project.keyTree.addLastChild(project.keyAt(2), "Software");
     Node& tests = project.keyTree.addLastChild(software, "QuillmakerTests");
     Node& key = project.keyTree.addLastChild(tests, registryKeyName());
     addEntry(key, makeRegistryValueEntry({"string", "Путь", "C:\\Программа"}));
@@ -314,7 +314,7 @@ class SetupWizard : public ::testing::Test {
     writeBytes(editorFolder + "\\setup.exe", "MZ setup");
     editor::packager::ScriptedPackUi packUi;
     packUi.folderAnswers.push_back(packageFolder());
-    editor::packager::N57Click(editor, packUi, system_, editorFolder);
+    editor::packager::packProject(editor, packUi, system_, editorFolder);
     ASSERT_EQ(packUi.errors, std::vector<std::string>{});
     ASSERT_TRUE(exists(packageFolder() + "\\setup.info"));
   }

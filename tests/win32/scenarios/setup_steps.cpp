@@ -136,7 +136,7 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
   }
   project.settings[Setting::Flags] = package::flagsText(flags);
 
-  Node& product = project.search(2);  // "Моя компания\Мой продукт"
+  Node& product = project.folderAt(2);  // "Моя компания\Мой продукт"
   writeBytes(sources / L"app.exe", overview::programBytes());
   addEntry(product, narrow((sources / L"app.exe").wstring()));
   addEntry(product, makeShortcutEntry({narrow(overview::kProgram), narrow(overview::kShortcutName),
@@ -157,14 +157,14 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
     writeBytes(sources / L"settings.ini", "[settings]");
     addEntry(vendorData, narrow((sources / L"settings.ini").wstring()));
   }
-  Node& software = project.keyTree.addLastChild(project.search2(2), "Software");
+  Node& software = project.keyTree.addLastChild(project.keyAt(2), "Software");
   Node& vendor = project.keyTree.addLastChild(software, "Vendor");
   addEntry(vendor, makeRegistryValueEntry({"string", narrow(overview::kValueName), narrow(overview::kValueData)}));
 
   platform::WindowsSystem system;
   editor::packager::ScriptedPackUi packUi;
   packUi.folderAnswers.push_back(narrow(packageFolder.wstring()));
-  editor::packager::N57Click(editor, packUi, system, narrow(editorFolder.wstring()));
+  editor::packager::packProject(editor, packUi, system, narrow(editorFolder.wstring()));
   EXPECT_EQ(packUi.errors, std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(packageFolder / L"setup.exe"));
   return packageFolder;

@@ -1,4 +1,4 @@
-// checkos against the version Windows reports. Run once per version that Wine is set to report;
+// windowsMatchesFlag against the version Windows reports. Run once per version that Wine is set to report;
 // the expected version ("5.1", "5.2", "6.0", "6.1") is the first argument after the test flags.
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 
 platform::OsVersion expectedVersion;
 
-TEST(CheckosOnWindows, AnswersForTheVersionThatIsReported) {
+TEST(WindowsMatchesFlagOnWindows, AnswersForTheVersionThatIsReported) {
   platform::WindowsSystem system;
   ASSERT_EQ(system.osVersion(), expectedVersion)
       << "reported " << system.osVersion().major << "." << system.osVersion().minor;
@@ -22,10 +22,10 @@ TEST(CheckosOnWindows, AnswersForTheVersionThatIsReported) {
   const std::pair<Flag, platform::OsVersion> systems[] = {
       {Flag::WindowsXp, {5, 1}}, {Flag::WindowsServer2003, {5, 2}}, {Flag::WindowsVista, {6, 0}}};
   for (const auto& [flag, version] : systems) {
-    EXPECT_EQ(checkos(system, flag), version == expectedVersion) << package::flagNumber(flag);
+    EXPECT_EQ(windowsMatchesFlag(system, flag), version == expectedVersion) << package::flagNumber(flag);
   }
-  EXPECT_FALSE(checkos(system, Flag::Uninstall));
-  EXPECT_FALSE(checkos(system, Flag::ConfirmDesktopShortcuts));
+  EXPECT_FALSE(windowsMatchesFlag(system, Flag::Uninstall));
+  EXPECT_FALSE(windowsMatchesFlag(system, Flag::ConfirmDesktopShortcuts));
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc < 2 || std::sscanf(argv[1], "%d.%d", &qm::setup::expectedVersion.major,
                               &qm::setup::expectedVersion.minor) != 2) {
-    std::fprintf(stderr, "usage: checkos_wine_test [gtest flags] MAJOR.MINOR\n");
+    std::fprintf(stderr, "usage: windows_version_wine_test [gtest flags] MAJOR.MINOR\n");
     return 2;
   }
   return RUN_ALL_TESTS();
