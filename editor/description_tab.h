@@ -35,13 +35,13 @@ std::string memoTextFromFile(std::string_view bytes);
 // the field takes the chosen folder's full path and the project is marked modified.
 void chooseDefaultInstallFolder(Editor& editor);
 
-// "Из файла" (Button4Click for the licence, Button5Click for the description): the text-file
-// open dialog; on OK the memo's whole text is replaced by the file's lines and the project is
-// marked modified. A file that cannot be read is reported and leaves the memo as it was.
+// "Из файла" under either memo: the text-file open dialog; on OK the memo's whole text is
+// replaced by the file's lines and the project is marked modified. A file that cannot be read is
+// reported and leaves the memo as it was.
 void loadMemoFromFile(Editor& editor, DescriptionMemo memo);
 
-// "Удалить пустые строки" (cxButton8Click for the licence, cxButton9Click for the description):
-// removes the memo's empty lines; the project is marked modified when a line went.
+// "Удалить пустые строки" under either memo: removes the memo's empty lines; the project is
+// marked modified when a line went.
 void removeEmptyMemoLines(Editor& editor, DescriptionMemo memo);
 
 }  // namespace qm::editor

@@ -101,8 +101,8 @@ void Editor::resetToNewProject() {
   propertiesFields_.compressionIndex = static_cast<int>(CompressionLevel::None);
   project_.resetToNew();
   modified_ = false;
-  // resetToNewProject is reached with the Files tab already shown (at start, or after startNewProject), so
-  // this stores nothing into the fresh settings.
+  // Reached with the Files tab already shown (at start, or after startNewProject), so this
+  // stores nothing into the fresh settings.
   showTab(Tab::Files);
   projectFileName_.clear();
   caption_ = kProgramCaption;

@@ -114,7 +114,8 @@ class Editor {
   // modified, then startNewProject. Redraw everything afterwards.
   void newProject();
   // "Открыть": asks "Изменения в проекте не сохранены. Открыть другой?" when the project is
-  // modified, then the open dialog for projects, then loadProjectFile. Redraw everything afterwards.
+  // modified, then the open dialog for projects, then loadProjectFile. Redraw everything
+  // afterwards.
   // Throws qm::files::FileError when the chosen file cannot be read, changing nothing.
   void openProject();
   // Closing the main window in any way: always asks under "Завершение программы"; true when the

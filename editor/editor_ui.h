@@ -49,8 +49,8 @@ class EditorUi {
   // A help or advice box: titled "Справка", the question icon and an OK button.
   virtual void showHelp(const std::string& text) = 0;
   // Shows the shortcut editor window "Ярлык" for this state and returns at once: the window
-  // takes the state, disables the main window while it is open, calls the state's Button1Click /
-  // Button2Click for "Сохранить" / "Закрыть", closes when they answer true and then enables the
+  // takes the state, disables the main window while it is open, calls the state's save /
+  // requestClose for "Сохранить" / "Закрыть", closes when they answer true and then enables the
   // main window again and redraws the Files tab.
   virtual void showShortcutEditor(std::unique_ptr<ShortcutEditor> shortcutEditor) = 0;
 };

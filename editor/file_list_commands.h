@@ -1,7 +1,7 @@
 #pragma once
 // The commands of the Files tab's file list: add files, delete entries, copy and paste entries
-// through the file clipboard, select every row. The list's font ("Изменить шрифт")
-// belongs to the window alone: it is not part of the project.
+// through the file clipboard, select every row. The list's font ("Изменить шрифт") belongs to
+// the window alone: it is not part of the project.
 //
 // After any of them the window redraws the file list (rows, selected rows) and its count.
 

@@ -18,8 +18,8 @@ inline constexpr std::string_view kHelpFileName = "Help.chm";
 // no message for here).
 std::optional<std::string> helpFailureMessage(int shellResult, const std::string& editorFolder);
 
-// openHelp. editorFolder is the folder of the running editor; a missing final "\" is added. A
-// failure is shown as an error box.
+// Opens the help file. editorFolder is the folder of the running editor; a missing final "\" is
+// added. A failure is shown as an error box.
 void openHelp(platform::System& system, EditorUi& ui, const std::string& editorFolder);
 
 }  // namespace qm::editor

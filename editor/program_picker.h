@@ -43,18 +43,17 @@ class ProgramPicker {
     return copy_.imageAfterToggle(absoluteIndex, expanded);
   }
 
-  // The folder at selectedIndex is now selected in the picker's tree (nothing
-  // when no node is). The entry list then shows one row per entry of that folder, in order: a
-  // file's name, a shortcut's name. The root, an index the folder tree lacks or no selection
-  // give an empty list.
+  // The folder at selectedIndex is now selected in the picker's tree (nothing when no node is).
+  // The entry list then shows one row per entry of that folder, in order: a file's name, a
+  // shortcut's name. The root, an index the folder tree lacks or no selection give an empty list.
   void showFolder(std::optional<std::size_t> selectedIndex);
   // The entry list's rows.
   const std::vector<std::string>& rows() const { return rows_; }
 
-  // "OK" and the list's "Выбрать" with the folder selected in the tree
-  // and the row selected in the list (nothing for none): "Выберите файл" without a row of the
-  // selected folder's list, "Выберите папку" without a folder, otherwise the folder's project
-  // path followed by the row's text.
+  // "OK" and the list's "Выбрать" with the folder selected in the tree and the row selected in
+  // the list (nothing for none): "Выберите файл" without a row of the selected folder's list,
+  // "Выберите папку" without a folder, otherwise the folder's project path followed by the row's
+  // text.
   ProgramPickerAnswer confirm(std::optional<std::size_t> selectedFolder,
                               std::optional<std::size_t> selectedRow) const;
 

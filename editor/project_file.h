@@ -20,9 +20,9 @@ std::string writeProjectFile(const Project& project);
 // Whether the first line of the file is one of the headers this version reads.
 bool hasAcceptedHeader(std::string_view fileBytes);
 
-// Fills a project that Init has just built from the file's bytes: the folder tree is cut back to
-// its root, then settings, folders with their entries, and keys with their values are read.
-// The first line is not looked at; check it with hasAcceptedHeader before throwing the old
+// Fills a project that resetToNew has just built from the file's bytes: the folder tree is cut
+// back to its root, then settings, folders with their entries, and keys with their values are
+// read. The first line is not looked at; check it with hasAcceptedHeader before throwing the old
 // project away. Never fails: whatever a damaged file holds is read as far as it makes sense.
 void readProjectFile(std::string_view fileBytes, Project& project);
 

@@ -25,8 +25,8 @@
 
 namespace qm::editor::packager {
 
-// packProject. editorFolder is the folder of the running editor, where "setup.exe" is looked for;
-// a missing final "\" is added.
+// Packs the project. editorFolder is the folder of the running editor, where "setup.exe" is
+// looked for; a missing final "\" is added.
 void packProject(Editor& editor, PackUi& ui, platform::System& system,
                  const std::string& editorFolder);
 
