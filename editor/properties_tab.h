@@ -36,17 +36,15 @@ inline constexpr std::string_view kCompressionAdvice =
 // confirmation box; for "Удалять программу" both uninstaller fields and their "Выбрать".
 bool dependentsEnabled(const PropertiesFields& fields, Flag flag);
 
-// A click on the check box of `flag`, now ticked or not (CheckBox1Click for the boxes
-// without dependents, CheckBox3Click, CheckBox7Click, CheckBox9Click, CheckBox10Click,
-// CheckBox11Click): the box takes its state and the project is marked modified. Unticking
-// "Запуск программы" also unticks the launch confirmation box.
+// A click on the check box of `flag`, now ticked or not: the box takes its state and the project
+// is marked modified. Unticking "Запуск программы" also unticks the launch confirmation box.
 void checkBoxClick(Editor& editor, Flag flag, bool ticked);
 
 // The compression list now shows item (0 to 3).
 void selectCompression(Editor& editor, int item);
 
-// "Выбрать" beside "Задний полноэкранный фон" / "Фон программы установки"
-// (chooseSetupWindowPicture): the picture dialog; on OK the field takes the chosen file's full name.
+// "Выбрать" beside "Задний полноэкранный фон" / "Фон программы установки": the picture dialog;
+// on OK the field takes the chosen file's full name.
 void chooseFullScreenPicture(Editor& editor);
 void chooseSetupWindowPicture(Editor& editor);
 // "Выбрать" beside "Фоновая музыка": the music dialog, the same way.
@@ -58,15 +56,14 @@ void showUninstallFolderHelp(Editor& editor);
 void showUninstallShortcutFolderHelp(Editor& editor);
 void showCompressionAdvice(Editor& editor);
 
-// "Выбрать" beside the program field: the program picker over a copy of the
-// folder tree as it is now. The window shows it and reports the program chosen there.
+// "Выбрать" beside the program field: the program picker over a copy of the folder tree as it is
+// now. The window shows it and reports the program chosen there.
 std::unique_ptr<ProgramPicker> programPickerFor(Editor& editor);
 // The program picker confirmed a program: it goes into the program field.
 void programPicked(Editor& editor, const std::string& program);
 
-// "Выбрать" beside the uninstaller folder (picker mode 2) / beside the
-// uninstaller shortcut folder (mode 3): the folder picker over a copy of the
-// folder tree as it is now.
+// "Выбрать" beside the uninstaller folder (picker mode 2) / beside the uninstaller shortcut
+// folder (mode 3): the folder picker over a copy of the folder tree as it is now.
 std::unique_ptr<FolderPicker> uninstallFolderPicker(Editor& editor);
 std::unique_ptr<FolderPicker> uninstallShortcutFolderPicker(Editor& editor);
 // The folder picker of mode 2 or 3 confirmed a folder: its project path goes into the field of
