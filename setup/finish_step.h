@@ -14,11 +14,11 @@ class FinishStep {
   FinishStep(platform::System& system, SetupUi& ui, SetupState& state);
 
   // "Выход" on the finish page, after the install step completed or was cancelled. Reads the
-  // finish page's options as the user left them, desktopShortcutEntries, menuShortcutEntries, installFolder and
-  // settings 9 to 12 as the install step left them; adds its lines to the install log; saves
-  // the log with the folders the installation made as "Uninstall.info" beside "Uninstall.exe" (a
-  // copy of programFile), after a cancel only when something could not be taken away; asks the
-  // program to end without the exit question.
+  // finish page's options as the user left them, the held-back shortcut entries, the
+  // installation folder and settings 9 to 12 as the install step left them; adds its lines to
+  // the install log; saves the log with the folders the installation made as "Uninstall.info"
+  // beside "Uninstall.exe" (a copy of programFile), after a cancel only when something could not
+  // be taken away; asks the program to end without the exit question.
   void finishInstallation();
 
  private:

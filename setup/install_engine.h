@@ -17,8 +17,8 @@ class InstallEngine {
  public:
   InstallEngine(platform::System& system, SetupUi& ui, SetupState& state);
 
-  // The install step: run by the first tick of the install page's one-second timer Timer2, which
-  // the window disables before calling. Runs once per start of the wizard.
+  // The install step: run by the first tick of the install page's one-second install-step timer,
+  // which the window disables before calling. Runs once per start of the wizard.
   // Reads settings 4 and 10 as the welcome step left them, and the install bar as the welcome
   // step set it. Ends on the finish page, with its options set; or, when the data file or the
   // installation folder is unusable, with a message and the program asked to end.

@@ -38,10 +38,10 @@ class Removal {
   // "Выделить все": the selection is emptied, then every item is added, first to last.
   void selectAll();
   // "Далее" on the selection page: asks, then sets the removal bar to the number of selected
-  // items and turns to the removal page (whose show handler arms Timer3).
+  // items and turns to the removal page (whose show handler arms the removal-step timer).
   void confirmRemovalSelection();
-  // The removal step, run by the first tick of Timer3 (the window disables it first). Ends on
-  // the removal finish page with the report in its memo.
+  // The removal step, run by the first tick of the removal-step timer (the window disables it
+  // first). Ends on the removal finish page with the report in its memo.
   void runRemovalStep();
   // "Сохранить отчет об удалении": the report as a text file, ".txt" added unless the chosen
   // name ends with exactly that.

@@ -49,8 +49,8 @@ std::int32_t readRegistryDword(System& system, ChosenRoot root, const std::strin
                                const std::string& valueName);
 bool registryValueExists(System& system, ChosenRoot root, const std::string& subkey,
                          const std::string& valueName);
-// Deletes the value when the key can be opened; never creates the key. Ask registryValueExists whether
-// it went.
+// Deletes the value when the key can be opened; never creates the key. Ask registryValueExists
+// whether it went.
 void deleteRegistryValue(System& system, ChosenRoot root, const std::string& subkey,
                          const std::string& valueName);
 

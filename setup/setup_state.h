@@ -59,13 +59,13 @@ struct InstallPageControls {
   bool cancelButtonVisible = true;   // "Отмена"
   bool nextButtonVisible = false;    // "Далее"
   bool detailsButtonVisible = true;  // "Подробнее"
-  bool installLogVisible = false;    // cxMemo3, switched by "Подробнее"
+  bool installLogVisible = false;    // the install log, switched by "Подробнее"
   // The finish page.
   std::string finishTitle{kFinishTitle};
   std::string finishText{kFinishText};
   // The display form of setting 7 once the welcome step has put it there.
   std::string siteLabel{kSitePlaceholder};
-  bool siteVisible = false;       // Label14 and its heading Label15
+  bool siteVisible = false;       // the site label and its heading
   bool backButtonVisible = true;  // "Назад"
   FinishOption desktopShortcuts;  // "Cоздать ярлыки на рабочем столе"
   FinishOption menuShortcuts;  // "Создать ярлыки в главном меню"

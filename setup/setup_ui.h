@@ -42,13 +42,13 @@ enum class WizardPage {
 enum class Memo {
   licence,        // the licence page's text, setting 5
   description,    // the description page's text, setting 6
-  installLog,     // cxMemo3 on the install page: the install log
-  removalReport,  // cxMemo4 on the removal finish page: the removal report
+  installLog,     // the install page's install log
+  removalReport,  // the removal finish page's removal report
 };
 
 enum class ProgressBarId {
-  install,  // ProgressBar1 on the install page
-  removal,  // cxProgressBar1 on the removal page
+  install,  // on the install page
+  removal,  // on the removal page
 };
 
 // Who owns a message box. Every box of the wizard is owned by the application window, except the

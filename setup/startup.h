@@ -75,8 +75,9 @@ class Startup {
  public:
   Startup(platform::System& system, SetupUi& ui, SetupState& state);
 
-  // The wizard window's creation: sets SetupMode from the files in the current folder ("Uninstall.
-  // info" means removal and wins over "setup.info" with "setup.pak", which means installation).
+  // The wizard window's creation: sets the run mode from the files in the current folder
+  // ("Uninstall.info" means removal and wins over "setup.info" with "setup.pak", which means
+  // installation).
   // When neither set is usable, shows the message and asks the program to end.
   WizardCreation windowCreated();
 
@@ -101,8 +102,7 @@ class Startup {
 };
 
 // Opens the music file and starts playing it; nothing when either fails. With a player the music
-// is available and on and its loop timer runs; without, no music icon
-// is shown.
+// is available and on and its loop timer runs; without, no music icon is shown.
 std::unique_ptr<platform::MediaPlayer> startMusic(platform::System& system,
                                                   const std::string& musicFile);
 

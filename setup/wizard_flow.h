@@ -179,8 +179,7 @@ class WizardFlow {
   // A click on the "on" icon, and on the "off" icon, of the shown install page.
   void turnMusicOff();
   void turnMusicOn();
-  // The removal list: the user's selection, "Снять выделение", "Выделить все"
-  // (cxButton25).
+  // The removal list: the user's selection, "Снять выделение", "Выделить все".
   void selectRemovalItem(std::size_t index, bool selected);
   void clearRemovalSelection();
   void selectAllRemovalItems();
