@@ -153,7 +153,7 @@ std::vector<std::wstring> listRows(HWND list) {
 }
 
 bool saveEnabled(MainWindow& mainWindow) {
-  SendMessageW(mainWindow.handle(), WM_TIMER, 1, 0);  // a tick of Timer1
+  SendMessageW(mainWindow.handle(), WM_TIMER, 1, 0);  // a tick of the save timer
   return !(GetMenuState(mainWindow.menu(), ids::kCommandSave, MF_BYCOMMAND) & MF_GRAYED);
 }
 

@@ -1,5 +1,6 @@
-// windowsMatchesFlag against the version Windows reports. Run once per version that Wine is set to report;
-// the expected version ("5.1", "5.2", "6.0", "6.1") is the first argument after the test flags.
+// windowsMatchesFlag against the version Windows reports. Run once per version that Wine is set
+// to report; the expected version ("5.1", "5.2", "6.0", "6.1") is the first argument after the
+// test flags.
 
 #include <gtest/gtest.h>
 
