@@ -34,8 +34,8 @@
 #include "platform/win32/windows_system.h"
 #include "setup/install_engine.h"
 #include "setup/startup.h"
-#include "tests/setup_engines/scripted_setup_ui.h"
-#include "tests/setup_engines/welcome_step.h"
+#include "tests/setup/scripted_setup_ui.h"
+#include "tests/setup/welcome_step.h"
 #include "tests/win32/box_answerer.h"
 #include "tests/win32/window_test_support.h"
 

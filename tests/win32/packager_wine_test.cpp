@@ -19,10 +19,10 @@
 #include "editor/packager/pack_command.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
-#include "tests/packager/example_package.h"
-#include "tests/packager/inflate_stream.h"
-#include "tests/packager/scripted_pack_ui.h"
-#include "tests/unit/scripted_editor_ui.h"
+#include "tests/editor/packager/example_package.h"
+#include "tests/editor/packager/inflate_stream.h"
+#include "tests/editor/packager/scripted_pack_ui.h"
+#include "tests/editor/scripted_editor_ui.h"
 
 namespace qm::editor::packager {
 namespace {

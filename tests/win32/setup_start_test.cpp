@@ -10,7 +10,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
-#include "tests/setup_engines/test_package.h"
+#include "tests/setup/test_package.h"
 #include "tests/win32/desktop_driver.h"
 
 namespace {

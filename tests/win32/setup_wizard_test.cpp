@@ -31,10 +31,10 @@
 #include "setup/win32/resource_ids.h"
 #include "setup/win32/wizard_controls.h"
 #include "setup/win32/wizard_window.h"
-#include "tests/packager/scripted_pack_ui.h"
-#include "tests/setup_engines/test_package.h"
+#include "tests/editor/packager/scripted_pack_ui.h"
+#include "tests/setup/test_package.h"
 #include "tests/win32/installed_items.h"
-#include "tests/unit/scripted_editor_ui.h"
+#include "tests/editor/scripted_editor_ui.h"
 #include "tests/win32/bitmap_file.h"
 #include "tests/win32/box_answerer.h"
 

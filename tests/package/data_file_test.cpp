@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "package/compression.h"
-#include "tests/unit/package_test_streams.h"
+#include "tests/package/test_streams.h"
 
 namespace qm::package {
 namespace {

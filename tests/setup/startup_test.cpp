@@ -9,7 +9,7 @@
 
 #include "base/text.h"
 #include "tests/platform/printers.h"
-#include "tests/setup_engines/setup_machine.h"
+#include "tests/setup/setup_machine.h"
 
 namespace qm::setup::testing {
 namespace {

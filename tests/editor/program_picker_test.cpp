@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/properties_tab.h"
-#include "tests/unit/files_tab_fixture.h"
+#include "tests/editor/files_tab_fixture.h"
 
 namespace qm::editor {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "editor/editor.h"
 #include "platform/memory/memory_system.h"
-#include "tests/unit/scripted_editor_ui.h"
+#include "tests/editor/scripted_editor_ui.h"
 
 namespace qm::editor {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/files_tab_fixture.h"
+#include "tests/editor/files_tab_fixture.h"
 
 namespace qm::editor {
 namespace {

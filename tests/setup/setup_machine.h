@@ -10,9 +10,9 @@
 #include "setup/install_engine.h"
 #include "setup/setup_helpers.h"
 #include "setup/startup.h"
-#include "tests/setup_engines/scripted_setup_ui.h"
-#include "tests/setup_engines/test_package.h"
-#include "tests/setup_engines/welcome_step.h"
+#include "tests/setup/scripted_setup_ui.h"
+#include "tests/setup/test_package.h"
+#include "tests/setup/welcome_step.h"
 
 namespace qm::setup::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "tests/unit/files_tab_fixture.h"
+#include "tests/editor/files_tab_fixture.h"
 
 namespace qm::editor {
 namespace {

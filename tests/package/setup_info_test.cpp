@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "tests/unit/package_test_streams.h"
+#include "tests/package/test_streams.h"
 
 namespace qm::package {
 namespace {

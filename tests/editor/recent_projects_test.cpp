@@ -10,7 +10,7 @@
 
 #include "base/files.h"
 #include "platform/memory/memory_system.h"
-#include "tests/unit/scripted_editor_ui.h"
+#include "tests/editor/scripted_editor_ui.h"
 
 namespace qm::editor {
 namespace {

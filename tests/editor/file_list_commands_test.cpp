@@ -10,7 +10,7 @@
 #include "editor/folder_commands.h"
 #include "editor/shortcut_commands.h"
 #include "editor/shortcut_editor.h"
-#include "tests/unit/files_tab_fixture.h"
+#include "tests/editor/files_tab_fixture.h"
 
 namespace qm::editor {
 namespace {

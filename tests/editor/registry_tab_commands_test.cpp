@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/registry_commands.h"
-#include "tests/unit/scripted_editor_ui.h"
+#include "tests/editor/scripted_editor_ui.h"
 
 namespace qm::editor {
 namespace {

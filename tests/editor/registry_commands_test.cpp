@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "tests/unit/scripted_editor_ui.h"
+#include "tests/editor/scripted_editor_ui.h"
 
 namespace qm::editor {
 namespace {

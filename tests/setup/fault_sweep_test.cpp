@@ -8,7 +8,7 @@
 //
 // CTest runs every third failing operation (every run still counts the operations); the full
 // sweep runs with the environment variable QM_FULL_SWEEP=1, for example
-//   QM_FULL_SWEEP=1 build/native/tests/setup_engine_tests --gtest_filter='FaultSweep*'
+//   QM_FULL_SWEEP=1 build/native/tests/setup_tests --gtest_filter='FaultSweep*'
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@
 #include "tests/platform/counting_system.h"
 #include "tests/platform/machine_snapshot.h"
 #include "tests/platform/printers.h"
-#include "tests/setup_engines/scripted_setup_ui.h"
-#include "tests/setup_engines/setup_machine.h"
-#include "tests/setup_engines/test_package.h"
+#include "tests/setup/scripted_setup_ui.h"
+#include "tests/setup/setup_machine.h"
+#include "tests/setup/test_package.h"
 
 namespace qm::setup::testing {
 namespace {

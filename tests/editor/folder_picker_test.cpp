@@ -8,7 +8,7 @@
 
 #include "editor/shortcut_commands.h"
 #include "editor/shortcut_editor.h"
-#include "tests/unit/files_tab_fixture.h"
+#include "tests/editor/files_tab_fixture.h"
 
 namespace qm::editor {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "package/setup_info.h"
 #include "tests/platform/printers.h"
-#include "tests/setup_engines/setup_machine.h"
+#include "tests/setup/setup_machine.h"
 
 namespace qm::setup::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/unit/package_test_streams.h"
+#include "tests/package/test_streams.h"
 
 namespace qm::package {
 namespace {

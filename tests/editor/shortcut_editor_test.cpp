@@ -7,7 +7,7 @@
 
 #include "base/text.h"
 #include "editor/shortcut_commands.h"
-#include "tests/unit/files_tab_fixture.h"
+#include "tests/editor/files_tab_fixture.h"
 
 namespace qm::editor {
 namespace {

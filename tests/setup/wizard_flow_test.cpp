@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "tests/setup_engines/setup_machine.h"
+#include "tests/setup/setup_machine.h"
 
 namespace qm::setup::testing {
 namespace {

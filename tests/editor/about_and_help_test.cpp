@@ -9,7 +9,7 @@
 #include "editor/about_box.h"
 #include "editor/help_command.h"
 #include "platform/memory/memory_system.h"
-#include "tests/unit/scripted_editor_ui.h"
+#include "tests/editor/scripted_editor_ui.h"
 
 namespace qm::editor {
 namespace {

@@ -14,11 +14,11 @@
 #include "editor/editor.h"
 #include "editor/packager/pack_command.h"
 #include "platform/memory/memory_system.h"
-#include "tests/packager/example_package.h"
-#include "tests/packager/inflate_stream.h"
-#include "tests/packager/scripted_pack_ui.h"
+#include "tests/editor/packager/example_package.h"
+#include "tests/editor/packager/inflate_stream.h"
+#include "tests/editor/packager/scripted_pack_ui.h"
 #include "tests/platform/printers.h"
-#include "tests/unit/scripted_editor_ui.h"
+#include "tests/editor/scripted_editor_ui.h"
 
 namespace qm::editor::packager {
 namespace {
