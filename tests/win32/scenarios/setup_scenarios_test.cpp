@@ -190,8 +190,13 @@ TEST_F(SetupScenario, ACancelInProgramFilesItselfLeavesOtherProgramsAsTheyWere) 
   SetupRun setup(package / L"setup.exe");
   ASSERT_NO_FATAL_FAILURE(walkToTheInstallPage(setup, programFiles));
   HWND page = setup.waitForPage(L"Установка программы");
-  HWND bar = testing::visibleControls(page, PROGRESS_CLASSW).at(0);
-  ASSERT_TRUE(testing::waitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }, 30s))
+  // The cancel comes once the step is past its first files, so that it lands in their middle.
+  ASSERT_TRUE(testing::waitUntil(
+      [&] {
+        std::error_code ignored;
+        return fs::exists(appDataFile, ignored) && filesOnly(folderContents(ours)).size() > 1;
+      },
+      30s))
       << "the installation did not start";
   setup.press(page, L"Отмена");
   testing::requireWindow(setup.processId(), L"Подтверждение");
