@@ -237,7 +237,9 @@ class SilentEditorUi final : public qm::editor::EditorUi {
   void showError(const std::string& text) override { throw std::runtime_error("editor error: " + text); }
   void showErrorTitled(const std::string& text, const std::string&) override { showError(text); }
   bool askYesNo(const std::string&, const std::string&) override { return false; }
-  std::optional<std::string> saveDialog(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> saveDialog(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<std::string> openDialog(const std::string&) override { return std::nullopt; }
   std::vector<std::string> openFilesDialog() override { return {}; }
   std::string inputBox(const std::string&, const std::string&, const std::string& defaultText) override {

@@ -185,7 +185,10 @@ void Editor::saveProject() {
 }
 
 void Editor::saveProjectAs() {
-  const auto chosen = ui_.saveDialog(std::string(kProjectFileFilter));
+  // The dialog adds the extension itself, so that its question about overwriting covers the
+  // name written; a name ending in another extension still gets ".qmp" added here.
+  const auto chosen = ui_.saveDialog(std::string(kProjectFileFilter),
+                                     std::string(kProjectFileExtension.substr(1)));
   if (!chosen) return;
   projectFileName_ = withProjectExtension(*chosen);
   saveProjectFile(projectFileName_);

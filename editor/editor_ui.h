@@ -23,9 +23,11 @@ class EditorUi {
   // A Yes/No question without icon; true for Yes.
   virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
   // The save / open dialog with a filter such as "Проекты Quillmaker|*.qmp"; nothing when the
-  // user cancels. The save dialog asks itself before a file is overwritten; the open dialog
-  // accepts only an existing path and file.
-  virtual std::optional<std::string> saveDialog(const std::string& filter) = 0;
+  // user cancels. The save dialog adds defaultExtension (without its dot) to a name typed
+  // without an extension and asks itself before the file of that final name is overwritten;
+  // the open dialog accepts only an existing path and file.
+  virtual std::optional<std::string> saveDialog(const std::string& filter,
+                                                const std::string& defaultExtension) = 0;
   virtual std::optional<std::string> openDialog(const std::string& filter) = 0;
 
   // The open dialog for files to add: no filter, several files may be chosen, path and files

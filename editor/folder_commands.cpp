@@ -106,6 +106,60 @@ void clearReadOnly(platform::System& system, const std::string& path) {
   if (attributes && attributes->readOnly) system.setAttributes(path, platform::FileAttributes{});
 }
 
+// The path with the folder named by folderNames (the names from the root's child down, compared
+// as the rename compares names) renamed to newName, or nothing when the path does not lie in
+// that folder. Whole parts between "\" are compared. A path to a file ends with the file's
+// name, which is never one of the folders; a folder path may end with or without "\".
+std::optional<std::string> pathWithFolderRenamed(std::string_view path,
+                                                 const std::vector<std::string>& folderNames,
+                                                 std::string_view newName, bool pathIsFolder) {
+  std::size_t partStart = 0;
+  std::size_t renamedStart = 0;
+  std::size_t renamedEnd = 0;
+  for (const std::string& folderName : folderNames) {
+    if (partStart > path.size()) return std::nullopt;
+    std::size_t partEnd = path.find('\\', partStart);
+    if (partEnd == std::string_view::npos) {
+      if (!pathIsFolder) return std::nullopt;
+      partEnd = path.size();
+    }
+    if (!text::equalsIgnoreCase(path.substr(partStart, partEnd - partStart), folderName)) {
+      return std::nullopt;
+    }
+    renamedStart = partStart;
+    renamedEnd = partEnd;
+    partStart = partEnd + 1;
+  }
+  std::string renamed(path.substr(0, renamedStart));
+  renamed += newName;
+  renamed += path.substr(renamedEnd);
+  return renamed;
+}
+
+// A shortcut names the file it opens and the folder it goes into by their project paths; when a
+// folder on those paths is renamed they follow it, or the next save would place the shortcut in
+// a re-created folder of the old name, pointing at a file that is no longer there.
+void moveShortcutsWithRenamedFolder(Tree& folderTree, const Node& folder,
+                                    std::string_view newName) {
+  std::vector<std::string> folderNames;
+  for (const Node* current = &folder; current->parent; current = current->parent) {
+    folderNames.insert(folderNames.begin(), current->name);
+  }
+  folderTree.walk([&](Node& node) {
+    for (std::string& entry : node.items) {
+      if (!isShortcutEntry(entry)) continue;
+      ShortcutFields fields = shortcutFields(entry);
+      const auto target = pathWithFolderRenamed(fields.target, folderNames, newName, false);
+      const auto placement = pathWithFolderRenamed(fields.folder, folderNames, newName, true);
+      if (!target && !placement) continue;
+      if (target) fields.target = *target;
+      if (placement) fields.folder = *placement;
+      entry = makeShortcutEntry(fields);
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 // --- New folder or token ---------------------------------------------------------------------
@@ -155,6 +209,7 @@ void renameSelectedFolder(Editor& editor) {
     editor.ui().showError(std::string(kFolderExistsMessage));
     return;
   }
+  moveShortcutsWithRenamedFolder(editor.project().folderTree, *folder, answer);
   folder->name = answer;
   editor.setModified();
 }

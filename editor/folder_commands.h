@@ -79,7 +79,8 @@ void addNewFolder(Editor& editor);
 // The token item at position `item` of kFolderTokenItems.
 void folderTokenClick(Editor& editor, std::size_t item);
 
-// "Переименовать (Ctrl+R)": asks for a new name in an input box. The file list does not change.
+// "Переименовать (Ctrl+R)": asks for a new name in an input box. The file list does not change;
+// shortcuts whose target or folder lies in the renamed folder or below it follow the new name.
 void renameSelectedFolder(Editor& editor);
 // "Удалить (Del)" in the folder tree: removes the folder with everything below it after a
 // question; the root becomes selected.

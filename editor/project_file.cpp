@@ -20,8 +20,11 @@
 //
 // The reader's rules are part of the format, so that files of every earlier version load as they
 // always did: section keywords and tags are matched exactly, empty lines inside the settings
-// are dropped, a folder or key met while reading becomes the first child of its parent (so
-// siblings come back in reverse order), and the last part of a placement path is ignored.
+// are dropped (except inside the licence and the description, settings 5 and 6, where only the
+// one empty line the writer adds after a text that ends with a line break goes, so a text keeps
+// its paragraphs and the file its bytes across save and open), a folder or key met while
+// reading becomes the first child of its parent (so siblings come back in reverse order), and
+// the last part of a placement path is ignored.
 //
 // Damaged files. Beyond the header nothing is checked, and none of this may crash, hang or
 // use memory out of proportion to the file. Decisions for what a well-formed file never holds:
@@ -189,25 +192,56 @@ class ChildFinder {
   std::unordered_map<const Node*, NameIndex> childrenByName_;
 };
 
+// The empty lines met inside the licence or the description. They belong to the text once
+// another line of it follows; those before the next tag or the end of the settings are the
+// writer's: it adds one empty line after a text that ends with a line break, and every other one
+// is the text's own.
+class HeldEmptyLines {
+ public:
+  void hold() { ++count_; }
+  void releaseInto(std::string& text) {
+    for (; count_ > 0; --count_) text += kLineEnd;
+  }
+  // The text has ended: the last empty line is the writer's.
+  void releaseAllButTheLastInto(std::string& text) {
+    if (count_ > 0) --count_;
+    releaseInto(text);
+  }
+
+ private:
+  std::size_t count_ = 0;
+};
+
 void readSettings(LineReader& lines, InstallationSettings& settings) {
   // Settings are looked for in their order, each tag anywhere in its line; the one read last,
-  // none before the first, takes the lines that are no tag.
+  // none before the first, takes the lines that are no tag. Empty lines are dropped, except
+  // inside the two multi-line texts, which keep the author's paragraphs.
   std::optional<Setting> lastRead;
+  HeldEmptyLines heldEmptyLines;
+  const auto endLastRead = [&] {
+    if (lastRead) heldEmptyLines.releaseAllButTheLastInto(settings[*lastRead]);
+  };
   int nextNumber = 1;
   while (const auto line = lines.next()) {
-    if (*line == kFilesSection) return;
-    if (line->empty()) continue;
+    if (*line == kFilesSection) break;
+    if (line->empty()) {
+      if (lastRead && package::isMultiLine(*lastRead)) heldEmptyLines.hold();
+      continue;
+    }
     const std::optional<Setting> next = package::settingNumbered(nextNumber);
     if (next && line->find(settingTag(*next)) != std::string_view::npos) {
+      endLastRead();
       lastRead = next;
       ++nextNumber;
       settings[*lastRead] = std::string(line->substr(line->find('=') + 1));
       if (package::isMultiLine(*lastRead)) settings[*lastRead] += kLineEnd;
     } else if (lastRead) {
+      heldEmptyLines.releaseInto(settings[*lastRead]);
       settings[*lastRead] += *line;
       settings[*lastRead] += kLineEnd;
     }
   }
+  endLastRead();
 }
 
 void readFiles(LineReader& lines, Tree& folderTree) {

@@ -98,13 +98,16 @@ std::optional<std::size_t> singleSelectedPosition(Editor& editor) {
 }
 
 // An edited value is rebuilt and moved to the end of its key's entries; the list is filled
-// again, so the value shows as the last row and no row stays selected.
+// again, so the value shows as the last row and no row stays selected. The values behind it
+// move up a position, so the clipboard's positions would name other values: it is emptied, as
+// after a delete.
 void replaceAtEnd(Editor& editor, std::size_t position, const RegistryValueFields& fields) {
   std::vector<std::string>& items = currentKey(editor)->items;
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
   items.push_back(makeRegistryValueEntry(fields));
   rebuildValueList(editor);
   editor.setModified();
+  editor.emptyRegistryClipboard();
 }
 
 // The clipboard's source key as an absolute index; one that is no index of any tree (not

@@ -79,10 +79,10 @@ void newStringValue(Editor& editor);
 // "DWORD (Ctrl+D)": a DWORD value of 0.
 void newDwordValue(Editor& editor);
 // "Изменить": asks for the one selected value's new data. The edited value moves to the last
-// row and no row stays selected.
+// row, no row stays selected and the registry clipboard is emptied.
 void editValueData(Editor& editor);
 // "Переименовать (Ctrl+R)" in the value list: asks for the one selected value's new name; the
-// value moves to the last row and no row stays selected.
+// value moves to the last row, no row stays selected and the registry clipboard is emptied.
 void renameValue(Editor& editor);
 // "Удалить (Del)" in the value list: removes the selected values after a question.
 void deleteValues(Editor& editor);

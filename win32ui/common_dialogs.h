@@ -27,6 +27,9 @@ struct FileDialog {
   std::string title = {};     // empty for the system's caption
   std::string filter = {};    // pairs such as "Текстовые файлы|*.txt"; empty for none
   std::string fileName = {};  // the name shown at first
+  // Added (without its dot) by the dialog to a name typed without an extension, before it checks
+  // the name; empty for none.
+  std::string defaultExtension = {};
   // OFN_ flags besides those every dialog has: the explorer style, no read-only box, and the
   // program's current folder left as it was.
   DWORD flags = 0;

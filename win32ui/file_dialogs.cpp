@@ -34,6 +34,7 @@ std::optional<std::vector<wchar_t>> runFileDialog(HWND owner, const FileDialog& 
   if (initial.size() < fileName.size()) std::copy(initial.begin(), initial.end(), fileName.begin());
   const std::vector<wchar_t> filterText = dialogFilter(options.filter);
   const std::wstring caption = widen(options.title);
+  const std::wstring defaultExtension = widen(options.defaultExtension);
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
@@ -41,6 +42,7 @@ std::optional<std::vector<wchar_t>> runFileDialog(HWND owner, const FileDialog& 
   dialog.lpstrFilter = options.filter.empty() ? nullptr : filterText.data();
   dialog.lpstrFile = fileName.data();
   dialog.nMaxFile = static_cast<DWORD>(fileName.size());
+  dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | options.flags | flags;
   const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
   if (!chosen) return std::nullopt;

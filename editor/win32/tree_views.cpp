@@ -42,7 +42,6 @@ void showFolderCopy(win32ui::TreeView view, const std::vector<FolderCopyNode>& n
     lastAtDepth.resize(depth + 1);
     lastAtDepth[depth] = item;
   }
-  if (!lastAtDepth.empty()) view.expand(view.root());
 }
 
 std::optional<std::size_t> selectedFolderCopyIndex(win32ui::TreeView view) {

@@ -25,8 +25,8 @@ void showTree(win32ui::TreeView view, Tree& tree);
 Node& nodeOf(const NMTREEVIEWW& change);
 
 // Replaces the view's items with a copy of the folder tree (its nodes in absolute-index order
-// with their depths), each item carrying its index as data; the root opens on its folders, as
-// the main tree does.
+// with their depths), each item carrying its index as data. It opens collapsed: the user
+// opens what the picker needs, whatever the main tree shows.
 void showFolderCopy(win32ui::TreeView view, const std::vector<FolderCopyNode>& nodes,
                     const std::function<int(std::size_t)>& imageOf);
 

@@ -30,8 +30,11 @@ bool WindowsEditorUi::askYesNo(const std::string& text, const std::string& title
   return win32ui::askYesNo(owner_, text, title);
 }
 
-std::optional<std::string> WindowsEditorUi::saveDialog(const std::string& filter) {
-  return win32ui::showSaveDialog(owner_, {.filter = filter, .flags = OFN_OVERWRITEPROMPT});
+std::optional<std::string> WindowsEditorUi::saveDialog(const std::string& filter,
+                                                      const std::string& defaultExtension) {
+  return win32ui::showSaveDialog(
+      owner_, {.filter = filter, .defaultExtension = defaultExtension,
+               .flags = OFN_OVERWRITEPROMPT});
 }
 
 std::optional<std::string> WindowsEditorUi::openDialog(const std::string& filter) {

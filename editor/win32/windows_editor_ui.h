@@ -18,7 +18,8 @@ class WindowsEditorUi : public EditorUi {
   void showError(const std::string& text) override;
   void showErrorTitled(const std::string& text, const std::string& title) override;
   bool askYesNo(const std::string& text, const std::string& title) override;
-  std::optional<std::string> saveDialog(const std::string& filter) override;
+  std::optional<std::string> saveDialog(const std::string& filter,
+                                        const std::string& defaultExtension) override;
   std::optional<std::string> openDialog(const std::string& filter) override;
   std::vector<std::string> openFilesDialog() override;
   std::string inputBox(const std::string& title, const std::string& prompt,

@@ -221,6 +221,9 @@ TEST_F(EditorTest, SaveAsAppendsTheExtensionToTheNameItKeeps) {
     EXPECT_FALSE(fresh.modified());
   }
   EXPECT_EQ(ui.saveFilters, std::vector<std::string>(3, "Проекты Quillmaker|*.qmp"));
+  // The dialog adds the extension to a name typed without one, so its own question about
+  // overwriting covers the file that is then written.
+  EXPECT_EQ(ui.saveDefaultExtensions, std::vector<std::string>(3, "qmp"));
 }
 
 TEST_F(EditorTest, CancelledSaveAsChangesNothing) {

@@ -221,19 +221,20 @@ TEST_F(FileList, PastingIntoTheSourceFolderFindsEveryEntryADuplicate) {
 }
 
 TEST_F(FileList, ShortcutFoundAsItStandsAsksTheFileQuestionAboutItsLastPathPart) {
-  // After a rename the shortcut's folder field still names the old folder; pasted into its own
-  // folder, its placed form is new but the entry itself is there.
-  fill(product(), {kAppShortcut});
+  // A shortcut whose folder field names another folder than the one holding it (a hand-edited
+  // project file has such); pasted into its own folder, its placed form is new but the entry
+  // itself is there.
+  const std::string placedElsewhere =
+      shortcut("Моя компания\\Мой продукт\\app.exe", "app.lnk", "Моя компания\\Продукт\\");
+  fill(product(), {placedElsewhere});
   selectAllEntries(editor);
   copyEntries(editor);
-  ui.inputAnswers.push_back("Продукт");
-  renameSelectedFolder(editor);
   ui.yesNoAnswers = {true};
   pasteEntries(editor);
   EXPECT_EQ(ui.questions[0].text,
             "Файл \"?link??link??link?\" уже существует в этой папке. Пропустить этот файл и "
             "продолжить копирование?");
-  EXPECT_EQ(product().items, Lines{kAppShortcut});
+  EXPECT_EQ(product().items, Lines{placedElsewhere});
 }
 
 TEST_F(FileList, PasteRefusals) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "editor/project_file.h"
 #include "tests/editor/files_tab_fixture.h"
 
 namespace qm::editor {
@@ -110,6 +111,67 @@ TEST_F(FolderCommands, RenameAsksInAnInputBoxAndKeepsEntriesAndPlace) {
             (Lines{"Папка для установки", "  Моя компания", "    Продукт 2 [app.exe]"}));
   EXPECT_TRUE(editor.modified());
   EXPECT_TRUE(ui.errors.empty());
+}
+
+// A shortcut's target and folder fields as "target | folder", one a line, for every shortcut
+// of the tree in absolute-index order.
+Lines shortcutPaths(const Tree& tree) {
+  Lines lines;
+  tree.walk([&lines](const Node& node) {
+    for (const std::string& entry : node.items) {
+      if (!isShortcutEntry(entry)) continue;
+      const ShortcutFields fields = shortcutFields(entry);
+      lines.push_back(fields.target + " | " + fields.folder);
+    }
+    return true;
+  });
+  return lines;
+}
+
+TEST_F(FolderCommands, RenameMovesTheShortcutsOfTheFolderAndEverythingBelowIt) {
+  Node& bin = project().folderTree.addLastChild(product(), "bin");
+  addEntry(product(), "C:\\Моя компания\\Мой продукт\\app.exe");
+  addEntry(product(), shortcut("Моя компания\\Мой продукт\\app.exe", "app.lnk",
+                               "Моя компания\\Мой продукт\\"));
+  // Below the folder, placed in another one, its target in other letter case: only the
+  // renamed part of the path changes.
+  addEntry(bin, shortcut("МОЯ КОМПАНИЯ\\мой продукт\\bin\\tool.exe", "tool.lnk", "Моя компания"));
+  // A name that only begins like the folder's; a folder field without the final "\".
+  addEntry(company(), shortcut("Моя компания\\Мой продукт 1\\x.exe", "x.lnk",
+                               "Моя компания\\Мой продукт"));
+  // A file named like the folder, and the same name at another place, are no part of it.
+  addEntry(company(), shortcut("Моя компания\\Мой продукт", "y.lnk", "Другая\\Мой продукт\\"));
+  select(product());
+  ui.inputAnswers.push_back("Продукт 2");
+  renameSelectedFolder(editor);
+  EXPECT_EQ(shortcutPaths(project().folderTree),
+            (Lines{"Моя компания\\Мой продукт 1\\x.exe | Моя компания\\Продукт 2",
+                   "Моя компания\\Мой продукт | Другая\\Мой продукт\\",
+                   "Моя компания\\Продукт 2\\app.exe | Моя компания\\Продукт 2\\",
+                   "МОЯ КОМПАНИЯ\\Продукт 2\\bin\\tool.exe | Моя компания"}));
+  EXPECT_EQ(product().items.front(), "C:\\Моя компания\\Мой продукт\\app.exe");
+
+  // A folder further up moves them too.
+  select(company());
+  ui.inputAnswers.push_back("Компания");
+  renameSelectedFolder(editor);
+  EXPECT_EQ(shortcutPaths(project().folderTree),
+            (Lines{"Компания\\Мой продукт 1\\x.exe | Компания\\Продукт 2",
+                   "Компания\\Мой продукт | Другая\\Мой продукт\\",
+                   "Компания\\Продукт 2\\app.exe | Компания\\Продукт 2\\",
+                   "Компания\\Продукт 2\\bin\\tool.exe | Компания"}));
+}
+
+TEST_F(FolderCommands, ARenamedFolderKeepsItsShortcutAcrossSaveAndOpen) {
+  const std::string place = projectPath(product());
+  fill(product(), {"C:\\app.exe", shortcut(place + "app.exe", "app.lnk", place)});
+  ui.inputAnswers.push_back("Продукт 2");
+  renameSelectedFolder(editor);
+  Project back;
+  back.resetToNew();
+  readProjectFile(writeProjectFile(project()), back);
+  EXPECT_EQ(outline(back.folderTree),
+            (Lines{"Папка для установки", "  Моя компания", "    Продукт 2 [app.exe] [app.lnk]"}));
 }
 
 TEST_F(FolderCommands, RenameRefusals) {

@@ -241,18 +241,62 @@ TEST(ProjectFile, ValuesAreWrittenWithTheirKeyPathEachAndReadUnderTheRootKeys) {
 
 // --- Settings in the file --------------------------------------------------------------------
 
-TEST(ProjectFileSettings, MultiLineTextsLoseTheirEmptyLines) {
+TEST(ProjectFileSettings, MultiLineTextsKeepTheirEmptyLinesAcrossSaveAndOpen) {
+  // The author's paragraph breaks survive; only the empty line the writer puts after a text
+  // that ends with a line break is dropped again, so the file's bytes stay the same.
+  const std::vector<std::string> texts = {
+      "first\r\n\r\nthird\r\n", "\r\n\r\nafter two empty lines\r\n",
+      "ends with an empty line\r\n\r\n", "a\r\n\r\n\r\nb\r\n\r\n\r\n", "\r\n", "\r\n\r\n"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    Project project;
+    project.resetToNew();
+    project.settings[Setting::Licence] = text;
+    project.settings[Setting::Description] = text;
+    const std::string written = writeProjectFile(project);
+    EXPECT_NE(written.find("[5]=" + text + "\r\n[6]=" + text + "\r\n[7]="), std::string::npos);
+
+    const Project back = loaded(written);
+    EXPECT_EQ(back.settings[Setting::Licence], text);
+    EXPECT_EQ(back.settings[Setting::Description], text);
+    EXPECT_EQ(writeProjectFile(back), written);
+  }
+}
+
+TEST(ProjectFileSettings, EmptyTextComesBackAsOneEmptyLineThatTheNextSaveKeeps) {
   Project project;
   project.resetToNew();
-  project.settings[Setting::Licence] = "first\r\n\r\nthird\r\n";
-  const std::string written = writeProjectFile(project);
-  EXPECT_NE(written.find("[5]=first\r\n\r\nthird\r\n\r\n[6]=\r\n"), std::string::npos);
-
-  const Project back = loaded(written);
-  EXPECT_EQ(back.settings[Setting::Licence], "first\r\nthird\r\n");
-  // An empty description comes back as one empty line, which the next save writes out.
+  const Project back = loaded(writeProjectFile(project));
   EXPECT_EQ(back.settings[Setting::Description], "\r\n");
-  EXPECT_NE(writeProjectFile(back).find("[6]=\r\n\r\n[7]="), std::string::npos);
+  const std::string savedAgain = writeProjectFile(back);
+  EXPECT_NE(savedAgain.find("[6]=\r\n\r\n[7]="), std::string::npos);
+  EXPECT_EQ(writeProjectFile(loaded(savedAgain)), savedAgain);
+}
+
+TEST(ProjectFileSettings, EmptyLinesAreKeptOnlyInsideTheLicenceAndTheDescription) {
+  // Files not written by the editor: the last empty line of a multi-line setting is the one
+  // the writer would have added, wherever the setting ends; single-line settings and the
+  // lines before the first tag drop every empty line, as they always did.
+  const Project project = loaded(fileOf({
+      "[version]=Quillmaker 1.2.2", "[installinfo]", "", "[1]=one", "", "tail", "[2]=", "[3]=",
+      "[4]=", "[5]=a", "", "b", "[6]=c", "", "", "", "[7]=seven", "", "[8]=", "[9]=", "[10]=",
+      "[11]=", "[12]=", "[13]=", "[14]=", "[15]=", "[filesinfo]", "[reginfo]",
+  }));
+  EXPECT_EQ(project.settings[Setting::Vendor], "onetail\r\n");
+  EXPECT_EQ(project.settings[Setting::Licence], "a\r\n\r\nb\r\n");
+  EXPECT_EQ(project.settings[Setting::Description], "c\r\n\r\n\r\n");
+  EXPECT_EQ(project.settings[Setting::WebSite], "seven");
+
+  // A description read last, up to the files section or the end of the file.
+  std::vector<std::string_view> lines = {"[version]=Quillmaker 1.2.2", "[installinfo]"};
+  const std::vector<std::string> tags = {"[1]=", "[2]=", "[3]=", "[4]=", "[5]="};
+  for (const std::string& tag : tags) lines.push_back(tag);
+  lines.insert(lines.end(), {"[6]=d", "", "e", "", ""});
+  std::string untilTheEnd;
+  for (std::string_view line : lines) untilTheEnd += std::string(line) + "\r\n";
+  EXPECT_EQ(loaded(untilTheEnd).settings[Setting::Description], "d\r\n\r\ne\r\n\r\n");
+  EXPECT_EQ(loaded(untilTheEnd + "[filesinfo]\r\n").settings[Setting::Description],
+            "d\r\n\r\ne\r\n\r\n");
 }
 
 TEST(ProjectFileSettings, TagsAreTakenInOrderAndOtherLinesContinueTheLastSetting) {

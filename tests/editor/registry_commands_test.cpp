@@ -523,6 +523,22 @@ TEST_F(RegistryCommands, CommandsThatShiftKeysOrValuesEmptyTheClipboard) {
          deleteKey(test.editor);
        }},
       {"new project", [](RegistryCommands& test) { test.editor.startNewProject(); }},
+      // An edited or renamed value moves to the last row, so the copied positions would name
+      // other values.
+      {"edit the copied value's data",
+       [](RegistryCommands& test) {
+         test.select(test.currentUser().children.front());
+         test.selectRows({0});
+         test.ui.inputAnswers = {"новое"};
+         editValueData(test.editor);
+       }},
+      {"rename the copied value",
+       [](RegistryCommands& test) {
+         test.select(test.currentUser().children.front());
+         test.selectRows({0});
+         test.ui.inputAnswers = {"C"};
+         renameValue(test.editor);
+       }},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.command);
@@ -542,25 +558,18 @@ TEST_F(RegistryCommands, CommandsThatShiftKeysOrValuesEmptyTheClipboard) {
   }
 }
 
-TEST_F(RegistryCommands, AnEditKeepsTheClipboardAndThePastePassesPositionsWithoutAValue) {
+TEST_F(RegistryCommands, ThePastePassesPositionsWithoutAValue) {
   Node& source = addKey(currentUser(), "Source",
                         {stringValue("A", "1"), stringValue("B", "2"), "C:\\stray.txt"});
   Node& target = addKey(currentUser(), "Target");
   select(source);
   selectRows({0, 1});
   copyValues(editor);
-  // A moves to the end: position 0 now holds B, position 1 the stray entry.
-  selectRows({0});
-  ui.inputAnswers = {"новое"};
-  editValueData(editor);
+  // A position past the key's entries and one holding an entry that is no value are passed.
+  editor.registryClipboard().rows = "1,2,7,.";
   select(target);
   pasteValues(editor);
   EXPECT_EQ(valuesOf(target), Lines{"B = 2"});
-
-  // Positions the key no longer has are passed over as well.
-  editor.registryClipboard().rows = "7,2,.";
-  pasteValues(editor);
-  EXPECT_EQ(valuesOf(target), (Lines{"B = 2", "A = новое"}));
   EXPECT_TRUE(ui.errors.empty());
 }
 

@@ -42,6 +42,7 @@ class ScriptedUi : public EditorUi {
   std::vector<InputBoxCall> inputBoxes;
   std::vector<ShownText> folderBrowsers;  // title and label
   std::vector<std::string> saveFilters;
+  std::vector<std::string> saveDefaultExtensions;
   std::vector<std::string> openFilters;
   // Title, filter and the file name each titled open dialog started on.
   std::vector<std::vector<std::string>> titledOpenDialogs;
@@ -82,8 +83,10 @@ class ScriptedUi : public EditorUi {
     questions.push_back({text, title});
     return next(yesNoAnswers, false, "question: " + text);
   }
-  std::optional<std::string> saveDialog(const std::string& filter) override {
+  std::optional<std::string> saveDialog(const std::string& filter,
+                                        const std::string& defaultExtension) override {
     saveFilters.push_back(filter);
+    saveDefaultExtensions.push_back(defaultExtension);
     return next(saveAnswers, std::optional<std::string>(), "save dialog");
   }
   std::optional<std::string> openDialog(const std::string& filter) override {

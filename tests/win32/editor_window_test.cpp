@@ -367,8 +367,7 @@ TEST_F(EditorWindowTest, NewShortcutWithAFolderFromThePickerLandsInThePickedFold
   EXPECT_NEAR(pickerFrame.top - mainFrame.top, mainFrame.bottom - pickerFrame.bottom, 1);
   EXPECT_EQ(FindWindowExW(picker, nullptr, L"Button", L"Отмена") != nullptr, true);
 
-  // The copy: the same folders, the root with image 3 and opened on its folders, read-only, no
-  // lines.
+  // The copy: the same folders, the root with image 3 and collapsed, read-only, no lines.
   HWND pickerTree = FindWindowExW(picker, nullptr, WC_TREEVIEWW, nullptr);
   ASSERT_NE(pickerTree, nullptr);
   EXPECT_EQ(treeOutline(pickerTree), treeOutline(tree));
@@ -379,7 +378,7 @@ TEST_F(EditorWindowTest, NewShortcutWithAFolderFromThePickerLandsInThePickedFold
   rootItem.stateMask = TVIS_EXPANDED;
   TreeView_GetItem(pickerTree, &rootItem);
   EXPECT_EQ(rootItem.iImage, 3);
-  EXPECT_TRUE(rootItem.state & TVIS_EXPANDED);
+  EXPECT_FALSE(rootItem.state & TVIS_EXPANDED);
   const LONG_PTR treeStyle = GetWindowLongPtrW(pickerTree, GWL_STYLE);
   EXPECT_FALSE(treeStyle & (TVS_EDITLABELS | TVS_HASLINES));
   EXPECT_TRUE(treeStyle & TVS_TRACKSELECT);

@@ -495,12 +495,21 @@ TEST_F(RegistryTab, ValuesAreDeletedCopiedAndPastedThroughTheRegistryClipboard) 
             L"продолжить копирование?");
   EXPECT_EQ(target.items.size(), 2u);
 
-  // An edit in the source moves its value to the end and keeps the clipboard: a paste takes
-  // what stands at the remembered places now, and passes places that hold nothing any more.
+  // An edit in the source moves its value to the end and empties the clipboard, whose places
+  // would now name other values.
   selectKey({L"HKEY_CURRENT_USER", L"Vendor"});
   selectRows({0});
   answering({{L"Изменение", L"text", IDOK}}, [&] { click(button(L"Изменить")); });
   ASSERT_EQ(valuesOf(vendor), (Texts{L"Новый(1) = 0 (dword)", L"Новый(0) = text (string)"}));
+  EXPECT_TRUE(editor().registryClipboard().sourceKey.empty());
+  selectKey({L"HKEY_LOCAL_MACHINE", L"Новый(0)"});
+  EXPECT_EQ(errorOf([&] { command(ids::kRegistryPasteValues); }), L"Нет файлов для вставки");
+  EXPECT_EQ(target.items.size(), 2u);
+
+  // A paste takes what stands at the copied places and passes places that hold nothing.
+  selectKey({L"HKEY_CURRENT_USER", L"Vendor"});
+  selectRows({1});
+  command(ids::kRegistryCopyValues);
   editor().registryClipboard().rows = "1,5,.";
   selectKey({L"HKEY_LOCAL_MACHINE", L"Новый(0)"});
   boxes = answering({{L"Подтверждение", std::nullopt, IDYES}},

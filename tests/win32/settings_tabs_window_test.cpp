@@ -358,6 +358,8 @@ TEST_F(SettingsTabsTest, TheProgramPickerChoosesAppExeInTheProductFolder) {
   HWND ok = FindWindowExW(picker, nullptr, L"Button", L"OK");
   ASSERT_TRUE(tree && list && ok);
   EXPECT_NE(FindWindowExW(picker, nullptr, L"Button", L"Отмена"), nullptr);
+  // The copy of the folder tree opens collapsed.
+  EXPECT_FALSE(TreeView_GetItemState(tree, TreeView_GetRoot(tree), TVIS_EXPANDED) & TVIS_EXPANDED);
 
   // The root lists nothing, so "OK" asks for a file.
   TreeView_SelectItem(tree, TreeView_GetRoot(tree));

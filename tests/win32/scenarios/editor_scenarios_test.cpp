@@ -133,6 +133,64 @@ TEST(EditorScenarioProjectFile, AnOldHeaderIsRefusedAndTheCurrentProjectKept) {
   EXPECT_EQ(editor.exit(), L"Изменения в проекте не сохранены. Завершить работу программы?");
 }
 
+// A dialog box of the process that the dialog owns (such as the question a common dialog asks
+// itself), polled for until the time-out; nullptr when none appeared.
+HWND boxOwnedBy(DWORD processId, HWND dialog, std::chrono::milliseconds timeout) {
+  struct Search {
+    DWORD processId;
+    HWND owner;
+    HWND found = nullptr;
+  } search{processId, dialog};
+  waitUntil(
+      [&] {
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+              auto* search = reinterpret_cast<Search*>(data);
+              DWORD owner = 0;
+              GetWindowThreadProcessId(window, &owner);
+              wchar_t className[16] = {};
+              GetClassNameW(window, className, 16);
+              if (owner == search->processId && IsWindowVisible(window) &&
+                  GetWindow(window, GW_OWNER) == search->owner && std::wstring(className) == L"#32770") {
+                search->found = window;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeout);
+  return search.found;
+}
+
+TEST(EditorScenarioProjectFile, SaveAsAsksBeforeItReplacesAProjectTypedWithoutItsExtension) {
+  ScenarioFolder folder;
+  const auto project = folder / "proj.qmp";
+  EditorSession editor(folder.path());
+  saveProjectAs(editor, project);
+  // What is on disk must survive a No.
+  std::ofstream(project, std::ios::binary) << "keep me";
+
+  editor.waitUntilIdle();
+  menuCommand(editor.mainWindow(), editor::win32::kCommandSaveAs);
+  HWND dialog = waitForFileDialog(editor.processId(), 30s);
+  chooseInFileDialog(dialog, (folder / "proj").wstring());
+  HWND question = boxOwnedBy(editor.processId(), dialog, 10s);
+  // The system's own question (Wine's does not name the file); No keeps the file.
+  ASSERT_NE(question, nullptr) << "no question before proj.qmp was replaced";
+  pressButton(question, IDNO);
+  ASSERT_TRUE(waitUntil([&] { return !IsWindow(question); }, 10s));
+  // The dialog stays for another name; cancelled, nothing is written.
+  ASSERT_TRUE(IsWindow(dialog));
+  pressButton(dialog, IDCANCEL);
+  ASSERT_TRUE(waitUntil([&] { return !IsWindow(dialog); }, 10s));
+  editor.waitUntilIdle();
+  std::ifstream written(project, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(folder / "proj.qmp.qmp"));
+}
+
 TEST(EditorScenarioProjectFile, SavedProjectOpensAgainAsItWasAndFromTheRecentList) {
   ScenarioFolder folder;
   const auto app = folder / "app.exe";
