@@ -20,10 +20,50 @@ std::filesystem::path toPath(const std::string& utf8) {
 std::string lastSystemError() {
   const int code = errno;
   if (code == 0) return "ошибка ввода-вывода";
-  return std::generic_category().message(code) + " (" + std::to_string(code) + ")";
+  return systemErrorText(code);
+}
+
+// The reason behind a failed std::filesystem call.
+std::string errorText(const std::error_code& error) {
+  const std::error_condition condition = error.default_error_condition();
+  if (condition.category() == std::generic_category()) return systemErrorText(condition.value());
+  return "ошибка ввода-вывода (код " + std::to_string(error.value()) + ")";
 }
 
 }  // namespace
+
+// The system's own texts are English whatever the author's language, so the reasons an author
+// can act on are said here.
+std::string systemErrorText(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+      return "файл или папка не найдены";
+    case EACCES:
+    case EPERM:
+      return "нет прав доступа";
+    case ENOSPC:
+      return "на диске нет места";
+    case EROFS:
+      return "диск доступен только для чтения";
+    case EISDIR:
+      return "на этом месте находится папка";
+    case ENOTDIR:
+      return "часть пути не является папкой";
+    case EBUSY:
+      return "файл занят другой программой";
+    case ENAMETOOLONG:
+      return "слишком длинное имя";
+    case EEXIST:
+      return "файл уже существует";
+    case EINVAL:
+      return "недопустимое имя";
+    case EMFILE:
+    case ENFILE:
+      return "открыто слишком много файлов";
+    default:
+      return "ошибка ввода-вывода (код " + std::to_string(errorNumber) + ")";
+  }
+}
 
 bool fileExists(const std::string& path) {
   std::error_code error;
@@ -66,7 +106,7 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
   if (error) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    fail("Не удалось записать файл", path, error.message());
+    fail("Не удалось записать файл", path, errorText(error));
   }
 }
 

@@ -16,6 +16,10 @@ class FileError : public std::runtime_error {
 
 bool fileExists(const std::string& path);
 
+// Why a file operation failed, in plain Russian words, from the C library's error number; a
+// number without words of its own is given as it is.
+std::string systemErrorText(int errorNumber);
+
 // The whole content of a file. Throws FileError when it cannot be opened or read.
 std::string readFile(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace qm::files {
@@ -42,16 +43,39 @@ TEST_F(FilesTest, ReplacesAnExistingFileAndLeavesNoTemporaryBehind) {
   EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(FilesTest, FailuresNameTheOperationAndThePath) {
+// The message of a failed file operation, or "" when it did not fail.
+template <typename Operation>
+std::string failureOf(Operation operation) {
   try {
-    readFile(path("missing.qmp"));
-    FAIL() << "expected FileError";
+    operation();
   } catch (const FileError& error) {
-    EXPECT_NE(std::string(error.what()).find("missing.qmp"), std::string::npos);
+    return error.what();
   }
-  EXPECT_THROW(writeFileReplacing(path("no-such-folder/a.qmp"), "x"), FileError);
+  return "";
+}
+
+TEST_F(FilesTest, FailuresNameTheOperationThePathAndTheReasonInRussian) {
+  EXPECT_EQ(failureOf([&] { readFile(path("missing.qmp")); }),
+            "Не удалось открыть файл «" + path("missing.qmp") + "»: файл или папка не найдены");
+  EXPECT_EQ(failureOf([&] { writeFileReplacing(path("no-such-folder/a.qmp"), "x"); }),
+            "Не удалось создать файл «" + path("no-such-folder/a.qmp") + "»: файл или папка не найдены");
   EXPECT_FALSE(fileExists(path("missing.qmp")));
   EXPECT_FALSE(fileExists(path("")));  // a folder is not a file
+}
+
+// Every reason an author sees is in Russian words, with the number only where there are none.
+TEST(SystemErrorText, SaysTheReasonInRussian) {
+  const struct {
+    int errorNumber;
+    const char* text;
+  } cases[] = {
+      {ENOENT, "файл или папка не найдены"},   {EACCES, "нет прав доступа"},
+      {EPERM, "нет прав доступа"},             {ENOSPC, "на диске нет места"},
+      {EROFS, "диск доступен только для чтения"}, {EISDIR, "на этом месте находится папка"},
+      {EBUSY, "файл занят другой программой"}, {ENAMETOOLONG, "слишком длинное имя"},
+      {9999, "ошибка ввода-вывода (код 9999)"},
+  };
+  for (const auto& each : cases) EXPECT_EQ(systemErrorText(each.errorNumber), each.text) << each.errorNumber;
 }
 
 TEST_F(FilesTest, AFailedReplacementKeepsThePreviousFile) {
