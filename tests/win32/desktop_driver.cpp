@@ -558,11 +558,13 @@ HWND fileNameField(HWND dialog) {
 
 }  // namespace
 
-HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout) {
+HWND waitForTopLevelWindow(DWORD processId, const std::function<bool(HWND)>& matches,
+                           std::chrono::milliseconds timeout) {
   struct Search {
     DWORD processId;
+    const std::function<bool(HWND)>& matches;
     HWND found;
-  } search = {processId, nullptr};
+  } search = {processId, matches, nullptr};
   waitUntil(
       [&] {
         EnumWindows(
@@ -570,8 +572,7 @@ HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout) {
               auto* search = reinterpret_cast<Search*>(parameter);
               DWORD owner = 0;
               GetWindowThreadProcessId(window, &owner);
-              if (owner == search->processId && IsWindowVisible(window) && sameClass(window, L"#32770") &&
-                  fileNameField(window)) {
+              if (owner == search->processId && IsWindowVisible(window) && search->matches(window)) {
                 search->found = window;
                 return FALSE;
               }
@@ -581,8 +582,17 @@ HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout) {
         return search.found != nullptr;
       },
       timeout);
-  if (!search.found) fail("no file dialog appeared");
   return search.found;
+}
+
+bool isDialogBox(HWND window) { return sameClass(window, L"#32770"); }
+
+HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout) {
+  HWND found = waitForTopLevelWindow(
+      processId, [](HWND window) { return isDialogBox(window) && fileNameField(window) != nullptr; },
+      timeout);
+  if (!found) fail("no file dialog appeared");
+  return found;
 }
 
 void chooseInFileDialog(HWND dialog, const std::wstring& path) {

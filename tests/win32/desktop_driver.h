@@ -111,6 +111,13 @@ void selectComboItem(HWND combo, const std::wstring& text);
 // the drive appears as a node whose text contains "(C:)"), then confirms it.
 void chooseInFolderBrowser(HWND browser, const std::wstring& folder);
 
+// The first visible top-level window of the process that matches, polled for until the
+// time-out; nullptr when none appeared.
+HWND waitForTopLevelWindow(DWORD processId, const std::function<bool(HWND)>& matches,
+                           std::chrono::milliseconds timeout);
+// Whether the window is of the dialog box class.
+bool isDialogBox(HWND window);
+
 // The common open and save dialogs: the visible dialog of the process that has a file name field
 // (its title depends on the system's language), and typing the file name and confirming.
 HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout = 30s);

@@ -136,32 +136,10 @@ TEST(EditorScenarioProjectFile, AnOldHeaderIsRefusedAndTheCurrentProjectKept) {
 // A dialog box of the process that the dialog owns (such as the question a common dialog asks
 // itself), polled for until the time-out; nullptr when none appeared.
 HWND boxOwnedBy(DWORD processId, HWND dialog, std::chrono::milliseconds timeout) {
-  struct Search {
-    DWORD processId;
-    HWND owner;
-    HWND found = nullptr;
-  } search{processId, dialog};
-  waitUntil(
-      [&] {
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-              auto* search = reinterpret_cast<Search*>(data);
-              DWORD owner = 0;
-              GetWindowThreadProcessId(window, &owner);
-              wchar_t className[16] = {};
-              GetClassNameW(window, className, 16);
-              if (owner == search->processId && IsWindowVisible(window) &&
-                  GetWindow(window, GW_OWNER) == search->owner && std::wstring(className) == L"#32770") {
-                search->found = window;
-                return FALSE;
-              }
-              return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-      },
+  return waitForTopLevelWindow(
+      processId,
+      [dialog](HWND window) { return GetWindow(window, GW_OWNER) == dialog && isDialogBox(window); },
       timeout);
-  return search.found;
 }
 
 TEST(EditorScenarioProjectFile, SaveAsAsksBeforeItReplacesAProjectTypedWithoutItsExtension) {
