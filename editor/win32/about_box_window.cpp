@@ -6,8 +6,8 @@
 #include "editor/win32/about_sequence.h"
 #include "editor/win32/resource_ids.h"
 #include "platform/win32/wide_text.h"
-#include "win32ui/graphics.h"
-#include "win32ui/placement.h"
+#include "ui/win32/graphics.h"
+#include "ui/win32/placement.h"
 
 namespace qm::editor::win32 {
 namespace {

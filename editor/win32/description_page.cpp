@@ -5,7 +5,7 @@
 
 #include "editor/description_tab.h"
 #include "platform/win32/wide_text.h"
-#include "win32ui/controls.h"
+#include "ui/win32/controls.h"
 
 namespace qm::editor::win32 {
 namespace {

@@ -9,10 +9,10 @@
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/tree_views.h"
 #include "platform/win32/wide_text.h"
-#include "win32ui/common_dialogs.h"
-#include "win32ui/failure_report.h"
-#include "win32ui/graphics.h"
-#include "win32ui/subclass.h"
+#include "ui/win32/common_dialogs.h"
+#include "ui/win32/failure_report.h"
+#include "ui/win32/graphics.h"
+#include "ui/win32/subclass.h"
 
 namespace qm::editor::win32 {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "editor/files_tab_commands.h"
 #include "editor/win32/tab_page.h"
-#include "win32ui/list_controls.h"
+#include "ui/win32/list_controls.h"
 
 namespace qm::editor::win32 {
 

@@ -3,8 +3,8 @@
 #include "editor/editor.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/tree_views.h"
-#include "win32ui/graphics.h"
-#include "win32ui/message_boxes.h"
+#include "ui/win32/graphics.h"
+#include "ui/win32/message_boxes.h"
 
 namespace qm::editor::win32 {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "editor/folder_picker.h"
-#include "win32ui/list_controls.h"
-#include "win32ui/tool_window.h"
+#include "ui/win32/list_controls.h"
+#include "ui/win32/tool_window.h"
 
 namespace qm::editor::win32 {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "win32ui/controls.h"
-#include "win32ui/placement.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/placement.h"
 
 namespace qm::editor::win32 {
 namespace {

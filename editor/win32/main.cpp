@@ -3,8 +3,8 @@
 
 #include "editor/win32/main_window.h"
 #include "platform/win32/windows_system.h"
-#include "win32ui/message_boxes.h"
-#include "win32ui/message_loop.h"
+#include "ui/win32/message_boxes.h"
+#include "ui/win32/message_loop.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // The shell's dialogs and links need COM in a single-threaded apartment on this GUI thread.

@@ -16,10 +16,10 @@
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/windows_pack_ui.h"
 #include "platform/win32/wide_text.h"
-#include "win32ui/graphics.h"
-#include "win32ui/placement.h"
-#include "win32ui/program_file.h"
-#include "win32ui/window_class.h"
+#include "ui/win32/graphics.h"
+#include "ui/win32/placement.h"
+#include "ui/win32/program_file.h"
+#include "ui/win32/window_class.h"
 
 namespace qm::editor::win32 {
 namespace {
@@ -69,13 +69,13 @@ MainWindow* MainWindow::create(HINSTANCE instance) {
     return nullptr;
   }
   auto* mainWindow = new MainWindow();
-  win32ui::WindowSpec spec;
-  spec.instance = instance;
-  spec.className = kWindowClass;
-  spec.title = widen(mainWindow->editor_->caption());
-  spec.style = kWindowStyle;
-  spec.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, 0, true);
-  HWND window = mainWindow->createWindow(spec);
+  win32ui::WindowOptions options;
+  options.instance = instance;
+  options.className = kWindowClass;
+  options.title = widen(mainWindow->editor_->caption());
+  options.style = kWindowStyle;
+  options.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, 0, true);
+  HWND window = mainWindow->createWindow(options);
   if (!window) {
     delete mainWindow;
     return nullptr;

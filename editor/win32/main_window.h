@@ -15,8 +15,8 @@
 #include "editor/win32/about_sequence.h"
 #include "editor/win32/tab_page.h"
 #include "editor/win32/windows_editor_ui.h"
-#include "win32ui/list_controls.h"
-#include "win32ui/message_handler.h"
+#include "ui/win32/list_controls.h"
+#include "ui/win32/message_handler.h"
 
 namespace qm::editor::win32 {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "win32ui/controls.h"
-#include "win32ui/tool_window.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/tool_window.h"
 
 namespace qm::editor::win32 {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "editor/program_picker.h"
-#include "win32ui/list_controls.h"
-#include "win32ui/tool_window.h"
+#include "ui/win32/list_controls.h"
+#include "ui/win32/tool_window.h"
 
 namespace qm::editor::win32 {
 

@@ -8,8 +8,8 @@
 #include "editor/properties_tab.h"
 #include "editor/win32/folder_picker_window.h"
 #include "editor/win32/program_picker_window.h"
-#include "win32ui/controls.h"
-#include "win32ui/graphics.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/graphics.h"
 
 namespace qm::editor::win32 {
 namespace {

@@ -1,7 +1,7 @@
 #include "editor/win32/recent_projects_window.h"
 
 #include "editor/win32/resource_ids.h"
-#include "win32ui/graphics.h"
+#include "ui/win32/graphics.h"
 
 namespace qm::editor::win32 {
 namespace {

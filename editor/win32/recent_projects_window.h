@@ -13,8 +13,8 @@
 #include "editor/editor.h"
 #include "editor/recent_projects.h"
 #include "platform/system.h"
-#include "win32ui/list_controls.h"
-#include "win32ui/tool_window.h"
+#include "ui/win32/list_controls.h"
+#include "ui/win32/tool_window.h"
 
 namespace qm::editor::win32 {
 

@@ -3,7 +3,7 @@
 #include "editor/editor.h"
 #include "editor/win32/about_sequence.h"
 #include "editor/win32/resource_ids.h"
-#include "win32ui/graphics.h"
+#include "ui/win32/graphics.h"
 
 namespace qm::editor::win32 {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "win32ui/tool_window.h"
+#include "ui/win32/tool_window.h"
 
 namespace qm::editor::win32 {
 

@@ -1,6 +1,6 @@
 #include "editor/win32/tab_page.h"
 
-#include "win32ui/controls.h"
+#include "ui/win32/controls.h"
 
 namespace qm::editor::win32 {
 

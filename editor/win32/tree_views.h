@@ -12,7 +12,7 @@
 
 #include "editor/folder_picker.h"
 #include "editor/project_model.h"
-#include "win32ui/list_controls.h"
+#include "ui/win32/list_controls.h"
 
 namespace qm::editor::win32 {
 

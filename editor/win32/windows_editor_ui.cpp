@@ -6,8 +6,8 @@
 #include "editor/win32/input_box.h"
 #include "editor/win32/shortcut_editor_window.h"
 #include "platform/win32/wide_text.h"
-#include "win32ui/common_dialogs.h"
-#include "win32ui/message_boxes.h"
+#include "ui/win32/common_dialogs.h"
+#include "ui/win32/message_boxes.h"
 
 namespace qm::editor::win32 {
 

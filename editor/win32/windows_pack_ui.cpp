@@ -1,9 +1,9 @@
 #include "editor/win32/windows_pack_ui.h"
 
 #include "editor/win32/packing_window.h"
-#include "win32ui/controls.h"
-#include "win32ui/message_boxes.h"
-#include "win32ui/message_loop.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/message_boxes.h"
+#include "ui/win32/message_loop.h"
 
 namespace qm::editor::win32 {
 

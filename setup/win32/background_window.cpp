@@ -1,7 +1,7 @@
 #include "setup/win32/background_window.h"
 
-#include "win32ui/message_boxes.h"
-#include "win32ui/window_class.h"
+#include "ui/win32/message_boxes.h"
+#include "ui/win32/window_class.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -27,13 +27,13 @@ std::unique_ptr<BackgroundWindow> BackgroundWindow::create(HINSTANCE instance,
   std::unique_ptr<BackgroundWindow> background(new BackgroundWindow());
   background->picture_ = std::move(picture);
   const SIZE screen = screenSize();
-  win32ui::WindowSpec spec;
-  spec.instance = instance;
-  spec.className = kWindowClass;
-  spec.title = kTitle;
-  spec.style = WS_POPUP | WS_DISABLED;
-  spec.frame = {0, 0, screen.cx, screen.cy};
-  HWND window = background->createWindow(spec);
+  win32ui::WindowOptions options;
+  options.instance = instance;
+  options.className = kWindowClass;
+  options.title = kTitle;
+  options.style = WS_POPUP | WS_DISABLED;
+  options.frame = {0, 0, screen.cx, screen.cy};
+  HWND window = background->createWindow(options);
   if (!window) return nullptr;
   ShowWindow(window, SW_SHOWNOACTIVATE);
   background->fitScreen();

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "setup/win32/picture.h"
-#include "win32ui/message_handler.h"
+#include "ui/win32/message_handler.h"
 
 namespace qm::setup::win32 {
 

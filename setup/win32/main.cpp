@@ -3,8 +3,8 @@
 
 #include "platform/win32/windows_system.h"
 #include "setup/win32/wizard_window.h"
-#include "win32ui/message_boxes.h"
-#include "win32ui/message_loop.h"
+#include "ui/win32/message_boxes.h"
+#include "ui/win32/message_loop.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "setup/win32/picture_surface.h"
 
-#include "win32ui/controls.h"
+#include "ui/win32/controls.h"
 
 namespace qm::setup::win32 {
 namespace {

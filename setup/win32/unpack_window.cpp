@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "win32ui/message_boxes.h"
-#include "win32ui/placement.h"
-#include "win32ui/window_class.h"
+#include "ui/win32/message_boxes.h"
+#include "ui/win32/placement.h"
+#include "ui/win32/window_class.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -28,14 +28,14 @@ std::unique_ptr<UnpackWindow> UnpackWindow::create(HINSTANCE instance,
   if (!win32ui::registerWindowClass(instance, kWindowClass, nullptr)) return nullptr;
   std::unique_ptr<UnpackWindow> unpack(new UnpackWindow());
   unpack->surface_.setPicture(picture.get(), {kClientWidth, kClientHeight}, GetSysColor(COLOR_WINDOW));
-  win32ui::WindowSpec spec;
-  spec.instance = instance;
-  spec.className = kWindowClass;
-  spec.title = kTitle;
-  spec.style = kWindowStyle;
-  spec.extendedStyle = kExtendedStyle;
-  spec.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, kExtendedStyle);
-  HWND window = unpack->createWindow(spec);
+  win32ui::WindowOptions options;
+  options.instance = instance;
+  options.className = kWindowClass;
+  options.title = kTitle;
+  options.style = kWindowStyle;
+  options.extendedStyle = kExtendedStyle;
+  options.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, kExtendedStyle);
+  HWND window = unpack->createWindow(options);
   if (!window) return nullptr;
 
   createLabel(window, kHeading, LabelStyle::caption, {12, 12, kClientWidth - 12, 34}, 1);

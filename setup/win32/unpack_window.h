@@ -11,8 +11,8 @@
 
 #include "setup/win32/picture.h"
 #include "setup/win32/picture_surface.h"
-#include "win32ui/controls.h"
-#include "win32ui/message_handler.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/message_handler.h"
 
 namespace qm::setup::win32 {
 

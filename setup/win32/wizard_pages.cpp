@@ -10,8 +10,8 @@
 #include "setup/win32/resource_ids.h"
 #include "setup/win32/wizard_controls.h"
 #include "setup/win32/wizard_window.h"
-#include "win32ui/subclass.h"
-#include "win32ui/window_class.h"
+#include "ui/win32/subclass.h"
+#include "ui/win32/window_class.h"
 
 namespace qm::setup::win32 {
 namespace {

@@ -8,12 +8,12 @@
 #include "setup/win32/background_window.h"
 #include "setup/win32/unpack_window.h"
 #include "setup/win32/wizard_controls.h"
-#include "win32ui/common_dialogs.h"
-#include "win32ui/failure_report.h"
-#include "win32ui/message_boxes.h"
-#include "win32ui/placement.h"
-#include "win32ui/program_file.h"
-#include "win32ui/window_class.h"
+#include "ui/win32/common_dialogs.h"
+#include "ui/win32/failure_report.h"
+#include "ui/win32/message_boxes.h"
+#include "ui/win32/placement.h"
+#include "ui/win32/program_file.h"
+#include "ui/win32/window_class.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -42,14 +42,14 @@ std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform:
     return nullptr;
   }
   std::unique_ptr<WizardWindow> wizard(new WizardWindow(instance, system));
-  win32ui::WindowSpec spec;
-  spec.instance = instance;
-  spec.className = kWindowClass;
-  spec.title = widen(kWizardTitle);
-  spec.style = kWindowStyle;
-  spec.extendedStyle = WS_EX_CONTROLPARENT;
-  spec.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, 0);
-  HWND window = wizard->createWindow(spec);
+  win32ui::WindowOptions options;
+  options.instance = instance;
+  options.className = kWindowClass;
+  options.title = widen(kWizardTitle);
+  options.style = kWindowStyle;
+  options.extendedStyle = WS_EX_CONTROLPARENT;
+  options.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, 0);
+  HWND window = wizard->createWindow(options);
   if (!window) return nullptr;
   wizard->state_.wizardWindow =
       static_cast<platform::OwnerWindow>(reinterpret_cast<std::uintptr_t>(window));

@@ -7,9 +7,9 @@
 #include "platform/win32/wide_text.h"
 #include "setup/win32/unpack_window.h"
 #include "setup/win32/wizard_window.h"
-#include "win32ui/common_dialogs.h"
-#include "win32ui/message_boxes.h"
-#include "win32ui/message_loop.h"
+#include "ui/win32/common_dialogs.h"
+#include "ui/win32/message_boxes.h"
+#include "ui/win32/message_loop.h"
 
 namespace qm::setup::win32 {
 namespace {

@@ -16,11 +16,11 @@
 
 #include "tests/win32/box_answerer.h"
 #include "tests/win32/window_test_support.h"
-#include "win32ui/controls.h"
-#include "win32ui/failure_report.h"
-#include "win32ui/message_handler.h"
-#include "win32ui/subclass.h"
-#include "win32ui/window_class.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/failure_report.h"
+#include "ui/win32/message_handler.h"
+#include "ui/win32/subclass.h"
+#include "ui/win32/window_class.h"
 
 namespace {
 
@@ -46,13 +46,13 @@ class TestWindow final : public qm::win32ui::MessageHandler {
   HWND make() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!qm::win32ui::registerWindowClass(instance, kClassName, qm::win32ui::dialogBackground())) return nullptr;
-    qm::win32ui::WindowSpec spec;
-    spec.instance = instance;
-    spec.className = kClassName;
-    spec.title = L"Окно";
-    spec.style = WS_OVERLAPPEDWINDOW;
-    spec.frame = {100, 100, 400, 300};
-    return createWindow(spec);
+    qm::win32ui::WindowOptions options;
+    options.instance = instance;
+    options.className = kClassName;
+    options.title = L"Окно";
+    options.style = WS_OVERLAPPEDWINDOW;
+    options.frame = {100, 100, 400, 300};
+    return createWindow(options);
   }
 
   std::function<void()> action;

@@ -1,4 +1,4 @@
-#include "win32ui/controls.h"
+#include "ui/win32/controls.h"
 
 #include "base/progress_bar_range.h"
 #include "platform/win32/wide_text.h"

@@ -1,9 +1,9 @@
-#include "win32ui/failure_report.h"
+#include "ui/win32/failure_report.h"
 
 #include <exception>
 #include <string>
 
-#include "win32ui/message_boxes.h"
+#include "ui/win32/message_boxes.h"
 
 namespace qm::win32ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "win32ui/common_dialogs.h"
+#include "ui/win32/common_dialogs.h"
 
 namespace qm::win32ui {
 

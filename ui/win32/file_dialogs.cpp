@@ -1,4 +1,4 @@
-#include "win32ui/common_dialogs.h"
+#include "ui/win32/common_dialogs.h"
 
 #include <commdlg.h>
 
@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "platform/win32/wide_text.h"
-#include "win32ui/file_dialog_runner.h"
+#include "ui/win32/file_dialog_runner.h"
 
 namespace qm::win32ui {
 namespace {

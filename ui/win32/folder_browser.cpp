@@ -1,9 +1,9 @@
-#include "win32ui/common_dialogs.h"
+#include "ui/win32/common_dialogs.h"
 
 #include <shlobj.h>
 
 #include "platform/win32/wide_text.h"
-#include "win32ui/hidden_folders_filter.h"
+#include "ui/win32/hidden_folders_filter.h"
 
 namespace qm::win32ui {
 namespace {

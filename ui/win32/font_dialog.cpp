@@ -1,4 +1,4 @@
-#include "win32ui/common_dialogs.h"
+#include "ui/win32/common_dialogs.h"
 
 #include <commdlg.h>
 

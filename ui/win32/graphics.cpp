@@ -1,4 +1,4 @@
-#include "win32ui/graphics.h"
+#include "ui/win32/graphics.h"
 
 namespace qm::win32ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "win32ui/hidden_folders_filter.h"
+#include "ui/win32/hidden_folders_filter.h"
 
 namespace qm::win32ui {
 

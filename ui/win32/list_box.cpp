@@ -1,4 +1,4 @@
-#include "win32ui/list_controls.h"
+#include "ui/win32/list_controls.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win32ui/controls.h"
+#include "ui/win32/controls.h"
 
 namespace qm::win32ui {
 

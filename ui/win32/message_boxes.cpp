@@ -1,4 +1,4 @@
-#include "win32ui/message_boxes.h"
+#include "ui/win32/message_boxes.h"
 
 #include "platform/win32/wide_text.h"
 

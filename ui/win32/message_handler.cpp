@@ -1,8 +1,8 @@
-#include "win32ui/message_handler.h"
+#include "ui/win32/message_handler.h"
 
 #include <algorithm>
 
-#include "win32ui/failure_report.h"
+#include "ui/win32/failure_report.h"
 
 namespace qm::win32ui {
 namespace {
@@ -15,11 +15,11 @@ MessageHandler* handlerOf(HWND window) {
 
 MessageHandler::~MessageHandler() { destroyWindow(); }
 
-HWND MessageHandler::createWindow(const WindowSpec& spec) {
-  HWND window = CreateWindowExW(spec.extendedStyle, spec.className, spec.title.c_str(), spec.style,
-                                spec.frame.left, spec.frame.top, spec.frame.right - spec.frame.left,
-                                spec.frame.bottom - spec.frame.top, spec.owner, nullptr,
-                                spec.instance, nullptr);
+HWND MessageHandler::createWindow(const WindowOptions& options) {
+  HWND window = CreateWindowExW(options.extendedStyle, options.className, options.title.c_str(), options.style,
+                                options.frame.left, options.frame.top, options.frame.right - options.frame.left,
+                                options.frame.bottom - options.frame.top, options.owner, nullptr,
+                                options.instance, nullptr);
   if (!window) return nullptr;
   window_ = window;
   takeOver(window);

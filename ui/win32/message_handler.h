@@ -14,7 +14,7 @@
 namespace qm::win32ui {
 
 // What CreateWindowExW needs for a top-level window of one of the programs' own classes.
-struct WindowSpec {
+struct WindowOptions {
   HINSTANCE instance = nullptr;
   const wchar_t* className = nullptr;  // registered with registerWindowClass
   std::wstring title;
@@ -39,7 +39,7 @@ class MessageHandler {
   virtual ~MessageHandler();
 
   // Creates the window and takes it over; nullptr when the system refuses.
-  HWND createWindow(const WindowSpec& spec);
+  HWND createWindow(const WindowOptions& options);
   // Takes over one more window made elsewhere (a page of this window, say): its messages come
   // to handleMessage too.
   void takeOver(HWND window);

@@ -1,4 +1,4 @@
-#include "win32ui/message_loop.h"
+#include "ui/win32/message_loop.h"
 
 namespace qm::win32ui {
 namespace {

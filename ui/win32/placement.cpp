@@ -1,4 +1,4 @@
-#include "win32ui/placement.h"
+#include "ui/win32/placement.h"
 
 namespace qm::win32ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "win32ui/program_file.h"
+#include "ui/win32/program_file.h"
 
 #include <windows.h>
 

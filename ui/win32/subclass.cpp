@@ -1,4 +1,4 @@
-#include "win32ui/subclass.h"
+#include "ui/win32/subclass.h"
 
 #include <commctrl.h>
 

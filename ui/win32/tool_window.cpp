@@ -1,25 +1,25 @@
-#include "win32ui/tool_window.h"
+#include "ui/win32/tool_window.h"
 
 #include "platform/win32/wide_text.h"
-#include "win32ui/controls.h"
-#include "win32ui/placement.h"
-#include "win32ui/window_class.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/placement.h"
+#include "ui/win32/window_class.h"
 
 namespace qm::win32ui {
 
 bool ToolWindow::create(const Look& look, HWND centreOn) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!registerWindowClass(instance, look.className, dialogBackground())) return false;
-  WindowSpec spec;
-  spec.instance = instance;
-  spec.className = look.className;
-  spec.title = qm::win32::widen(look.title);
-  spec.style = look.style;
-  spec.extendedStyle = look.extendedStyle;
-  spec.frame = centredFrame(centreOn, look.clientWidth, look.clientHeight, look.style,
+  WindowOptions options;
+  options.instance = instance;
+  options.className = look.className;
+  options.title = qm::win32::widen(look.title);
+  options.style = look.style;
+  options.extendedStyle = look.extendedStyle;
+  options.frame = centredFrame(centreOn, look.clientWidth, look.clientHeight, look.style,
                             look.extendedStyle);
-  spec.owner = owner_;
-  return createWindow(spec) != nullptr;
+  options.owner = owner_;
+  return createWindow(options) != nullptr;
 }
 
 HWND ToolWindow::addControl(const wchar_t* className, std::wstring_view text, DWORD style, int x,

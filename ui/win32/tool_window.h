@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "win32ui/message_handler.h"
+#include "ui/win32/message_handler.h"
 
 namespace qm::win32ui {
 

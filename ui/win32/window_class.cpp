@@ -1,4 +1,4 @@
-#include "win32ui/window_class.h"
+#include "ui/win32/window_class.h"
 
 namespace qm::win32ui {
 
