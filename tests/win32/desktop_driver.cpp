@@ -242,9 +242,18 @@ RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& 
   std::wstring commandLine = L"\"" + program + L"\"";
   std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
   mutableCommandLine.push_back(L'\0');
-  if (!CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, currentFolder.c_str(), &startup, &process_)) {
-    throw std::runtime_error("CreateProcessW failed with code " + std::to_string(GetLastError()));
+  // Wine on a loaded machine now and then fails to start a process with ERROR_INTERNAL_ERROR
+  // and starts it fine a moment later; any other failure, or a third one, is the test's.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
+                       nullptr, currentFolder.c_str(), &startup, &process_)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      throw std::runtime_error("CreateProcessW failed with code " + std::to_string(error));
+    }
+    std::this_thread::sleep_for(500ms);
   }
   WaitForInputIdle(process_.hProcess, 30000);
 }
