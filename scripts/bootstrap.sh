@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building and testing Quillmaker need.
+# Installs every Debian package that building and testing Quillmaker need (fp-utils brings
+# chmcmd, which compiles the help file).
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 fonts-wine
   xvfb xauth xdotool imagemagick
+  fp-utils
 )
 
 missing=()
