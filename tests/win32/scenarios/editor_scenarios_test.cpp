@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "editor/win32/command_ids.h"
 #include "tests/win32/desktop_driver.h"
@@ -302,6 +305,49 @@ TEST(EditorScenarioWindows, TheAboutBoxFollowsTheSplashAndGivesTheWindowBack) {
   screenshotStep(about, L"about-box");
   PostMessageW(about, WM_CLOSE, 0, 0);
   ASSERT_TRUE(waitUntil([&] { return !IsWindow(about); }, 30s));
+  editor.exit();
+}
+
+// --- Help ------------------------------------------------------------------------------------------
+
+// The help viewer's window for the guide: the shell starts the viewer in a process of its own,
+// so it is looked for among every top-level window, by the viewer's window class and the title
+// that the guide gives it.
+HWND helpWindow() {
+  HWND window = FindWindowW(L"HH Parent", L"Quillmaker");
+  return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+TEST(EditorScenarioWindows, HelpOpensTheGuideBesideTheEditorWithItsContents) {
+  ScenarioFolder folder;
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(programs().editor).parent_path() / L"Help.chm"))
+      << "the build puts no Help.chm beside the editor";
+  ASSERT_EQ(helpWindow(), nullptr) << "a help window is open before the scenario";
+  EditorSession editor(folder.path());
+  menuCommand(editor.mainWindow(), editor::win32::kCommandHelp);
+  HWND help = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (help = helpWindow()) != nullptr; }, 60s)) << "no help window appeared";
+
+  // None of the error boxes of "Справка" came up, and the editor takes input.
+  EXPECT_FALSE(hasWindow(editor.processId(), L"Ошибка"));
+  EXPECT_TRUE(isEnabled(editor.mainWindow()));
+  // The contents of the guide, read in its own encoding; the viewer fills them after it shows
+  // its window.
+  std::vector<std::wstring> contents;
+  waitUntil(
+      [&] {
+        const std::vector<HWND> trees = visibleControls(help, L"SysTreeView32");
+        if (!trees.empty()) contents = treeChildren(trees.front(), {});
+        return !contents.empty();
+      },
+      30s);
+  EXPECT_EQ(contents, (std::vector<std::wstring>{L"Quillmaker: справка", L"Первый пакет", L"Редактор", L"Пакет",
+                                                 L"У пользователя"}))
+      << printed(contents);
+  screenshotStep(help, L"help-window");
+
+  PostMessageW(help, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(waitUntil([&] { return !IsWindow(help); }, 30s)) << "the help window does not close";
   editor.exit();
 }
 
