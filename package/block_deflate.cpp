@@ -34,8 +34,10 @@ std::string zlibTrailer(std::uint32_t adler) {
 }
 
 std::uint32_t combineAdler(std::uint32_t first, std::uint32_t second, std::uint64_t secondSize) {
-  // zlib's combine takes the length modulo 65521 in effect; a z_off64_t holds any size we have.
-  return static_cast<std::uint32_t>(adler32_combine64(first, second, static_cast<z_off64_t>(secondSize)));
+  // The combination depends on the length only modulo Adler-32's base, and z_off_t is 32 bits
+  // on Windows: hand zlib the remainder, which it holds whatever the size.
+  constexpr std::uint64_t kAdlerBase = 65521;
+  return static_cast<std::uint32_t>(adler32_combine(first, second, static_cast<z_off_t>(secondSize % kAdlerBase)));
 }
 
 BlockDeflater::~BlockDeflater() {

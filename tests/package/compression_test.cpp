@@ -282,7 +282,9 @@ TEST(Compression, CompressFailuresGiveTheirStepsMessage) {
       EXPECT_FALSE(result) << test.what;
       EXPECT_EQ(result.message, test.message) << test.what;
       EXPECT_FALSE(result.reason.empty()) << test.what;
-      if (threads == 1) EXPECT_EQ(files.outputOpened, test.outputOpened) << test.what;
+      if (threads == 1) {
+        EXPECT_EQ(files.outputOpened, test.outputOpened) << test.what;
+      }
       // An output that was opened never stays behind half written.
       EXPECT_EQ(files.outputDiscarded, files.outputCreated) << test.what;
     }
