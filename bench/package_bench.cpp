@@ -1,12 +1,14 @@
 // Benchmark of the package data streams. Builds a corpus of a few hundred MB of mixed files
 // (binary-like, text, random) in a temporary folder and prints, in one run, each figure as a
 // ratio to its limit:
-//   - Compress file at each level against bare single-threaded zlib deflate of the same bytes at
-//     the same level (limit: at least 0.9);
+//   - Compress file at each level, on every core, against bare single-threaded zlib deflate of
+//     the same bytes at the same level (limits: at least 1.5 at level 1, where reading and
+//     writing weigh more, and 1.8 at the others on two cores; the same per core beyond), with
+//     the compressed size within 0.5 % of zlib's;
 //   - Decompress file plus cutting the files out against bare inflate of the same stream writing
 //     the same files directly (limit: at least 0.8);
 //   - peak memory (ru_maxrss) of compressing and of decompressing and cutting a 1 GiB stream,
-//     each in a fresh process (limit: at most 64 MiB).
+//     each in a fresh process (limits: 16 MiB per compressing thread, 64 MiB to decompress).
 // Times are the best of a few runs, since the machine is shared. The exit status is 1 when a
 // figure misses its limit.
 //
@@ -34,6 +36,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench/bench_harness.h"
@@ -50,10 +54,16 @@ using qm::bench::secondsOf;
 namespace fs = std::filesystem;
 using qm::package::kStreamBufferBytes;
 
-constexpr double kCompressLimit = 0.9;
+constexpr double kFastestLevelSpeedUpPerTwoCores = 1.5;
+constexpr double kSpeedUpPerTwoCores = 1.8;
+constexpr double kSizeLimitOverZlib = 1.005;
+constexpr double kCompressPeakMiBPerThread = 16;
 constexpr double kDecompressLimit = 0.8;
 constexpr double kPeakMemoryLimitMiB = 64;
 constexpr int kRuns = 3;
+
+// Compress file's own choice: one thread per core.
+std::size_t compressionThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // --- Files on disk -------------------------------------------------------------------------------
 
@@ -423,13 +433,15 @@ bool measurePeakMemory(const fs::path& work) {
                       outputFolder.string(), std::to_string(kGiB), "1000"});
   fs::remove_all(outputFolder);
   fs::remove(bigStream);
+  const double compressLimit = kCompressPeakMiBPerThread * compressionThreads();
   bool passed = true;
-  for (const auto& [what, peak] : {std::pair{"peak memory, compress 1 GiB", compressPeak},
-                                   std::pair{"peak memory, decompress + cut-out 1 GiB", decompressPeak}}) {
-    const bool ok = peak <= kPeakMemoryLimitMiB;
+  for (const auto& [what, peak, limit] :
+       {std::tuple{"peak memory, compress 1 GiB", compressPeak, compressLimit},
+        std::tuple{"peak memory, decompress + cut-out 1 GiB", decompressPeak, kPeakMemoryLimitMiB}}) {
+    const bool ok = peak <= limit;
     passed &= ok;
-    std::printf("%s %7.1f MiB  ratio %.3f of the limit %.0f MiB %s\n", label(what, 44).c_str(), peak, peak / kPeakMemoryLimitMiB,
-                kPeakMemoryLimitMiB, ok ? "ok" : "MISSED");
+    std::printf("%s %7.1f MiB  ratio %.3f of the limit %.0f MiB %s\n", label(what, 44).c_str(), peak, peak / limit,
+                limit, ok ? "ok" : "MISSED");
   }
   std::printf("\n");
   return passed;
@@ -437,6 +449,7 @@ bool measurePeakMemory(const fs::path& work) {
 
 int run(const fs::path& work, std::uint64_t corpusBytes) {
   bool passed = measurePeakMemory(work);
+  std::printf("compressing on %zu threads\n", compressionThreads());
 
   const fs::path corpusFolder = work / "corpus";
   const fs::path dataFile = work / "setup.pak.temp.source";
@@ -454,11 +467,19 @@ int run(const fs::path& work, std::uint64_t corpusBytes) {
     std::uint64_t bareSize = 0;
     const auto [ours, bare] = bestOf([&] { compressWithPackage(dataFile, stream, level); },
                                      [&] { bareSize = bareDeflate(bytes, zlibLevel); });
-    if (bareSize != fs::file_size(stream)) throw std::runtime_error("streams of different sizes");
+    const std::uint64_t oursSize = fs::file_size(stream);
     const std::string name(qm::package::compressionLevelName(level));
-    passed &= report("compress, level " + levelNumber + " (" + name + ")", ours, bare,
-                     kCompressLimit);
-    std::printf("%s %.1f MiB -> %.1f MiB\n", label("", 44).c_str(), corpus.totalBytes / 1048576.0, bareSize / 1048576.0);
+    // The speed-up a level must reach on this machine's cores: the two-core figure, and
+    // proportionally more beyond two cores.
+    const double perTwoCores = zlibLevel == 1 ? kFastestLevelSpeedUpPerTwoCores : kSpeedUpPerTwoCores;
+    const double limit = std::max(1.0, perTwoCores * std::min<double>(compressionThreads(), 64) / 2);
+    passed &= report("compress, level " + levelNumber + " (" + name + ")", ours, bare, limit);
+    const bool sizeOk = oursSize <= bareSize * kSizeLimitOverZlib;
+    passed &= sizeOk;
+    std::printf("%s %.1f MiB -> ours %.2f MiB, zlib %.2f MiB, ratio %.4f (limit <= %.3f) %s\n",
+                label("", 44).c_str(), corpus.totalBytes / 1048576.0, oursSize / 1048576.0,
+                bareSize / 1048576.0, static_cast<double>(oursSize) / bareSize, kSizeLimitOverZlib,
+                sizeOk ? "ok" : "MISSED");
   }
 
   // Decompression and cut-out of the default level's stream.

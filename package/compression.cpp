@@ -3,13 +3,26 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
 
-// Both operations stream: the input is read a block at a time, each block goes through zlib
-// into a fixed output buffer, and every filled buffer is written out. The resulting stream is
-// the same as one produced from the whole data at once, since deflate without flushing does not
-// depend on how its input is cut into blocks.
+#include "package/block_deflate.h"
+
+// Both operations stream: the input is read a block at a time and every block's output is
+// written out as soon as it is ready, so memory stays flat whatever the size.
+//
+// Compression cuts the data into blocks that are deflated independently (see block_deflate.h),
+// on as many threads as the machine has cores. The blocks are written in order, so the stream is
+// the same bytes whatever the number of threads. Decompression is one inflate over the stream.
 //
 // zlib counts in uInt and uLong, which are 32 bits on Windows: the byte counts here are kept in
 // 64-bit variables of our own and zlib is never handed more than one buffer at a time.
@@ -115,6 +128,7 @@ class Files {
     }
   }
 
+  void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
   void write(const char* data, std::size_t size) {
     openOutput();
     try {
@@ -177,27 +191,156 @@ const Messages kCompressMessages{compress_step::kCreateStreamsFailed, compress_s
 const Messages kDecompressMessages{decompress_step::kCreateStreamsFailed, decompress_step::kLoadFileFailed,
                                    decompress_step::kExtractFailed, decompress_step::kSaveFailed};
 
-// Runs deflate over what is in the stream's input and writes every output buffer it fills;
-// with Z_FINISH, until the stream is complete.
-void deflateInto(ZlibStream& zlib, char* output, Files& files, int flush) {
-  z_stream& stream = zlib.get();
-  for (;;) {
-    stream.next_out = reinterpret_cast<Bytef*>(output);
-    stream.avail_out = static_cast<uInt>(kStreamBufferBytes);
-    const int code = deflate(&stream, flush);
-    if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
-      throw StepFailure(compress_step::kCompressFailed, zlibReason("deflate", code, stream));
-    }
-    const std::size_t produced = kStreamBufferBytes - stream.avail_out;
-    if (produced > 0) files.write(output, produced);
-    if (flush == Z_FINISH ? code == Z_STREAM_END : stream.avail_out != 0) return;
+// One block of the data on its way through a deflater: the dictionary (the up to 32 KiB before
+// the block) followed by the block itself, and the result.
+struct CompressionJob {
+  std::vector<char> input;  // dictionary, then data
+  std::size_t dictionarySize = 0;
+  std::size_t dataSize = 0;
+  bool last = false;
+  DeflatedBlock output;
+  bool done = false;
+  bool failed = false;
+  std::string reason;
+
+  std::string_view dictionary() const { return {input.data(), dictionarySize}; }
+  std::string_view data() const { return {input.data() + dictionarySize, dataSize}; }
+};
+
+void runJob(BlockDeflater& deflater, CompressionJob& job) {
+  try {
+    job.failed = !deflater.deflateBlock(job.dictionary(), job.data(), job.last, job.output, job.reason);
+  } catch (const std::bad_alloc&) {
+    job.failed = true;
+    job.reason = "out of memory for a compressed block";
   }
+}
+
+// Deflates the jobs handed to it in the order they come, on worker threads, or on the caller's
+// thread when there is one thread. The destructor stops the workers after the block each is on.
+class BlockCompressor {
+ public:
+  BlockCompressor(int level, std::size_t threads) {
+    deflaters_.resize(threads);
+    for (auto& deflater : deflaters_) {
+      deflater = std::make_unique<BlockDeflater>();
+      if (const int code = deflater->initialise(level); code != Z_OK) {
+        throw StepFailure(compress_step::kCreateStreamsFailed, "deflateInit2 returned " + std::to_string(code));
+      }
+    }
+    if (threads == 1) return;
+    try {
+      for (auto& deflater : deflaters_) {
+        workers_.emplace_back([this, &deflater] { work(*deflater); });
+      }
+    } catch (const std::system_error& error) {
+      stop();
+      throw StepFailure(compress_step::kCreateStreamsFailed, error.what());
+    }
+  }
+  ~BlockCompressor() { stop(); }
+  BlockCompressor(const BlockCompressor&) = delete;
+  BlockCompressor& operator=(const BlockCompressor&) = delete;
+
+  std::size_t threads() const { return deflaters_.size(); }
+
+  void submit(CompressionJob& job) {
+    if (workers_.empty()) {
+      runJob(*deflaters_.front(), job);
+      job.done = true;
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(&job);
+    }
+    jobQueued_.notify_one();
+  }
+
+  bool isDone(const CompressionJob& job) {
+    const std::lock_guard lock(mutex_);
+    return job.done;
+  }
+
+  // Waits until the job is deflated, calling `whileWaiting` now and then meanwhile.
+  void waitFor(const CompressionJob& job, const std::function<void()>& whileWaiting) {
+    std::unique_lock lock(mutex_);
+    while (!job.done) {
+      if (jobDone_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout) {
+        lock.unlock();
+        whileWaiting();
+        lock.lock();
+      }
+    }
+  }
+
+ private:
+  void work(BlockDeflater& deflater) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      jobQueued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      CompressionJob& job = *queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      runJob(deflater, job);
+      lock.lock();
+      job.done = true;
+      jobDone_.notify_all();
+    }
+  }
+
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+      queue_.clear();
+    }
+    jobQueued_.notify_all();
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+  std::vector<std::unique_ptr<BlockDeflater>> deflaters_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable jobQueued_;
+  std::condition_variable jobDone_;
+  std::deque<CompressionJob*> queue_;
+  bool stopping_ = false;
+};
+
+// Reads the next block into a job, with the last 32 KiB of the block before it (which is full,
+// since only the input's end leaves a block short) as its dictionary.
+void readBlock(Files& files, const CompressionJob* previous, CompressionJob& job) {
+  job.dictionarySize = 0;
+  if (previous) {
+    const std::string_view before = previous->data().substr(previous->dataSize - kDeflateDictionaryBytes);
+    std::memcpy(job.input.data(), before.data(), before.size());
+    job.dictionarySize = before.size();
+  }
+  job.dataSize = 0;
+  while (job.dataSize < kCompressionBlockBytes) {
+    const std::size_t count =
+        files.read(job.input.data() + job.dictionarySize + job.dataSize, kCompressionBlockBytes - job.dataSize);
+    if (count == 0) break;
+    job.dataSize += count;
+  }
+  job.last = false;
+  job.done = false;
+  job.failed = false;
+}
+
+std::size_t compressionThreads(std::size_t requested) {
+  constexpr std::size_t kMostThreads = 64;
+  if (requested == 0) requested = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(requested, 1, kMostThreads);
 }
 
 }  // namespace
 
 StreamResult compressFile(const StreamFiles& streamFiles, CompressionLevel compressionLevel,
-                          StreamProgress& progress) {
+                          StreamProgress& progress, std::size_t threadCount) {
   try {
     announce(progress, compress_step::kCreateStreams);
     const std::optional<int> level = zlibLevel(compressionLevel);
@@ -206,12 +349,17 @@ StreamResult compressFile(const StreamFiles& streamFiles, CompressionLevel compr
                         "unknown compression level " +
                             std::to_string(static_cast<int>(compressionLevel)));
     }
-    const std::unique_ptr<char[]> input = allocateBuffer(compress_step::kCreateStreamsFailed);
-    const std::unique_ptr<char[]> output = allocateBuffer(compress_step::kCreateStreamsFailed);
-    ZlibStream zlib;
-    if (const int code = zlib.initialiseDeflate(*level); code != Z_OK) {
-      throw StepFailure(compress_step::kCreateStreamsFailed, zlibReason("deflateInit2", code, zlib.get()));
+    const std::size_t threads = compressionThreads(threadCount);
+    // Two blocks in flight per thread keep every thread busy while the finished ones are
+    // written; two more are the block being read and the one read ahead to see the end.
+    const std::size_t mostInFlight = 2 * threads;
+    std::vector<CompressionJob> jobs(mostInFlight + 2);
+    try {
+      for (CompressionJob& job : jobs) job.input.resize(kDeflateDictionaryBytes + kCompressionBlockBytes);
+    } catch (const std::bad_alloc&) {
+      throw StepFailure(compress_step::kCreateStreamsFailed, "out of memory for the stream buffers");
     }
+    BlockCompressor compressor(*level, threads);  // after the jobs: its workers end before they go
     Files files(streamFiles, kCompressMessages);
 
     announce(progress, compress_step::kLoadSource);
@@ -219,15 +367,57 @@ StreamResult compressFile(const StreamFiles& streamFiles, CompressionLevel compr
     showProgress(progress, 0, streamFiles.inputSize);
 
     announce(progress, compress_step::kCompress);
-    std::uint64_t bytesRead = 0;
-    while (const std::size_t count = files.read(input.get(), kStreamBufferBytes)) {
-      bytesRead += count;
-      zlib.get().next_in = reinterpret_cast<Bytef*>(input.get());
-      zlib.get().avail_in = static_cast<uInt>(count);
-      deflateInto(zlib, output.get(), files, Z_NO_FLUSH);
-      showProgress(progress, bytesRead, streamFiles.inputSize);
+    std::vector<CompressionJob*> free;
+    for (CompressionJob& job : jobs) free.push_back(&job);
+    std::deque<CompressionJob*> inFlight;
+    std::uint64_t bytesDone = 0;
+    std::uint32_t adler = 1;  // of no data
+    bool headerWritten = false;
+    // Writes the oldest block in flight once it is deflated.
+    const auto finishOldest = [&] {
+      CompressionJob& job = *inFlight.front();
+      compressor.waitFor(job, [&] { progress.processPendingMessages(); });
+      inFlight.pop_front();
+      if (job.failed) throw StepFailure(compress_step::kCompressFailed, job.reason);
+      if (!headerWritten) {
+        files.write(zlibHeader(*level));
+        headerWritten = true;
+      }
+      files.write(job.output.bytes.data(), job.output.bytes.size());
+      adler = combineAdler(adler, job.output.adler, job.dataSize);
+      bytesDone += job.dataSize;
+      free.push_back(&job);
+      showProgress(progress, bytesDone, streamFiles.inputSize);
+    };
+    const auto takeFree = [&] {
+      while (free.empty()) finishOldest();
+      CompressionJob* job = free.back();
+      free.pop_back();
+      return job;
+    };
+
+    CompressionJob* current = takeFree();
+    readBlock(files, nullptr, *current);
+    for (;;) {
+      CompressionJob* next = nullptr;
+      if (current->dataSize == kCompressionBlockBytes) {
+        next = takeFree();
+        readBlock(files, current, *next);
+        if (next->dataSize == 0) {
+          free.push_back(next);
+          next = nullptr;
+        }
+      }
+      current->last = next == nullptr;
+      while (inFlight.size() >= mostInFlight) finishOldest();
+      compressor.submit(*current);
+      inFlight.push_back(current);
+      while (!inFlight.empty() && compressor.isDone(*inFlight.front())) finishOldest();
+      if (!next) break;
+      current = next;
     }
-    deflateInto(zlib, output.get(), files, Z_FINISH);
+    while (!inFlight.empty()) finishOldest();
+    files.write(zlibTrailer(adler));
     showProgress(progress, 1, 1);
 
     announce(progress, compress_step::kSave);

@@ -82,21 +82,26 @@ struct StreamFiles {
 };
 
 // Compresses the uncompressed data (setup.pak.temp) into one zlib stream (setup.pak) at the
-// zlib level of `level` (zlibLevel). Steps, in order, each announced by showStep:
+// zlib level of `level` (zlibLevel), on `threads` threads (0: one per core). The data is deflated
+// in blocks of kCompressionBlockBytes, each with the 32 KiB before it as its dictionary, so the
+// stream is the same bytes whatever the number of threads. Steps, in order, each announced by
+// showStep:
 //   "Создание потоков"                  the zlib state and buffers; fails with
 //                                       "Ошибка при создании потоков" (an unknown level too)
 //   "Загрузка потока из файла"          opens the input, bar 0 of inputSize; an input that cannot
 //                                       be opened or read fails with "Ошибка при загрузке потока
 //                                       из файла", before the output is touched when it cannot
 //                                       be opened
-//   "Сжатие потока"                     reads blocks, compresses them and writes the filled
-//                                       output blocks, bar at the bytes read; a zlib error fails
-//                                       with "Ошибка при сжатии потока"; then the bar shows 1 of 1
+//   "Сжатие потока"                     reads blocks, compresses them and writes them in order,
+//                                       bar at the bytes whose compressed form is written; a zlib
+//                                       error fails with "Ошибка при сжатии потока"; then the bar
+//                                       shows 1 of 1. Messages are processed at least every 50 ms
+//                                       while the threads work.
 //   "Сохранение сжатого потока в файл"  closes the output; an output that cannot be opened,
 //                                       written or closed fails with "Ошибка при сохранении
 //                                       сжатого потока в файл"
 StreamResult compressFile(const StreamFiles& files, CompressionLevel level,
-                          StreamProgress& progress);
+                          StreamProgress& progress, std::size_t threads = 0);
 
 // Decompresses setup.pak into setup.pak.temp. Steps, in order:
 //   "Создание потоков"          the zlib state and buffers; "Ошибка при создании потоков"
@@ -116,5 +121,7 @@ StreamResult decompressFile(const StreamFiles& files, std::optional<std::uint64_
 
 // The size of the blocks read, compressed or inflated, and written at a time.
 inline constexpr std::size_t kStreamBufferBytes = 256 * 1024;
+// The size of the blocks that are deflated independently, each on whichever thread is free.
+inline constexpr std::size_t kCompressionBlockBytes = kStreamBufferBytes;
 
 }  // namespace qm::package

@@ -118,11 +118,32 @@ std::string referenceDeflate(const std::string& data, int level) {
   return out;
 }
 
-std::string compressed(const std::string& data, CompressionLevel level) {
+// The data back from a zlib stream, inflated in one call by zlib itself.
+std::string referenceInflate(const std::string& stream) {
+  z_stream inflating{};
+  EXPECT_EQ(inflateInit(&inflating), Z_OK);
+  std::string out;
+  char buffer[65536];
+  inflating.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  inflating.avail_in = static_cast<uInt>(stream.size());
+  int code = Z_OK;
+  while (code == Z_OK) {
+    inflating.next_out = reinterpret_cast<Bytef*>(buffer);
+    inflating.avail_out = sizeof buffer;
+    code = inflate(&inflating, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - inflating.avail_out);
+  }
+  EXPECT_EQ(code, Z_STREAM_END);
+  EXPECT_EQ(inflating.avail_in, 0u);
+  inflateEnd(&inflating);
+  return out;
+}
+
+std::string compressed(const std::string& data, CompressionLevel level, std::size_t threads = 0) {
   MemoryFiles files;
   files.input = data;
   RecordingProgress progress;
-  const StreamResult result = compressFile(files.streamFiles(), level, progress);
+  const StreamResult result = compressFile(files.streamFiles(), level, progress, threads);
   EXPECT_TRUE(result) << result.message << ": " << result.reason;
   return files.keptOutput;
 }
@@ -144,9 +165,10 @@ Decompressed decompressed(const std::string& stream, std::optional<std::uint64_t
 
 // --- Levels and round trips ----------------------------------------------------------------------
 
-TEST(Compression, EachLevelGivesTheOneCallStreamAndInflatesBack) {
-  // Larger than several buffers, so blocks are cut at buffer boundaries.
-  const std::string data = mixedData(3 * kStreamBufferBytes + 12345);
+TEST(Compression, EachLevelGivesOneZlibStreamWhateverTheThreads) {
+  // Several blocks and a short last one, so blocks refer back to the ones before them.
+  const std::string data = mixedData(5 * kCompressionBlockBytes + 12345);
+  const std::string oneBlock = data.substr(0, kCompressionBlockBytes - 1);
   const struct {
     CompressionLevel level;
     int zlibLevel;
@@ -156,12 +178,20 @@ TEST(Compression, EachLevelGivesTheOneCallStreamAndInflatesBack) {
                 {CompressionLevel::Maximum, 9, 0xDA}};
   for (const auto& level : levels) {
     SCOPED_TRACE(compressionLevelName(level.level));
-    const std::string stream = compressed(data, level.level);
+    const std::string stream = compressed(data, level.level, 1);
     ASSERT_GE(stream.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
     EXPECT_EQ(static_cast<unsigned char>(stream[1]), level.headerSecondByte);
-    EXPECT_EQ(stream, referenceDeflate(data, level.zlibLevel));
+    for (const std::size_t threads : {2, 3, 8}) {
+      EXPECT_TRUE(compressed(data, level.level, threads) == stream) << threads << " threads";
+    }
+    // Cutting into blocks costs little against zlib's one call.
+    const std::string reference = referenceDeflate(data, level.zlibLevel);
+    EXPECT_LE(stream.size(), reference.size() + reference.size() / 200);
+    // Data of one block is exactly zlib's own stream.
+    EXPECT_EQ(compressed(oneBlock, level.level, 2), referenceDeflate(oneBlock, level.zlibLevel));
 
+    EXPECT_TRUE(referenceInflate(stream) == data);
     const Decompressed back = decompressed(stream, data.size());
     EXPECT_TRUE(back.result) << back.result.reason;
     EXPECT_TRUE(back.output == data);
@@ -240,18 +270,24 @@ TEST(Compression, CompressFailuresGiveTheirStepsMessage) {
        [](MemoryFiles& files) { files.outputWriter = std::make_unique<test_streams::FailingWriter>(~0ull, true); }, CompressionLevel::Medium,
        "Ошибка при сохранении сжатого потока в файл", 1},
   };
-  for (const Case& test : cases) {
-    MemoryFiles files;
-    files.input = data;
-    test.arrange(files);
-    RecordingProgress progress;
-    const StreamResult result = compressFile(files.streamFiles(), test.level, progress);
-    EXPECT_FALSE(result) << test.what;
-    EXPECT_EQ(result.message, test.message) << test.what;
-    EXPECT_FALSE(result.reason.empty()) << test.what;
-    EXPECT_EQ(files.outputOpened, test.outputOpened) << test.what;
-    // An output that was opened never stays behind half written.
-    EXPECT_EQ(files.outputDiscarded, files.outputCreated) << test.what;
+  // On one thread each block is written as soon as it is read, so when the output opens is
+  // fixed; on several it depends on the threads' pace.
+  for (const std::size_t threads : {1, 4}) {
+    for (const Case& test : cases) {
+      MemoryFiles files;
+      files.input = data;
+      test.arrange(files);
+      RecordingProgress progress;
+      const StreamResult result = compressFile(files.streamFiles(), test.level, progress, threads);
+      EXPECT_FALSE(result) << test.what;
+      EXPECT_EQ(result.message, test.message) << test.what;
+      EXPECT_FALSE(result.reason.empty()) << test.what;
+      if (threads == 1) {
+        EXPECT_EQ(files.outputOpened, test.outputOpened) << test.what;
+      }
+      // An output that was opened never stays behind half written.
+      EXPECT_EQ(files.outputDiscarded, files.outputCreated) << test.what;
+    }
   }
 }
 
