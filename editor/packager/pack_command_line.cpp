@@ -320,7 +320,10 @@ int runPackCommand(const PackRequest& request, platform::System& system, PackCon
                                           nameOf(request.setupProgram));
   switch (outcome) {
     case PackOutcome::Packed:
-      console.writeOutput("Пакет собран: " + request.outputFolder + "\n");
+      console.writeOutput("Пакет собран: " +
+                          (request.shownOutputFolder.empty() ? request.outputFolder
+                                                             : request.shownOutputFolder) +
+                          "\n");
       return kPackedExitCode;
     case PackOutcome::Refused:
       return kRefusedExitCode;

@@ -80,6 +80,8 @@ struct PackRequest {
   std::string setupProgram;
   bool replaceExisting = false;
   bool skipMissingFiles = false;
+  // The package folder as the user wrote it, for the last line; outputFolder when empty.
+  std::string shownOutputFolder;
 };
 
 // Packs and returns the exit code.

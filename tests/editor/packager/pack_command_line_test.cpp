@@ -56,7 +56,7 @@ class RecordingConsole : public PackConsole {
 struct CommandLine {
   MemorySystem system;
   RecordingConsole console;
-  PackRequest request{kProject, kPackage, kSetupProgram};
+  PackRequest request{.project = kProject, .outputFolder = kPackage, .setupProgram = kSetupProgram};
 
   explicit CommandLine(const std::string& compression = "Нет",
                        const std::function<void(Project&)>& change = {}) {
