@@ -81,7 +81,7 @@ struct PackRequest {
   bool replaceExisting = false;
   bool skipMissingFiles = false;
   // The package folder as the user wrote it, for the last line; outputFolder when empty.
-  std::string shownOutputFolder;
+  std::string shownOutputFolder = {};
 };
 
 // Packs and returns the exit code.
