@@ -71,6 +71,15 @@ for level in Нет Минимум Среднее Максимум; do
   fi
 done
 
+# A script sees the editor's exit code: a missing project is refused with 1 and a message.
+status=0
+"$wine_run" "$editor" /pack "$work/Нет такого.qmp" "$work/Без пакета" 2>"$work/ошибки.txt" || status=$?
+if [ "$status" != 1 ] || ! grep -q 'Нет такого.qmp не найден' "$work/ошибки.txt"; then
+  echo "Quillmaker.exe /pack of a missing project ended with $status:" >&2
+  cat "$work/ошибки.txt" >&2
+  exit 1
+fi
+
 write_project Среднее "$work/Проект.qmp"
 "$pack" "$work/Проект.qmp" "$work/Linux" --setup "$setup"
 

@@ -79,9 +79,13 @@ TEST(HeadlessPackScenario, OneProjectGivesOnePackageEverywhereAndItInstalls) {
     EXPECT_EQ(outcome, editor::packager::PackOutcome::Packed);
     EXPECT_EQ(packUi.errors, std::vector<std::string>{});
   }
-  EXPECT_EQ(runToTheEnd(inQuotes(programs().editor) + L" /pack " + inQuotes(project) + L" " +
-                        inQuotes(wine)),
-            0);
+  const std::wstring packCommand =
+      inQuotes(programs().editor) + L" /pack " + inQuotes(project) + L" " + inQuotes(wine);
+  EXPECT_EQ(runToTheEnd(packCommand), 0);
+  // Again into the same folder: without --yes the package there stays as it is.
+  const std::string packedInfo = fileBytes(wine / L"setup.info");
+  EXPECT_EQ(runToTheEnd(packCommand), 1);
+  EXPECT_TRUE(fileBytes(wine / L"setup.info") == packedInfo);
 
   for (const wchar_t* name : {L"setup.info", L"setup.pak", L"setup.exe", L"setup_bk.bmp"}) {
     SCOPED_TRACE(narrow(name));
