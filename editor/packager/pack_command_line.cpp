@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "base/text.h"
 #include "editor/editor.h"
 #include "editor/editor_ui.h"
 #include "editor/packager/pack_command.h"
@@ -171,6 +172,8 @@ class ConsolePackUi final : public PackUi {
   std::string progressText() const {
     const double now = console_.seconds();
     if (!step_.empty()) {
+      // Until the data is loaded the step has no size to count against.
+      if (compressedMaximum_ == 0) return step_;
       return step_ + ": " + percentOf(compressedPosition_, compressedMaximum_) +
              speedOf(compressedPosition_, now - compressionStartSeconds_);
     }
@@ -191,9 +194,11 @@ class ConsolePackUi final : public PackUi {
     if (!force && lineOpen_ && now - lastDrawSeconds_ < kRefreshSeconds) return;
     lastDrawSeconds_ = now;
     std::string line = "\r" + text;
-    // Blanks over what a longer line before left on the screen.
-    if (text.size() < lastLineLength_) line.append(lastLineLength_ - text.size(), ' ');
-    lastLineLength_ = text.size();
+    // Blanks over what a longer line before left on the screen, counted in characters: a
+    // Cyrillic letter takes two bytes and one column.
+    const std::size_t length = text::characterCount(text);
+    if (length < lastLineLength_) line.append(lastLineLength_ - length, ' ');
+    lastLineLength_ = length;
     console_.writeOutput(line);
     lineOpen_ = true;
   }

@@ -324,6 +324,18 @@ TEST(PackCommandLine, OnATerminalTheLineIsRewrittenAFewTimesASecond) {
   EXPECT_NE(moving.console.output.find("\rУпаковка: 2 из 5 файлов, 40%, 0.0 МБ/с"),
             std::string::npos)
       << moving.console.output;
+
+  // A shorter line is blanked out to the length of the longer one before it, in characters.
+  CommandLine compressed("Максимум");
+  compressed.console.terminal = true;
+  compressed.console.tick = 1;
+  ASSERT_EQ(compressed.run(), kPackedExitCode);
+  const std::string longer = "\rУпаковка: 3 из 5 файлов, 60%, 0.0 МБ/с";
+  const std::string shorter = "\rСоздание потоков";
+  const std::size_t blanks = text::characterCount(longer) - text::characterCount(shorter);
+  EXPECT_NE(compressed.console.output.find(longer + shorter + std::string(blanks, ' ') + "\r"),
+            std::string::npos)
+      << compressed.console.output;
 }
 
 }  // namespace
