@@ -147,7 +147,9 @@ bool writeMarks(const std::string& unixPath, const FileAttributes& attributes) {
   const unsigned bits =
       (attributes.hidden ? kHiddenBit : 0u) | (attributes.system ? kSystemBit : 0u);
   if (bits == 0) {
-    return ::removexattr(unixPath.c_str(), kAttributeName) == 0 || errno == ENODATA;
+    // A file system without extended attributes holds no marks to clear.
+    return ::removexattr(unixPath.c_str(), kAttributeName) == 0 || errno == ENODATA ||
+           errno == ENOTSUP;
   }
   char value[16];
   std::snprintf(value, sizeof value, "0x%x", bits);
