@@ -138,7 +138,10 @@ void Editor::saveProjectFile(const std::string& path) {
 }
 
 bool Editor::loadProjectFile(const std::string& path) {
-  const std::string bytes = files::readFile(path);
+  return loadProjectBytes(path, files::readFile(path));
+}
+
+bool Editor::loadProjectBytes(const std::string& path, const std::string& bytes) {
   if (!hasAcceptedHeader(bytes)) {
     ui_.showError(std::string(kWrongVersionMessage));
     return false;

@@ -103,6 +103,9 @@ class Editor {
   // ("Неверная версия файла проекта") and changes nothing; returns whether the project was
   // loaded. Throws qm::files::FileError when the file cannot be read, changing nothing.
   bool loadProjectFile(const std::string& path);
+  // The same for a file's bytes that the caller has read itself (through another machine's
+  // files).
+  bool loadProjectBytes(const std::string& path, const std::string& bytes);
 
   // "Сохранить": saves to the current project file when it exists, else runs "Сохранить как...".
   void saveProject();

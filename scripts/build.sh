@@ -18,3 +18,6 @@ cmake --build "$build/native" -j "$jobs"
 cmake -S "$root" -B "$build/windows" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}"
 cmake --build "$build/windows" -j "$jobs"
+
+# quillmaker-pack copies the setup.exe that lies beside it into every package.
+cp "$build/windows/bin/setup.exe" "$build/native/bin/setup.exe"

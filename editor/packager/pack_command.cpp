@@ -22,7 +22,6 @@
 namespace qm::editor::packager {
 namespace {
 
-constexpr std::string_view kConfirmationTitle = "Подтверждение";
 constexpr std::string_view kBrowseTitle = "Выберите папку";
 constexpr std::string_view kBrowseLabel = "Текущая папка";
 
@@ -220,13 +219,15 @@ class CompressionProgress : public package::StreamProgress {
 
 class Packer {
  public:
-  Packer(Editor& editor, PackUi& ui, platform::System& system, const std::string& editorFolder)
+  Packer(Editor& editor, PackUi& ui, platform::System& system, const std::string& editorFolder,
+         const std::string& setupProgramName)
       : editor_(editor),
         ui_(ui),
         system_(system),
-        editorFolder_(withTrailingSeparator(editorFolder)) {}
+        editorFolder_(withTrailingSeparator(editorFolder)),
+        setupProgramName_(setupProgramName) {}
 
-  void run();
+  PackOutcome run();
 
  private:
   const Project& project() const { return editor_.project(); }
@@ -238,40 +239,45 @@ class Packer {
   std::optional<std::string> choosePackageFolder();
   bool confirmMissingOptionalFiles();
   bool confirmReplacingPackage();
+  bool confirmMissingFiles();
 
-  void writePackage();
+  PackOutcome writePackage();
   bool createDataFile();
   void writeDescriptionAndData(std::uint64_t total);
   void packEntry(const Node& folder, const std::string& entry,
                  package::SetupInfoWriter& description);
   std::optional<std::uint64_t> copyContents(const std::string& sourcePath);
-  void confirmSkipping(const std::string& question);
+  void confirmSkipping(PackQuestion question, const std::string& text);
   void showEntryDone(std::uint64_t done, std::uint64_t total);
   void storeDataFile();
   bool compressDataFile(CompressionLevel level);
   void abandonPackage(const std::string& message);
-  void copySetupProgram();
-  void copyOptionalFiles();
+  bool copySetupProgram();
+  bool copyOptionalFiles();
 
   Editor& editor_;
   PackUi& ui_;
   platform::System& system_;
   std::string editorFolder_;
+  std::string setupProgramName_;
   std::string folder_;  // the package folder, ending with "\"
   std::unique_ptr<ByteWriter> dataFile_;
   std::unique_ptr<ByteWriter> description_;
   std::uint64_t runningSum_ = 0;
   std::vector<char> buffer_;
+  // The optional files whose absence the author accepted.
+  std::vector<const OptionalFile*> acceptedMissing_;
 };
 
-void Packer::run() {
-  if (!collectSettings()) return;
+PackOutcome Packer::run() {
+  if (!collectSettings()) return PackOutcome::Refused;
   const std::optional<std::string> chosen = choosePackageFolder();
-  if (!chosen) return;
-  if (!confirmMissingOptionalFiles()) return;
+  if (!chosen) return PackOutcome::Refused;
+  if (!confirmMissingOptionalFiles()) return PackOutcome::Refused;
   folder_ = withTrailingSeparator(*chosen);
-  if (!confirmReplacingPackage()) return;
-  writePackage();
+  if (!confirmReplacingPackage()) return PackOutcome::Refused;
+  if (ui_.checksFilesBeforeWriting() && !confirmMissingFiles()) return PackOutcome::Refused;
+  return writePackage();
 }
 
 void Packer::showTab(Tab tab) {
@@ -319,10 +325,11 @@ bool Packer::confirmMissingOptionalFiles() {
   for (const OptionalFile& file : kOptionalFiles) {
     if (!settings().has(file.flag)) continue;
     if (system_.fileExists(settings()[file.setting])) continue;
-    if (!ui_.askYesNo(std::string(file.missingQuestion), std::string(kConfirmationTitle))) {
+    if (!ui_.ask(PackQuestion::MissingOptionalFile, std::string(file.missingQuestion))) {
       ui_.showError(std::string(kAbortedMessage));
       return false;
     }
+    acceptedMissing_.push_back(&file);
   }
   return true;
 }
@@ -333,7 +340,7 @@ bool Packer::confirmReplacingPackage() {
       {package::kSetupInfoFileName, kReplaceDescriptionQuestion}};
   for (const auto& [name, question] : existingFiles) {
     if (!system_.fileExists(packagePath(name))) continue;
-    if (!ui_.askYesNo(std::string(question), std::string(kConfirmationTitle))) {
+    if (!ui_.ask(PackQuestion::ExistingPackageFile, std::string(question))) {
       ui_.showError(std::string(kAbortedMessage));
       return false;
     }
@@ -341,21 +348,41 @@ bool Packer::confirmReplacingPackage() {
   return true;
 }
 
-void Packer::writePackage() {
+std::string missingFileQuestion(const std::string& sourcePath) {
+  return "Файл " + sourcePath + " не найден! Продолжить?";
+}
+
+// The same question that packing asks when it comes to a missing file, asked for every one
+// before the folder is touched. A Yes is asked again, and answered the same, when packing
+// comes to that file.
+bool Packer::confirmMissingFiles() {
+  for (const Node* folder : nodesWithEntries(project().folderTree)) {
+    for (const std::string& entry : folder->items) {
+      if (isShortcutEntry(entry) || system_.fileExists(entry)) continue;
+      if (!ui_.ask(PackQuestion::MissingFile, missingFileQuestion(entry))) {
+        ui_.showError(std::string(kAbortedMessage));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+PackOutcome Packer::writePackage() {
   const std::uint64_t total = countEntries(project());
   PackingWindow window(ui_, total);
   buffer_.resize(kCopyBlockBytes);
 
   if (!createDataFile()) {
     ui_.showError(std::string(kCannotCreateDataFileMessage));
-    return;
+    return PackOutcome::Refused;
   }
   description_ = platform::openFileWriter(system_, packagePath(package::kSetupInfoFileName));
   if (!description_) {
     ui_.showError(std::string(kCannotCreateDescriptionMessage));
     dataFile_.reset();
     system_.deleteFile(packagePath(package::kTemporaryDataFileName));
-    return;
+    return PackOutcome::Refused;
   }
 
   const CompressionLevel level = compressionLevelOf(settings());
@@ -367,16 +394,18 @@ void Packer::writePackage() {
     if (!compressed) storeDataFile();
   } catch (const PackingAborted& aborted) {
     abandonPackage(aborted.message);
-    return;
+    return PackOutcome::Abandoned;
   } catch (const std::runtime_error& failure) {
     abandonPackage(failure.what());
-    return;
+    return PackOutcome::Abandoned;
   }
-  if (compressed && !compressDataFile(level)) return;
+  if (compressed && !compressDataFile(level)) return PackOutcome::Abandoned;
 
   system_.deleteFile(packagePath(package::kTemporaryDataFileName));
-  copySetupProgram();
-  copyOptionalFiles();
+  const bool setupProgramCopied = copySetupProgram();
+  const bool optionalFilesCopied = copyOptionalFiles();
+  return setupProgramCopied && optionalFilesCopied ? PackOutcome::Packed
+                                                   : PackOutcome::PackedWithCopyFailures;
 }
 
 bool Packer::createDataFile() {
@@ -437,13 +466,14 @@ void Packer::packEntry(const Node& folder, const std::string& entry,
   if (!size) return;
   description.writeFileRecord(fileTargetPath(folder, entry), *size);
   runningSum_ += *size;
+  ui_.showBytesPacked(runningSum_);
 }
 
 // Appends a source file to the data file: its size, or nothing when the author chose to skip a
 // file that is missing or cannot be opened.
 std::optional<std::uint64_t> Packer::copyContents(const std::string& sourcePath) {
   if (!system_.fileExists(sourcePath)) {
-    confirmSkipping("Файл " + sourcePath + " не найден! Продолжить?");
+    confirmSkipping(PackQuestion::MissingFile, missingFileQuestion(sourcePath));
     return std::nullopt;
   }
   if (const auto attributes = system_.attributes(sourcePath); attributes && attributes->readOnly) {
@@ -453,7 +483,7 @@ std::optional<std::uint64_t> Packer::copyContents(const std::string& sourcePath)
   }
   const std::unique_ptr<ByteReader> source = platform::openFileReader(system_, sourcePath);
   if (!source) {
-    confirmSkipping("Файл " + sourcePath + " недоступен! Продолжить?");
+    confirmSkipping(PackQuestion::UnreadableFile, "Файл " + sourcePath + " недоступен! Продолжить?");
     return std::nullopt;
   }
   std::uint64_t size = 0;
@@ -464,8 +494,8 @@ std::optional<std::uint64_t> Packer::copyContents(const std::string& sourcePath)
   return size;
 }
 
-void Packer::confirmSkipping(const std::string& question) {
-  if (!ui_.askYesNo(question, std::string(kConfirmationTitle))) {
+void Packer::confirmSkipping(PackQuestion question, const std::string& text) {
+  if (!ui_.ask(question, text)) {
     throw PackingAborted{std::string(kAbortedMessage)};
   }
 }
@@ -539,19 +569,25 @@ void Packer::abandonPackage(const std::string& message) {
   if (!message.empty()) ui_.showError(message);
 }
 
-void Packer::copySetupProgram() {
-  const std::string source = editorFolder_ + std::string(kSetupProgramName);
+// False when the setup program could not be copied (reported).
+bool Packer::copySetupProgram() {
+  const std::string source = editorFolder_ + setupProgramName_;
   if (!system_.fileExists(source)) {
     ui_.showError(std::string(kSetupProgramMissingMessageStart) + editorFolder_ +
                   std::string(kSetupProgramMissingMessageEnd));
-    return;
+    return false;
   }
   if (!system_.copyFile(source, packagePath(kSetupProgramName))) {
     ui_.showError(std::string(kSetupProgramCopyFailedMessage));
+    return false;
   }
+  return true;
 }
 
-void Packer::copyOptionalFiles() {
+// Every failure is reported; false when a file that the author did not accept as missing could
+// not be copied.
+bool Packer::copyOptionalFiles() {
+  bool allCopied = true;
   for (const OptionalFile& file : kOptionalFiles) {
     if (!settings().has(file.flag)) continue;
     const std::string& source = settings()[file.setting];
@@ -559,15 +595,20 @@ void Packer::copyOptionalFiles() {
     if (file.isPicture) extension = packagePictureExtension(extension);
     if (!system_.copyFile(source, packagePath(file.packageName) + extension)) {
       ui_.showError(std::string(file.copyFailedMessage));
+      if (std::find(acceptedMissing_.begin(), acceptedMissing_.end(), &file) ==
+          acceptedMissing_.end()) {
+        allCopied = false;
+      }
     }
   }
+  return allCopied;
 }
 
 }  // namespace
 
-void packProject(Editor& editor, PackUi& ui, platform::System& system,
-                 const std::string& editorFolder) {
-  Packer(editor, ui, system, editorFolder).run();
+PackOutcome packProject(Editor& editor, PackUi& ui, platform::System& system,
+                        const std::string& editorFolder, const std::string& setupProgramName) {
+  return Packer(editor, ui, system, editorFolder, setupProgramName).run();
 }
 
 }  // namespace qm::editor::packager

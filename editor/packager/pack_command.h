@@ -10,7 +10,8 @@
 // folder, which is removed at the end.
 //
 // Everything runs on the calling (GUI) thread in one call; the user is asked and told through
-// PackUi only, and every outcome is reported there: the function returns nothing.
+// PackUi only, and every outcome is reported there; the result says only how it ended, for a
+// caller that reports it in its own way (the command line's exit code).
 //
 // A package is either written whole or not at all: when the author answers No to a missing or
 // unreadable file, or a file cannot be read or the package files cannot be written, the new
@@ -25,9 +26,24 @@
 
 namespace qm::editor::packager {
 
-// Packs the project. editorFolder is the folder of the running editor, where "setup.exe" is
-// looked for; a missing final "\" is added.
-void packProject(Editor& editor, PackUi& ui, platform::System& system,
-                 const std::string& editorFolder);
+enum class PackOutcome {
+  // The package is complete.
+  Packed,
+  // The package is complete, but the setup program or a picture or the music that was there
+  // could not be copied beside it (each reported).
+  PackedWithCopyFailures,
+  // Stopped by a rule, an answer or a package file that could not be created, before anything
+  // of the package was written; the folder may have been created.
+  Refused,
+  // Stopped while writing: the new "setup.info" and data are removed again.
+  Abandoned,
+};
+
+// Packs the project. editorFolder is the folder where the setup program is looked for (the
+// folder of the running editor); a missing final "\" is added. setupProgramName is its name
+// there; the copy is always named "setup.exe".
+PackOutcome packProject(Editor& editor, PackUi& ui, platform::System& system,
+                        const std::string& editorFolder,
+                        const std::string& setupProgramName = "setup.exe");
 
 }  // namespace qm::editor::packager

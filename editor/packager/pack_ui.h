@@ -21,9 +21,28 @@ inline constexpr std::string_view kPackingText =
 inline constexpr std::string_view kCompressingText =
     "Производится сжатие, этот процесс займет некоторое время";
 
+// What a Yes/No question of the command is about, for a user interface that answers without
+// showing the question (the command line).
+enum class PackQuestion {
+  MissingOptionalFile,  // a picture or the music that the project names is not there
+  ExistingPackageFile,  // "setup.pak" or "setup.info" is already in the package folder
+  MissingFile,          // a file of the project is not there
+  UnreadableFile,       // a file of the project cannot be opened
+};
+
 class PackUi {
  public:
   virtual ~PackUi() = default;
+
+  // A question of the command, titled "Подтверждение"; true for Yes. A window shows it as it
+  // shows every Yes/No question.
+  virtual bool ask(PackQuestion question, const std::string& text);
+  // Whether the files of the project are looked for before anything is written, so that a
+  // missing one can refuse the package while the folder is still untouched. A window asks about
+  // each only when it comes to it.
+  virtual bool checksFilesBeforeWriting() const { return false; }
+  // The bytes of file contents packed so far, after each file.
+  virtual void showBytesPacked(std::uint64_t bytes) { static_cast<void>(bytes); }
 
   // A message box titled "Ошибка" with the error icon and an OK button, owned by the main window.
   virtual void showError(const std::string& text) = 0;
@@ -58,5 +77,9 @@ class PackUi {
   // command runs on the GUI thread.
   virtual void processPendingMessages() = 0;
 };
+
+inline bool PackUi::ask(PackQuestion, const std::string& text) {
+  return askYesNo(text, "Подтверждение");
+}
 
 }  // namespace qm::editor::packager

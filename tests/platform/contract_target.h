@@ -11,7 +11,7 @@
 
 namespace qm::platform::contract {
 
-enum class Machine { Memory, WineAsRoot, WineAsUser, Windows };
+enum class Machine { Memory, WineAsRoot, WineAsUser, Windows, Posix };
 
 // What a case expects: Windows' answer, which the in-memory machine gives too, and Wine's where
 // Wine is known to answer otherwise (Wine keeps no read-only mark on folders, and a Wine run by
@@ -36,6 +36,9 @@ class ContractTarget {
   // Writes a REG_EXPAND_SZ value under HKEY_CURRENT_USER (the interface writes only REG_SZ).
   virtual void plantExpandableString(const std::string& keyPath, const std::string& valueName,
                                      const std::string& text) = 0;
+  // Whether the machine has a registry, the Windows folders, shell links, the shell and media;
+  // the machine that packs natively on Linux implements only files and folders.
+  virtual bool hasRegistryAndShell() const { return true; }
 
   bool expected(const Expected& answer) const {
     switch (machine()) {
@@ -47,6 +50,7 @@ class ContractTarget {
         break;
       case Machine::Memory:
       case Machine::Windows:
+      case Machine::Posix:
         break;
     }
     return answer.windows;

@@ -49,9 +49,19 @@ class SystemContract : public ::testing::Test {
   std::unique_ptr<ContractTarget> target_;
 };
 
+// The cases of the registry, the machine's folders and version, and the shell: skipped on a
+// machine that implements only files and folders.
+class RegistryAndShellContract : public SystemContract {
+ protected:
+  void SetUp() override {
+    SystemContract::SetUp();
+    if (!target_->hasRegistryAndShell()) GTEST_SKIP() << "files and folders only";
+  }
+};
+
 // --- Registry ---------------------------------------------------------------------------------
 
-TEST_F(SystemContract, WritesCreateEveryMissingLevelAndReadBack) {
+TEST_F(RegistryAndShellContract, WritesCreateEveryMissingLevelAndReadBack) {
   EXPECT_FALSE(system().keyExists(kUser, key()));
   ASSERT_TRUE(system().writeString(kUser, key("Мой продукт\\Settings"), "Путь", "C:\\Программа"));
   EXPECT_TRUE(system().keyExists(kUser, key()));
@@ -73,7 +83,7 @@ TEST_F(SystemContract, WritesCreateEveryMissingLevelAndReadBack) {
   EXPECT_EQ(system().readDword(kUser, key("Numbers"), "Big"), std::nullopt);
 }
 
-TEST_F(SystemContract, MissingKeysAndValuesGiveNothing) {
+TEST_F(RegistryAndShellContract, MissingKeysAndValuesGiveNothing) {
   ASSERT_TRUE(system().writeString(kUser, key(), "present", "x"));
   struct Case {
     std::string keyPath;
@@ -101,7 +111,7 @@ TEST_F(SystemContract, MissingKeysAndValuesGiveNothing) {
   EXPECT_TRUE(system().keyExists(kUser, key("Made\\By")));
 }
 
-TEST_F(SystemContract, AValueOfAnotherTypeReadsAsNothing) {
+TEST_F(RegistryAndShellContract, AValueOfAnotherTypeReadsAsNothing) {
   ASSERT_TRUE(system().writeDword(kUser, key(), "number", 42));
   ASSERT_TRUE(system().writeString(kUser, key(), "text", "42"));
   EXPECT_EQ(system().readString(kUser, key(), "number"), std::nullopt);
@@ -109,18 +119,18 @@ TEST_F(SystemContract, AValueOfAnotherTypeReadsAsNothing) {
   EXPECT_TRUE(system().valueExists(kUser, key(), "number"));
 }
 
-TEST_F(SystemContract, AnExpandableStringComesBackUnexpanded) {
+TEST_F(RegistryAndShellContract, AnExpandableStringComesBackUnexpanded) {
   target_->plantExpandableString(key(), "expandable", "%SystemRoot%\\Fonts");
   EXPECT_EQ(system().readString(kUser, key(), "expandable"), "%SystemRoot%\\Fonts");
   EXPECT_EQ(system().readDword(kUser, key(), "expandable"), std::nullopt);
 }
 
-TEST_F(SystemContract, AStringEndsAtItsFirstNul) {
+TEST_F(RegistryAndShellContract, AStringEndsAtItsFirstNul) {
   ASSERT_TRUE(system().writeString(kUser, key(), "with nul", std::string("ab\0cd", 5)));
   EXPECT_EQ(system().readString(kUser, key(), "with nul"), "ab");
 }
 
-TEST_F(SystemContract, DeletingAValue) {
+TEST_F(RegistryAndShellContract, DeletingAValue) {
   ASSERT_TRUE(system().writeString(kUser, key("Vendor"), "gone", "x"));
   ASSERT_TRUE(system().writeString(kUser, key("Vendor"), "kept", "y"));
   system().deleteValue(kUser, key("Vendor"), "GONE");
@@ -134,7 +144,7 @@ TEST_F(SystemContract, DeletingAValue) {
   EXPECT_FALSE(system().keyExists(kUser, key("Nowhere")));
 }
 
-TEST_F(SystemContract, KeyPathSeparators) {
+TEST_F(RegistryAndShellContract, KeyPathSeparators) {
   // A doubled or a trailing "\" counts as one separator; a leading "\" is refused.
   ASSERT_TRUE(system().writeString(kUser, key("A\\\\B\\"), "v", "doubled"));
   EXPECT_EQ(system().readString(kUser, key("A\\B"), "v"), "doubled");
@@ -146,7 +156,7 @@ TEST_F(SystemContract, KeyPathSeparators) {
 
 // --- The machine ------------------------------------------------------------------------------
 
-TEST_F(SystemContract, WindowsFolderSystemFolderVersionAndFreeSpace) {
+TEST_F(RegistryAndShellContract, WindowsFolderSystemFolderVersionAndFreeSpace) {
   const std::string windows = system().windowsFolder();
   const std::string systemFolder = system().systemFolder();
   ASSERT_GE(windows.size(), 3u);
@@ -481,7 +491,7 @@ TEST_F(SystemContract, AnOpenFileCanBeReadButNotChanged) {
 
 // --- Shell ------------------------------------------------------------------------------------
 
-TEST_F(SystemContract, AShellLinkReadsBackItsFields) {
+TEST_F(RegistryAndShellContract, AShellLinkReadsBackItsFields) {
   ASSERT_TRUE(system().createFolder(scratch("Программа")));
   makeFile(scratch("Программа\\app.exe"), "MZ");
   const ShellLink link{scratch("Программа\\app.exe"), "-open \"Мой файл.txt\"",
@@ -500,14 +510,14 @@ TEST_F(SystemContract, AShellLinkReadsBackItsFields) {
   EXPECT_EQ(system().readShellLink(scratch("missing.lnk")), std::nullopt);
 }
 
-TEST_F(SystemContract, OpeningAMissingFileThroughTheShell) {
+TEST_F(RegistryAndShellContract, OpeningAMissingFileThroughTheShell) {
   constexpr int kFileNotFound = 2;
   EXPECT_EQ(system().shellOpen(scratch("missing.txt"), OwnerWindow::None), kFileNotFound);
   EXPECT_EQ(system().shellOpen(scratch("no folder\\missing.txt"), OwnerWindow::None),
             kFileNotFound);
 }
 
-TEST_F(SystemContract, MediaThatCannotBeOpenedGivesNoPlayer) {
+TEST_F(RegistryAndShellContract, MediaThatCannotBeOpenedGivesNoPlayer) {
   EXPECT_EQ(system().openMedia(scratch("missing.wav")), nullptr);
   makeFile(scratch("notes.txt"), "no music");  // no media device for the extension
   EXPECT_EQ(system().openMedia(scratch("notes.txt")), nullptr);
