@@ -107,13 +107,16 @@ class DescriptionPage : public TabPage {
   }
 
   // Every field and both memos: the editor's copy follows the text, and the project is marked
-  // modified. Refused text leaves the copy as it was, and the field shows it again.
+  // modified. Refused text leaves the copy as it was, and the field shows it again with the
+  // caret at its end, where the author goes on typing.
   void fieldChanged(unsigned id) {
     if (refreshing_) return;
     for (std::size_t index = 0; index < kTextControls.size(); ++index) {
       if (kTextControls[index].id != id) continue;
       if (!changeDescriptionField(*host_.editor, kTextControls[index].field, shownValue(index))) {
         refreshFromModel();
+        const std::size_t end = textControls_[index].wideText().size();
+        textControls_[index].select(end, end);
       }
     }
   }

@@ -166,6 +166,10 @@ TEST_F(SettingsTabsTest, AFieldRefusesPastedTextCodePage1251CannotHoldNamingItse
             L"Поле «Производитель» не может принять этот текст. Символ «中» (U+4E2D) нельзя сохранить в "
             L"кодировке Windows-1251. Используйте только русские и латинские буквы.\nФирма 中");
   EXPECT_EQ(windowText(vendor), L"Фирма");
+  DWORD selectionStart = 0, selectionEnd = 0;
+  SendMessageW(vendor, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart), reinterpret_cast<LPARAM>(&selectionEnd));
+  EXPECT_EQ(selectionStart, 5u);
+  EXPECT_EQ(selectionEnd, 5u);
   switchTo(kFilesTab);
   EXPECT_EQ(settingValue(Setting::Vendor), "Фирма");
 }
