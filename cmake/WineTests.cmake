@@ -4,6 +4,9 @@
 
 set(QM_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
 set(QM_WINE_RUN "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh")
+# The tests that type keys and click as a user does send them to the X display through xdotool
+# (installed by scripts/bootstrap.sh), found here and named to every Wine test.
+find_program(QM_XDOTOOL xdotool)
 
 add_test(NAME wine_prefix_start
          COMMAND "${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh" start "${QM_WINEPREFIX}")
@@ -24,6 +27,9 @@ function(qm_add_wine_test)
            COMMAND "${QM_WINE_RUN}" "$<TARGET_FILE:${target}>" ${ARG_COMMAND}
            WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}")
   set(environment "WINEPREFIX=${QM_WINEPREFIX}")
+  if(QM_XDOTOOL)
+    list(APPEND environment "QM_XDOTOOL=${QM_XDOTOOL}")
+  endif()
   if(ARG_WINDOWS_VERSION)
     list(APPEND environment "QM_WINDOWS_VERSION=${ARG_WINDOWS_VERSION}")
   endif()

@@ -1,12 +1,48 @@
 #include "editor/description_tab.h"
 
+#include <stdexcept>
+
 #include "base/files.h"
 #include "base/text.h"
+#include "editor/entered_text.h"
 
 namespace qm::editor {
 
 std::string& memoField(DescriptionFields& fields, DescriptionMemo memo) {
   return memo == DescriptionMemo::Licence ? fields.licence : fields.description;
+}
+
+std::string_view descriptionFieldLabel(DescriptionField field) {
+  switch (field) {
+    case DescriptionField::Vendor: return "Производитель";
+    case DescriptionField::ProgramName: return "Название программы";
+    case DescriptionField::Version: return "Версия";
+    case DescriptionField::WebSite: return "Сайт производителя";
+    case DescriptionField::DefaultInstallFolder: return "Папка для установки по-умолчанию";
+    case DescriptionField::Licence: return "Лицензионное соглашение";
+    case DescriptionField::Description: return "Описание программы";
+  }
+  return {};
+}
+
+std::string& descriptionField(DescriptionFields& fields, DescriptionField field) {
+  switch (field) {
+    case DescriptionField::Vendor: return fields.vendor;
+    case DescriptionField::ProgramName: return fields.programName;
+    case DescriptionField::Version: return fields.version;
+    case DescriptionField::WebSite: return fields.webSite;
+    case DescriptionField::DefaultInstallFolder: return fields.defaultInstallFolder;
+    case DescriptionField::Licence: return fields.licence;
+    case DescriptionField::Description: return fields.description;
+  }
+  throw std::invalid_argument("no such field of the Description tab");
+}
+
+bool changeDescriptionField(Editor& editor, DescriptionField field, std::string text) {
+  if (refuseUnencodableText(editor.ui(), descriptionFieldLabel(field), text)) return false;
+  descriptionField(editor.descriptionFields(), field) = std::move(text);
+  editor.setModified();
+  return true;
 }
 
 std::string withoutEmptyLines(std::string_view memo) {
@@ -38,6 +74,8 @@ void chooseDefaultInstallFolder(Editor& editor) {
   const auto folder = editor.ui().browseForFolder(std::string(kDefaultFolderBrowserTitle),
                                                   std::string(kDefaultFolderBrowserLabel));
   if (!folder) return;
+  const DescriptionField field = DescriptionField::DefaultInstallFolder;
+  if (refuseUnencodableText(editor.ui(), descriptionFieldLabel(field), *folder)) return;
   editor.descriptionFields().defaultInstallFolder = *folder;
   editor.setModified();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "editor/entered_text.h"
 
 namespace qm::editor {
 namespace {
@@ -40,13 +41,11 @@ Node* folderTakingFiles(Editor& editor) {
   return folder;
 }
 
-// A path the dialog gave that code page 1251 cannot hold could never be saved or packed.
+// A path the dialog gave that code page 1251 cannot hold could never be saved or packed: the
+// whole choice is refused before anything is added.
 bool refuseUnencodable(Editor& editor, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    if (const auto character = text::firstUnencodable(path)) {
-      editor.ui().showError(text::unencodableMessage(*character) + "\n" + path);
-      return true;
-    }
+    if (refuseUnencodableText(editor.ui(), "Добавляемый файл", path)) return true;
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "editor/entered_text.h"
 
 namespace qm::editor {
 namespace {
@@ -33,13 +34,11 @@ std::string folderNameOf(const std::string& path) {
   return lastSeparator == std::string::npos ? path : path.substr(lastSeparator + 1);
 }
 
-// Names and paths end up in the project file, which holds only code page 1251.
-bool refuseUnencodable(Editor& editor, const std::string& text) {
-  const auto character = text::firstUnencodable(text);
-  if (!character) return false;
-  editor.ui().showError(text::unencodableMessage(*character) + "\n" + text);
-  return true;
-}
+// The names of the fields whose text the folder commands take, for the refusal of text that
+// code page 1251 cannot hold: the input box of a rename, and the folder browser of an import
+// (the path of the folder and of everything in it).
+constexpr std::string_view kFolderNameField = "Имя папки";
+constexpr std::string_view kImportedFolderField = "Добавляемая папка";
 
 // The name for a new folder under parent: name itself, or for a new ordinary folder the first
 // of "Новая папка", "Новая папка1", ... that is free. Every pass over the children moves the
@@ -79,7 +78,7 @@ struct ImportLevel {
 // user) when the name is taken or the folder cannot be listed.
 std::optional<ImportLevel> importFolder(Editor& editor, platform::System& system,
                                         const std::string& path, Node& parent) {
-  if (refuseUnencodable(editor, path)) return std::nullopt;
+  if (refuseUnencodableText(editor.ui(), kImportedFolderField, path)) return std::nullopt;
   const std::string name = folderNameOf(path);
   if (findChildIgnoringCase(parent, name)) {
     editor.ui().showError(std::string(kFolderExistsMessage));
@@ -203,7 +202,7 @@ void renameSelectedFolder(Editor& editor) {
     editor.ui().showError(std::string(kRefusedCharacterMessage) + answer[refused]);
     return;
   }
-  if (refuseUnencodable(editor, answer)) return;
+  if (refuseUnencodableText(editor.ui(), kFolderNameField, answer)) return;
   // The folder itself takes part, so a change of letter case alone is refused as well.
   if (findChildIgnoringCase(*folder->parent, answer)) {
     editor.ui().showError(std::string(kFolderExistsMessage));
@@ -264,7 +263,7 @@ bool addDiskFolder(Editor& editor, platform::System& system, const std::string& 
     }
     const platform::FolderEntry& entry = level.entries[level.next++];
     const std::string fullPath = level.path + "\\" + entry.name;
-    if (refuseUnencodable(editor, fullPath)) return false;
+    if (refuseUnencodableText(editor.ui(), kImportedFolderField, fullPath)) return false;
     clearReadOnly(system, fullPath);
     if (!entry.isFolder) {
       editor.appendEntry(*level.node, fullPath);

@@ -1,15 +1,20 @@
 #include "editor/properties_tab.h"
 
+#include "editor/entered_text.h"
+
 namespace qm::editor {
 namespace {
 
 // The picture or music dialog: starts on what it remembers, and on OK remembers the choice and
 // puts it into the field.
-void chooseFile(Editor& editor, std::string_view title, std::string_view filter,
+// A path that code page 1251 cannot hold is refused, naming the field by its option's caption,
+// and the dialog remembers nothing of it.
+void chooseFile(Editor& editor, std::string_view fieldName, std::string_view title, std::string_view filter,
                 std::string& rememberedFileName, std::string& field) {
   const auto path =
       editor.ui().openFileDialog(std::string(title), std::string(filter), rememberedFileName);
   if (!path) return;
+  if (refuseUnencodableText(editor.ui(), fieldName, *path)) return;
   rememberedFileName = *path;
   field = *path;
   editor.setModified();
@@ -32,17 +37,17 @@ void selectCompression(Editor& editor, int item) {
 }
 
 void chooseFullScreenPicture(Editor& editor) {
-  chooseFile(editor, kPictureDialogTitle, kPictureDialogFilter, editor.pictureDialogFileName(),
-             editor.propertiesFields().fullScreenPicture);
+  chooseFile(editor, "Задний полноэкранный фон", kPictureDialogTitle, kPictureDialogFilter,
+             editor.pictureDialogFileName(), editor.propertiesFields().fullScreenPicture);
 }
 
 void chooseSetupWindowPicture(Editor& editor) {
-  chooseFile(editor, kPictureDialogTitle, kPictureDialogFilter, editor.pictureDialogFileName(),
-             editor.propertiesFields().setupWindowPicture);
+  chooseFile(editor, "Фон программы установки", kPictureDialogTitle, kPictureDialogFilter,
+             editor.pictureDialogFileName(), editor.propertiesFields().setupWindowPicture);
 }
 
 void chooseMusic(Editor& editor) {
-  chooseFile(editor, kMusicDialogTitle, kMusicDialogFilter, editor.musicDialogFileName(),
+  chooseFile(editor, "Фоновая музыка", kMusicDialogTitle, kMusicDialogFilter, editor.musicDialogFileName(),
              editor.propertiesFields().music);
 }
 

@@ -44,7 +44,8 @@ void checkBoxClick(Editor& editor, Flag flag, bool ticked);
 void selectCompression(Editor& editor, int item);
 
 // "Выбрать" beside "Задний полноэкранный фон" / "Фон программы установки": the picture dialog;
-// on OK the field takes the chosen file's full name.
+// on OK the field takes the chosen file's full name. A name that code page 1251 cannot hold is
+// refused, naming the field by the caption of its option.
 void chooseFullScreenPicture(Editor& editor);
 void chooseSetupWindowPicture(Editor& editor);
 // "Выбрать" beside "Фоновая музыка": the music dialog, the same way.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "editor/entered_text.h"
 
 namespace qm::editor {
 namespace {
@@ -44,12 +45,14 @@ Tree& keyTree(Editor& editor) { return editor.project().keyTree; }
 
 void showError(Editor& editor, std::string_view text) { editor.ui().showError(std::string(text)); }
 
-// Names and data end up in the project file and in setup.info, which hold only code page 1251.
-bool refuseUnencodable(Editor& editor, const std::string& text) {
-  const auto character = text::firstUnencodable(text);
-  if (!character) return false;
-  editor.ui().showError(text::unencodableMessage(*character) + "\n" + text);
-  return true;
+// Names and data end up in the project file and in setup.info, which hold only code page 1251;
+// the refusal names the field of the input box.
+constexpr std::string_view kKeyNameField = "Имя ключа";
+constexpr std::string_view kValueNameField = "Имя значения";
+constexpr std::string_view kValueDataField = "Данные значения";
+
+bool refuseUnencodable(Editor& editor, std::string_view field, const std::string& text) {
+  return refuseUnencodableText(editor.ui(), field, text);
 }
 
 // A name or data holding the entry's own field marker would split into other fields when the
@@ -233,7 +236,7 @@ void renameKey(Editor& editor) {
     editor.ui().showError(std::string(kRefusedCharacterMessage) + answer[refused]);
     return;
   }
-  if (refuseUnencodable(editor, answer)) return;
+  if (refuseUnencodable(editor, kKeyNameField, answer)) return;
   // The key itself takes part, so a change of letter case alone is refused as well.
   if (findChildIgnoringCase(*key->parent, answer)) {
     showError(editor, kKeyExistsMessage);
@@ -300,7 +303,7 @@ void editValueData(Editor& editor) {
     showError(editor, kDigitsOnlyMessage);
     return;
   }
-  if (refuseMarker(editor, answer) || refuseUnencodable(editor, answer)) return;
+  if (refuseMarker(editor, answer) || refuseUnencodable(editor, kValueDataField, answer)) return;
   // Stored as typed, sign and leading zeros included.
   fields.data = answer;
   replaceAtEnd(editor, *position, fields);
@@ -313,7 +316,7 @@ void renameValue(Editor& editor) {
   const std::string answer = editor.ui().inputBox(std::string(kRenameValueTitle),
                                                   std::string(kRenameValuePrompt), fields.name);
   if (answer.empty() || answer == fields.name) return;
-  if (refuseMarker(editor, answer) || refuseUnencodable(editor, answer)) return;
+  if (refuseMarker(editor, answer) || refuseUnencodable(editor, kValueNameField, answer)) return;
   fields.name = answer;
   replaceAtEnd(editor, *position, fields);
 }

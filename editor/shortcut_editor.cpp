@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "editor/entered_text.h"
 
 namespace qm::editor {
 namespace {
@@ -21,6 +22,13 @@ constexpr std::array<std::string_view, kShortcutFieldCount> kRefusedAtEnd = {
     "\"*<>?|", "\"*/:<>?\\|", "\"*/<>?|", "", ""};
 
 std::size_t slot(ShortcutField which) { return static_cast<std::size_t>(which); }
+
+// A field's name as its label shows it, without the colon.
+std::string_view fieldName(ShortcutField which) {
+  std::string_view label = kShortcutFieldLabels[slot(which)];
+  if (label.ends_with(':')) label.remove_suffix(1);
+  return label;
+}
 
 }  // namespace
 
@@ -66,6 +74,9 @@ const std::string& ShortcutEditor::setField(ShortcutField which, std::string tex
   // Setting the text a field already shows is no change: the window may write a field back
   // after filling or filtering it without marking the shortcut changed.
   if (text == fields_[slot(which)]) return fields_[slot(which)];
+  // Text that code page 1251 cannot hold is refused as it is typed or pasted: the field keeps
+  // what it had.
+  if (refuseUnencodableText(editor_.ui(), fieldName(which), text)) return fields_[slot(which)];
   // Only the last character is looked at, so a refused character inside the text stays.
   // Removing it changes the text once more, which looks at the new last character: a run of
   // refused characters at the end goes as a whole.
@@ -100,13 +111,11 @@ bool ShortcutEditor::refusedForSaving() {
       return true;
     }
   }
-  // The entry is saved in code page 1251; a character it cannot hold is refused here, where the
-  // text would enter the project.
-  for (const std::string& text : fields_) {
-    if (const auto character = text::firstUnencodable(text)) {
-      editor_.ui().showError(text::unencodableMessage(*character));
-      return true;
-    }
+  // The fields refuse such text as it is typed; the entry is saved in code page 1251, so the
+  // save checks once more before the text enters the project.
+  for (std::size_t index = 0; index < kShortcutFieldCount; ++index) {
+    const auto which = static_cast<ShortcutField>(index);
+    if (refuseUnencodableText(editor_.ui(), fieldName(which), fields_[index])) return true;
   }
   return false;
 }

@@ -31,21 +31,22 @@ enum : unsigned {
 
 struct TextControl {
   unsigned id;
-  const wchar_t* label;
-  std::string DescriptionFields::*field;
+  DescriptionField field;
   bool memo;
 };
 
 // Every text control of the tab with the field of the editor's copy it shows.
-constexpr std::array<TextControl, 7> kTextControls = {{
-    {kVendorId, L"Производитель", &DescriptionFields::vendor, false},
-    {kProgramNameId, L"Название программы", &DescriptionFields::programName, false},
-    {kVersionId, L"Версия", &DescriptionFields::version, false},
-    {kWebSiteId, L"Сайт производителя", &DescriptionFields::webSite, false},
-    {kDefaultFolderId, L"Папка для установки по-умолчанию", &DescriptionFields::defaultInstallFolder, false},
-    {kLicenceId, L"Лицензионное соглашение", &DescriptionFields::licence, true},
-    {kDescriptionId, L"Описание программы", &DescriptionFields::description, true},
+constexpr std::array<TextControl, kDescriptionFieldCount> kTextControls = {{
+    {kVendorId, DescriptionField::Vendor, false},
+    {kProgramNameId, DescriptionField::ProgramName, false},
+    {kVersionId, DescriptionField::Version, false},
+    {kWebSiteId, DescriptionField::WebSite, false},
+    {kDefaultFolderId, DescriptionField::DefaultInstallFolder, false},
+    {kLicenceId, DescriptionField::Licence, true},
+    {kDescriptionId, DescriptionField::Description, true},
 }};
+
+std::wstring labelOf(const TextControl& text) { return widen(descriptionFieldLabel(text.field)); }
 
 class DescriptionPage : public TabPage {
  public:
@@ -60,7 +61,7 @@ class DescriptionPage : public TabPage {
     DescriptionFields& fields = host_.editor->descriptionFields();
     for (std::size_t index = 0; index < kTextControls.size(); ++index) {
       const TextControl& text = kTextControls[index];
-      const std::string& value = fields.*text.field;
+      const std::string& value = descriptionField(fields, text.field);
       // Only a real difference is written back, so the caret stays where the user types.
       if (shownValue(index) != value) textControls_[index].setText(value);
     }
@@ -106,13 +107,17 @@ class DescriptionPage : public TabPage {
   }
 
   // Every field and both memos: the editor's copy follows the text, and the project is marked
-  // modified.
+  // modified. Refused text leaves the copy as it was, and the field shows it again with the
+  // caret at its end, where the author goes on typing.
   void fieldChanged(unsigned id) {
     if (refreshing_) return;
     for (std::size_t index = 0; index < kTextControls.size(); ++index) {
       if (kTextControls[index].id != id) continue;
-      host_.editor->descriptionFields().*kTextControls[index].field = shownValue(index);
-      host_.editor->setModified();
+      if (!changeDescriptionField(*host_.editor, kTextControls[index].field, shownValue(index))) {
+        refreshFromModel();
+        const std::size_t end = textControls_[index].wideText().size();
+        textControls_[index].select(end, end);
+      }
     }
   }
 
@@ -124,7 +129,7 @@ class DescriptionPage : public TabPage {
     int top = 36;
     for (std::size_t index = 0; index < 5; ++index) {
       const TextControl& text = kTextControls[index];
-      add(host_.createControl(WC_STATICW, text.label, 0, kLeft, top, kFieldWidth, 16));
+      add(host_.createControl(WC_STATICW, labelOf(text).c_str(), 0, kLeft, top, kFieldWidth, 16));
       const bool withButton = text.id == kDefaultFolderId;
       textControls_[index] = win32ui::Edit(add(host_.createControl(
           WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, kLeft, top + 17,
@@ -149,7 +154,7 @@ class DescriptionPage : public TabPage {
     for (const MemoPlace& place : {MemoPlace{5, 36, 146, kLicenceFromFileId, kLicenceRemoveEmptyId},
                                    MemoPlace{6, 240, 146, kDescriptionFromFileId, kDescriptionRemoveEmptyId}}) {
       const TextControl& text = kTextControls[place.index];
-      add(host_.createControl(WC_STATICW, text.label, 0, kMemoLeft, place.top, kMemoWidth, 16));
+      add(host_.createControl(WC_STATICW, labelOf(text).c_str(), 0, kMemoLeft, place.top, kMemoWidth, 16));
       textControls_[place.index] = win32ui::Edit(add(host_.createControl(
           WC_EDITW, L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
           kMemoLeft, place.top + 17, kMemoWidth, place.height, text.id, WS_EX_CLIENTEDGE)));

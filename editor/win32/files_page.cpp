@@ -12,7 +12,6 @@
 #include "ui/win32/common_dialogs.h"
 #include "ui/win32/failure_report.h"
 #include "ui/win32/graphics.h"
-#include "ui/win32/subclass.h"
 
 namespace qm::editor::win32 {
 namespace {
@@ -83,11 +82,14 @@ void FilesPage::createControls() {
   // controls' own procedures are no place for a failure to escape to: it is shown, and the main
   // window shows the model as the failed command left it.
   for (HWND control : {folderTree_.handle(), fileList_.handle()}) {
-    win32ui::watchMessages(control, [this, control](UINT message, WPARAM wParam, LPARAM) {
-      if (message != WM_KEYUP) return;
-      win32ui::runReportingFailures(
-          host_.window, kProgramCaption, [&] { onKeyRelease(control, wParam); }, host_.refreshAll);
-    });
+    const FilesTabFocus focus =
+        folderTree_.is(control) ? FilesTabFocus::FolderTree : FilesTabFocus::FileList;
+    actOnKeyReleases(
+        control, [focus](const KeyRelease& key) { return commandForKey(focus, key).has_value(); },
+        [this, focus](const KeyRelease& key) {
+          win32ui::runReportingFailures(
+              host_.window, kProgramCaption, [&] { onKeyRelease(focus, key); }, host_.refreshAll);
+        });
   }
 }
 
@@ -230,10 +232,8 @@ void FilesPage::onFileListSelectionChange() {
   host_.editor->setRowSelection(fileList_.selectedRows(), fileList_.caretRow());
 }
 
-void FilesPage::onKeyRelease(HWND control, WPARAM virtualKey) {
-  const FilesTabFocus focus =
-      folderTree_.is(control) ? FilesTabFocus::FolderTree : FilesTabFocus::FileList;
-  if (const auto command = commandForKey(focus, keyReleaseOf(virtualKey))) run(*command);
+void FilesPage::onKeyRelease(FilesTabFocus focus, const KeyRelease& key) {
+  if (const auto command = commandForKey(focus, key)) run(*command);
 }
 
 void FilesPage::chooseFileListFont() {

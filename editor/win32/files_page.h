@@ -40,7 +40,7 @@ class FilesPage final : public TabPage {
   HWND add(HWND control);
 
   void run(FilesTabCommand command);
-  void onKeyRelease(HWND control, WPARAM virtualKey);
+  void onKeyRelease(FilesTabFocus focus, const KeyRelease& key);
   bool onFolderTreeNotify(NMHDR* header, LRESULT& result);
   void onFileListSelectionChange();
   void chooseFileListFont();

@@ -15,7 +15,6 @@
 #include "ui/win32/failure_report.h"
 #include "ui/win32/graphics.h"
 #include "ui/win32/list_controls.h"
-#include "ui/win32/subclass.h"
 
 namespace qm::editor::win32 {
 namespace {
@@ -197,7 +196,7 @@ class RegistryPage final : public TabPage {
 
   Editor& editor() { return *host_.editor; }
   void run(RegistryTabCommand command);
-  void onKeyRelease(HWND control, WPARAM virtualKey);
+  void onKeyRelease(RegistryTabFocus focus, const KeyRelease& key);
   bool onKeyTreeNotify(NMHDR* header, LRESULT& result);
   bool onValueListNotify(NMHDR* header, LRESULT& result);
   void onValueSelectionChange();
@@ -263,12 +262,16 @@ void RegistryPage::createControls() {
   // procedure is no place for a failure to escape to: it is shown, and the views show the model
   // as the failed command left it.
   for (HWND control : {keyTree_.handle(), valueList_.handle()}) {
-    win32ui::watchMessages(control, [this, control](UINT message, WPARAM wParam, LPARAM) {
-      if (message != WM_KEYUP) return;
-      win32ui::runReportingFailures(
-          host_.window, kProgramCaption, [&] { onKeyRelease(control, wParam); },
-          [this] { refreshFromModel(); });
-    });
+    const RegistryTabFocus focus =
+        keyTree_.is(control) ? RegistryTabFocus::KeyTree : RegistryTabFocus::ValueList;
+    actOnKeyReleases(
+        control,
+        [focus](const KeyRelease& key) { return registryCommandForKey(focus, key).has_value(); },
+        [this, focus](const KeyRelease& key) {
+          win32ui::runReportingFailures(
+              host_.window, kProgramCaption, [&] { onKeyRelease(focus, key); },
+              [this] { refreshFromModel(); });
+        });
   }
 }
 
@@ -417,11 +420,8 @@ POINT RegistryPage::menuPlaceForKeyboard(HWND control) const {
   return where;
 }
 
-void RegistryPage::onKeyRelease(HWND control, WPARAM virtualKey) {
-  const KeyRelease key = keyReleaseOf(virtualKey);
+void RegistryPage::onKeyRelease(RegistryTabFocus focus, const KeyRelease& key) {
   if (key.key == Key::Other) return;
-  const RegistryTabFocus focus =
-      keyTree_.is(control) ? RegistryTabFocus::KeyTree : RegistryTabFocus::ValueList;
   if (const auto command = registryCommandForKey(focus, key)) run(*command);
 }
 

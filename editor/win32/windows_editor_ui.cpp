@@ -8,6 +8,7 @@
 #include "platform/win32/wide_text.h"
 #include "ui/win32/common_dialogs.h"
 #include "ui/win32/message_boxes.h"
+#include "ui/win32/tool_window.h"
 
 namespace qm::editor::win32 {
 
@@ -18,6 +19,11 @@ void WindowsEditorUi::setOwner(HWND owner, HFONT font, std::function<void()> sho
   owner_ = owner;
   font_ = font;
   shortcutEditorClosed_ = std::move(shortcutEditorClosed);
+}
+
+HWND WindowsEditorUi::dialogOwner() const {
+  // The window the user acted in: the main window, or the tool window open over it.
+  return win32ui::windowInUse(owner_);
 }
 
 void WindowsEditorUi::showError(const std::string& text) { win32ui::showError(owner_, text); }
@@ -33,18 +39,18 @@ bool WindowsEditorUi::askYesNo(const std::string& text, const std::string& title
 std::optional<std::string> WindowsEditorUi::saveDialog(const std::string& filter,
                                                       const std::string& defaultExtension) {
   return win32ui::showSaveDialog(
-      owner_, {.filter = filter, .defaultExtension = defaultExtension,
+      dialogOwner(), {.filter = filter, .defaultExtension = defaultExtension,
                .flags = OFN_OVERWRITEPROMPT});
 }
 
 std::optional<std::string> WindowsEditorUi::openDialog(const std::string& filter) {
-  return win32ui::showOpenDialog(owner_, {.filter = filter, .flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST});
+  return win32ui::showOpenDialog(dialogOwner(), {.filter = filter, .flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST});
 }
 
 std::optional<std::string> WindowsEditorUi::openFileDialog(const std::string& title,
                                                           const std::string& filter,
                                                           const std::string& fileName) {
-  return win32ui::showOpenDialog(owner_, {.title = title,
+  return win32ui::showOpenDialog(dialogOwner(), {.title = title,
                                           .filter = filter,
                                           .fileName = fileName,
                                           .flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST});
@@ -55,19 +61,19 @@ void WindowsEditorUi::showHelp(const std::string& text) {
 }
 
 std::vector<std::string> WindowsEditorUi::openFilesDialog() {
-  return win32ui::showOpenFilesDialog(owner_, {.flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST});
+  return win32ui::showOpenFilesDialog(dialogOwner(), {.flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST});
 }
 
 std::string WindowsEditorUi::inputBox(const std::string& title, const std::string& prompt,
                                       const std::string& defaultText) {
-  const auto answer = showInputBox(owner_, widen(title), widen(prompt), widen(defaultText));
+  const auto answer = showInputBox(dialogOwner(), widen(title), widen(prompt), widen(defaultText));
   return answer ? narrow(*answer) : defaultText;
 }
 
 std::optional<std::string> WindowsEditorUi::browseForFolder(const std::string& title,
                                                             const std::string& label) {
   // The editor's browser lists hidden folders too: an author packs what is on the disk.
-  return win32ui::browseForFolder(owner_, {.title = title, .label = label, .showHiddenFolders = true});
+  return win32ui::browseForFolder(dialogOwner(), {.title = title, .label = label, .showHiddenFolders = true});
 }
 
 void WindowsEditorUi::showShortcutEditor(std::unique_ptr<ShortcutEditor> shortcutEditor) {

@@ -11,7 +11,8 @@ namespace qm::editor::win32 {
 
 class WindowsEditorUi : public EditorUi {
  public:
-  // The window that owns every box and dialog, the font of secondary windows, and what to run
+  // The main window, from which every box and dialog finds its owner (the window in use: the main
+  // window or the tool window over it), the font of secondary windows, and what to run
   // when the shortcut editor has closed (the owner redraws its Files tab).
   void setOwner(HWND owner, HFONT font, std::function<void()> shortcutEditorClosed);
 
@@ -32,6 +33,8 @@ class WindowsEditorUi : public EditorUi {
   void showShortcutEditor(std::unique_ptr<ShortcutEditor> shortcutEditor) override;
 
  private:
+  HWND dialogOwner() const;
+
   HWND owner_ = nullptr;
   HFONT font_ = nullptr;
   std::function<void()> shortcutEditorClosed_;

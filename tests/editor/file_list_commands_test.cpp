@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "editor/entered_text.h"
 #include "editor/folder_commands.h"
 #include "editor/shortcut_commands.h"
 #include "editor/shortcut_editor.h"
@@ -102,7 +103,7 @@ TEST_F(FileList, AddFilesRefusals) {
   addFiles({});  // cancelled
   addFiles({"C:\\ok.txt", "C:\\文件.txt"});
   EXPECT_EQ(ui.errors, (Lines{"Выберите папку", "В корневую папку добавление файлов запрещено",
-                              text::unencodableMessage(U'文') + "\nC:\\文件.txt"}));
+                              *unencodableTextRefusal("Добавляемый файл", "C:\\文件.txt")}));
   EXPECT_EQ(ui.openFilesDialogs, 2);
   EXPECT_TRUE(product().items.empty());
   EXPECT_FALSE(editor.modified());

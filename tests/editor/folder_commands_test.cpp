@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "editor/entered_text.h"
 #include "editor/project_file.h"
 #include "tests/editor/files_tab_fixture.h"
 
@@ -189,7 +190,7 @@ TEST_F(FolderCommands, RenameRefusals) {
       {"a|b*c", {"В названии недопустимый символ |"}},
       {"\"quoted\"", {"В названии недопустимый символ \""}},
       {"back\\slash", {"В названии недопустимый символ \\"}},
-      {"产品", {text::unencodableMessage(U'产') + "\n产品"}},
+      {"产品", {*unencodableTextRefusal("Имя папки", "产品")}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.answer.value_or("(cancel)"));
@@ -351,7 +352,7 @@ TEST_F(ImportFolder, UnreadableSubfolderStopsTheImportKeepingWhatCameBefore) {
 TEST_F(ImportFolder, NameCodePage1251CannotHoldStopsTheImport) {
   system.addFile("C:\\Data\\b文.txt");
   importFolder("C:\\Data");
-  EXPECT_EQ(ui.errors, Lines{text::unencodableMessage(U'文') + "\nC:\\Data\\b文.txt"});
+  EXPECT_EQ(ui.errors, Lines{*unencodableTextRefusal("Добавляемая папка", "C:\\Data\\b文.txt")});
   EXPECT_EQ(outline(project().folderTree), (Lines{"Папка для установки", "  Моя компания",
                                                   "    Мой продукт", "    Data [a.txt]"}));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "editor/entered_text.h"
 #include "tests/editor/scripted_editor_ui.h"
 
 namespace qm::editor {
@@ -383,8 +384,8 @@ TEST_F(RegistryCommands, NamesAndDataThatWouldBreakTheEntryAreRefused) {
   const std::vector<Case> cases = {
       {editValueData, "x?reg?y", markerMessage},
       {renameValue, "?reg?", markerMessage},
-      {editValueData, "名", text::unencodableMessage(U'名') + "\n名"},
-      {renameValue, "Ключ ☺", text::unencodableMessage(U'☺') + "\nКлюч ☺"},
+      {editValueData, "名", *unencodableTextRefusal("Данные значения", "名")},
+      {renameValue, "Ключ ☺", *unencodableTextRefusal("Имя значения", "Ключ ☺")},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.answer);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "editor/entered_text.h"
 #include "editor/shortcut_commands.h"
 #include "tests/editor/files_tab_fixture.h"
 
@@ -214,15 +215,20 @@ TEST_F(Shortcuts, SaveNeedsTheFirstThreeFields) {
   EXPECT_FALSE(editor.modified());
 }
 
-TEST_F(Shortcuts, SaveRefusesTextCodePage1251CannotHold) {
+TEST_F(Shortcuts, TextCodePage1251CannotHoldIsRefusedAsTypedAndNeverSaved) {
   ShortcutEditor& opened = openNew(product());
   type(opened, F::Target, "t");
   type(opened, F::Name, "n.lnk");
-  type(opened, F::Description, "快捷方式");
-  EXPECT_FALSE(opened.save());
-  EXPECT_EQ(ui.errors, Lines{text::unencodableMessage(U'快')});
+  type(opened, F::Description, "Ярлык");
+  EXPECT_EQ(opened.setField(F::Description, "快捷方式"), "Ярлык");
+  EXPECT_EQ(ui.errors, Lines{*unencodableTextRefusal("Описание", "快捷方式")});
   EXPECT_TRUE(product().items.empty());
   EXPECT_FALSE(editor.modified());
+  // The save takes what the field kept.
+  EXPECT_TRUE(opened.save());
+  EXPECT_EQ(ui.errors.size(), 1u);
+  ASSERT_EQ(product().items.size(), 1u);
+  EXPECT_EQ(shortcutFields(product().items[0]).description, "Ярлык");
 }
 
 TEST_F(Shortcuts, SameNameAsksToOverwrite) {

@@ -642,4 +642,40 @@ void screenshot(HWND window, const std::wstring& bmpPath) {
   writeBitmap(bmpPath, width, height, pixels);
 }
 
+void realInput(const std::vector<std::wstring>& arguments) {
+  wchar_t program[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"QM_XDOTOOL", program, MAX_PATH) == 0) {
+    fail("QM_XDOTOOL names no program for real input");
+  }
+  std::wstring commandLine = L"\"" + std::wstring(program) + L"\"";
+  for (const auto& argument : arguments) commandLine += L" \"" + argument + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    fail("the input program does not start", commandLine);
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+}
+
+std::vector<std::wstring> keyWithModifiers(const std::vector<std::wstring>& modifiers, const std::wstring& key) {
+  std::vector<std::wstring> arguments;
+  for (const auto& modifier : modifiers) arguments.insert(arguments.end(), {L"keydown", modifier});
+  arguments.insert(arguments.end(), {L"keydown", key, L"keyup", key});
+  for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+    arguments.insert(arguments.end(), {L"keyup", *modifier});
+  }
+  return arguments;
+}
+
+std::vector<std::wstring> mouseClickOn(HWND window) {
+  RECT frame = {};
+  if (!GetWindowRect(window, &frame)) fail("no window to click");
+  const long x = (frame.left + frame.right) / 2;
+  const long y = (frame.top + frame.bottom) / 2;
+  return {L"mousemove", std::to_wstring(x), std::to_wstring(y), L"click", L"1"};
+}
+
 }  // namespace qm::testing

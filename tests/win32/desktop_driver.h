@@ -123,6 +123,18 @@ bool isDialogBox(HWND window);
 HWND waitForFileDialog(DWORD processId, std::chrono::milliseconds timeout = 30s);
 void chooseInFileDialog(HWND dialog, const std::wstring& path);
 
+// Real input: keys and mouse clicks made on the X display that Wine draws on, by the xdotool
+// program that the environment variable QM_XDOTOOL names. They reach the program as a user's
+// keyboard and mouse do, through the system's input to the window that has the focus or lies
+// under the pointer, as system keys where Windows makes them so. The input program runs on its
+// own: a step waits for what the input does. Throws DriverError when no input program is named.
+void realInput(const std::vector<std::wstring>& arguments);
+// The input program's arguments for a key typed with modifiers held ("ctrl", "alt"), as a hand
+// types it: the modifiers pressed, the key pressed and released, then the modifiers released.
+std::vector<std::wstring> keyWithModifiers(const std::vector<std::wstring>& modifiers, const std::wstring& key);
+// The input program's arguments for a click of the left button on the centre of the window.
+std::vector<std::wstring> mouseClickOn(HWND window);
+
 // Saves what the screen shows of the window (its frame included) as a 24-bit BMP file; the
 // whole screen when window is null.
 void screenshot(HWND window, const std::wstring& bmpPath);

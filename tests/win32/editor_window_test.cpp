@@ -14,6 +14,7 @@
 #include "editor/win32/main_window.h"
 #include "platform/win32/wide_text.h"
 #include "tests/win32/box_answerer.h"
+#include "tests/win32/desktop_driver.h"
 #include "tests/win32/window_test_support.h"
 
 namespace {
@@ -21,7 +22,11 @@ namespace {
 using qm::tests::AnsweredBox;
 using qm::tests::BoxAnswer;
 using qm::tests::BoxAnswerer;
+using qm::testing::keyWithModifiers;
+using qm::testing::realInput;
+using qm::tests::bringToFront;
 using qm::tests::drainMessages;
+using qm::tests::serveMessagesUntil;
 using qm::tests::itemText;
 using qm::tests::itemAt;
 using qm::tests::treeOutline;
@@ -309,29 +314,40 @@ TEST_F(EditorWindowTest, DelInTheTreeDeletesTheFolderNeverTheSelectedEntries) {
   EXPECT_EQ(listRows(list), std::vector<std::wstring>{L"app.exe"});
 }
 
-TEST_F(EditorWindowTest, ShortcutKeysInTheListOpenTheEditorButCtrlAltLRunsNothing) {
+TEST_F(EditorWindowTest, ShortcutKeysTypedInTheListOpenTheEditorButCtrlAltLRunsNothing) {
   qm::editor::addEntry(mainWindow->editor().project().folderAt(1), "C:\\app.exe");
   mainWindow->refreshFromModel();
   selectFolder({L"Моя компания"});
   selectRows({0});
   EXPECT_EQ(countLabel(), L"Файлов в папке: 1");
+  // Keys typed on the keyboard: Alt+L reaches the list as system keys. Ctrl+Alt+L runs nothing:
+  // typed first, an editor it opened would take the Ctrl+L that follows, and show no name.
   struct Case {
-    bool ctrl;
-    bool alt;
-    bool opensEditor;
-    std::wstring name;  // the name field of the editor it opens
+    std::vector<std::vector<std::wstring>> modifiersOfEachL;
+    std::wstring name;  // the name field of the editor that opens
   };
-  const Case cases[] = {{true, true, false, L""}, {true, false, true, L"app.lnk"}, {false, true, true, L""}};
+  const Case cases[] = {{{{L"ctrl", L"alt"}, {L"ctrl"}}, L"app.lnk"}, {{{L"alt"}}, L""}};
   for (const Case& test : cases) {
-    SCOPED_TRACE(::testing::Message() << "ctrl " << test.ctrl << " alt " << test.alt);
-    releaseKey(list, 'L', test.ctrl, test.alt);
-    // The command runs inside the key release: its window exists by now or never will.
-    HWND shortcutEditor = waitForWindow(L"Ярлык", std::chrono::milliseconds(0));
-    EXPECT_EQ(shortcutEditor != nullptr, test.opensEditor);
-    if (!shortcutEditor) continue;
+    SCOPED_TRACE(::testing::Message() << "last L with " << qm::win32::narrow(test.modifiersOfEachL.back().back()));
+    ASSERT_TRUE(bringToFront(window));
+    SetFocus(list);
+    ASSERT_EQ(GetFocus(), list);
+    std::vector<std::wstring> typing;
+    for (const auto& modifiers : test.modifiersOfEachL) {
+      const auto keys = keyWithModifiers(modifiers, L"l");
+      typing.insert(typing.end(), keys.begin(), keys.end());
+    }
+    realInput(typing);
+    HWND shortcutEditor = nullptr;
+    ASSERT_TRUE(serveMessagesUntil(
+        [&] { return (shortcutEditor = waitForWindow(L"Ярлык", std::chrono::milliseconds(0))) != nullptr; },
+        std::chrono::seconds(10)));
     EXPECT_FALSE(IsWindowEnabled(window));
     EXPECT_EQ(windowText(GetDlgItem(shortcutEditor, 201)), test.name);
     EXPECT_EQ(windowText(GetDlgItem(shortcutEditor, 202)), L"Моя компания\\");
+    // Every key typed is released before the next case types its own.
+    ASSERT_TRUE(serveMessagesUntil([] { return GetAsyncKeyState(VK_MENU) >= 0 && GetAsyncKeyState(VK_CONTROL) >= 0; },
+                                   std::chrono::seconds(10)));
     click(GetDlgItem(shortcutEditor, 102));  // "Закрыть", nothing typed: no question
     EXPECT_FALSE(IsWindow(shortcutEditor));
     EXPECT_TRUE(IsWindowEnabled(window));

@@ -151,6 +151,29 @@ TEST_F(SettingsTabsTest, DescriptionFieldsAreStoredWhenTheTabIsLeftAndReloadedWh
   EXPECT_EQ(windowText(after(L"Версия")), L"1.0");
 }
 
+TEST_F(SettingsTabsTest, AFieldRefusesPastedTextCodePage1251CannotHoldNamingItselfAndKeepsItsText) {
+  switchTo(kDescriptionTab);
+  HWND vendor = after(L"Производитель");
+  type(vendor, L"Фирма");
+  // Pasted at the end, as Ctrl+V does: the field itself tells the window of the change.
+  BoxAnswerer answerer({{L"Ошибка", std::nullopt, IDOK}});
+  SendMessageW(vendor, EM_SETSEL, 5, 5);
+  SendMessageW(vendor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L" 中"));
+  const auto boxes = answerer.finish();
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_TRUE(boxes[0].found);
+  EXPECT_EQ(boxes[0].text,
+            L"Поле «Производитель» не может принять этот текст. Символ «中» (U+4E2D) нельзя сохранить в "
+            L"кодировке Windows-1251. Используйте только русские и латинские буквы.\nФирма 中");
+  EXPECT_EQ(windowText(vendor), L"Фирма");
+  DWORD selectionStart = 0, selectionEnd = 0;
+  SendMessageW(vendor, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart), reinterpret_cast<LPARAM>(&selectionEnd));
+  EXPECT_EQ(selectionStart, 5u);
+  EXPECT_EQ(selectionEnd, 5u);
+  switchTo(kFilesTab);
+  EXPECT_EQ(settingValue(Setting::Vendor), "Фирма");
+}
+
 TEST_F(SettingsTabsTest, LeavingTheDescriptionTabUntouchedStillMarksTheProjectModified) {
   switchTo(kDescriptionTab);
   switchTo(kPropertiesTab);

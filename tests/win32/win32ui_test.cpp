@@ -182,6 +182,28 @@ TEST_F(Win32LayerTest, AFailingControlWatcherIsReportedAndTheControlStillHandles
   delete object;
 }
 
+TEST_F(Win32LayerTest, AMessageTheControlFilterHandlesNeverReachesTheControl) {
+  TestWindow::Record record;
+  auto* object = new TestWindow(record);
+  HWND window = object->make();
+  ASSERT_NE(window, nullptr);
+  const qm::win32ui::Edit field(qm::win32ui::createControl(window, WC_EDITW, L"", WS_VISIBLE, {8, 8, 200, 30}, 1, nullptr));
+  std::vector<std::wstring> seen;
+  qm::win32ui::filterMessages(field.handle(), [&](UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_SETTEXT) return false;
+    const std::wstring text = reinterpret_cast<const wchar_t*>(lParam);
+    seen.push_back(text);
+    return text == L"Отказ";
+  });
+
+  field.setText("Отказ");
+  EXPECT_EQ(field.text(), "");
+  field.setText("Мой продукт");
+  EXPECT_EQ(field.text(), "Мой продукт");
+  EXPECT_EQ(seen, (std::vector<std::wstring>{L"Отказ", L"Мой продукт"}));
+  delete object;
+}
+
 TEST_F(Win32LayerTest, AProgressBarShowsSixtyFourBitCountsAtTheirFraction) {
   TestWindow::Record record;
   auto* object = new TestWindow(record);

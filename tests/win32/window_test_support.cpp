@@ -37,6 +37,20 @@ bool bringToFront(HWND window) {
   return true;
 }
 
+bool serveMessagesUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 std::wstring itemText(HWND tree, HTREEITEM item) {
   wchar_t text[1024] = {};
   TVITEMW data = {};

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,11 @@ void drainMessages();
 // activation messages through; a pop-up menu opened before that may be closed by them.
 // False when the window did not come to the front within a few seconds.
 bool bringToFront(HWND window);
+
+// Serves this thread's windows as the program's message loop does (keys translated into their
+// characters) until condition holds or the time-out passes; returns whether it held. Real input
+// reaches the windows of this thread only while it reads its messages.
+bool serveMessagesUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // The item's text; empty for no item.
 std::wstring itemText(HWND tree, HTREEITEM item);

@@ -10,6 +10,10 @@ namespace qm::win32ui {
 // The title of the programs' error boxes.
 inline constexpr std::string_view kErrorTitle = "Ошибка";
 
+// Every box is owned by the window in use from owner on (see windowInUse in tool_window.h): a
+// box raised while a tool window is over owner belongs to that tool window, which stays disabled
+// until the box is answered.
+
 // A box with "OK" over owner (over no window when owner is nullptr); icon is one of the MB_ICON
 // flags, or 0 for none.
 void showMessage(HWND owner, std::string_view text, std::string_view title, UINT icon);

@@ -5,27 +5,34 @@
 namespace qm::win32ui {
 namespace {
 
-constexpr UINT_PTR kWatcherId = 1;
+constexpr UINT_PTR kFilterId = 1;
 
-LRESULT CALLBACK watchingProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR id, DWORD_PTR data) {
-  auto* watcher = reinterpret_cast<MessageWatcher*>(data);
+LRESULT CALLBACK filteringProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR id, DWORD_PTR data) {
+  auto* filter = reinterpret_cast<MessageFilter*>(data);
   if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(control, &watchingProcedure, id);
-    delete watcher;
+    RemoveWindowSubclass(control, &filteringProcedure, id);
+    delete filter;
     return DefSubclassProc(control, message, wParam, lParam);
   }
-  (*watcher)(message, wParam, lParam);
+  if ((*filter)(message, wParam, lParam)) return 0;
   return DefSubclassProc(control, message, wParam, lParam);
 }
 
 }  // namespace
 
-void watchMessages(HWND control, MessageWatcher watcher) {
-  auto* watching = new MessageWatcher(std::move(watcher));
-  if (!SetWindowSubclass(control, &watchingProcedure, kWatcherId, reinterpret_cast<DWORD_PTR>(watching))) {
-    delete watching;
+void filterMessages(HWND control, MessageFilter filter) {
+  auto* filtering = new MessageFilter(std::move(filter));
+  if (!SetWindowSubclass(control, &filteringProcedure, kFilterId, reinterpret_cast<DWORD_PTR>(filtering))) {
+    delete filtering;
   }
+}
+
+void watchMessages(HWND control, MessageWatcher watcher) {
+  filterMessages(control, [watcher = std::move(watcher)](UINT message, WPARAM wParam, LPARAM lParam) {
+    watcher(message, wParam, lParam);
+    return false;
+  });
 }
 
 }  // namespace qm::win32ui

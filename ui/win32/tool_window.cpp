@@ -6,6 +6,41 @@
 #include "ui/win32/window_class.h"
 
 namespace qm::win32ui {
+namespace {
+
+// The enabled visible window of this thread that owner owns; nullptr when there is none.
+HWND enabledWindowOwnedBy(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found = nullptr;
+  } search{owner};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        if (GetWindow(window, GW_OWNER) != search->owner || !IsWindowVisible(window) ||
+            !IsWindowEnabled(window)) {
+          return TRUE;
+        }
+        search->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+HWND windowInUse(HWND window) {
+  // Each window of the chain owns the next, so the chain ends; the bound only guards against a
+  // system that answered otherwise.
+  for (int depth = 0; depth < 16 && window && !IsWindowEnabled(window); ++depth) {
+    HWND above = enabledWindowOwnedBy(window);
+    if (!above) break;
+    window = above;
+  }
+  return window;
+}
 
 bool ToolWindow::create(const Look& look, HWND centreOn) {
   HINSTANCE instance = GetModuleHandleW(nullptr);

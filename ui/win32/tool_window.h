@@ -15,6 +15,13 @@
 
 namespace qm::win32ui {
 
+// The window the user works in, starting from window: window itself while it is enabled; when a
+// tool window (or a box) over it has disabled it, the enabled visible window it owns, followed up
+// that chain. A box or dialog raised for window takes this one as its owner, so that the window
+// the user acted in is the one disabled while the box is open, never one already disabled behind
+// it, whose box would enable it again on closing. nullptr stays nullptr.
+HWND windowInUse(HWND window);
+
 class ToolWindow : public MessageHandler {
  protected:
   // How the window looks.

@@ -351,5 +351,91 @@ TEST(EditorScenarioWindows, HelpOpensTheGuideBesideTheEditorWithItsContents) {
   editor.exit();
 }
 
+// --- Questions of the secondary windows ----------------------------------------------------------
+
+// A question of a secondary window holds that window: it belongs to it, the window is disabled,
+// and a real click on the button behindCaption, made before the real click on "Да", does nothing.
+// Waits until the answer has closed the question.
+void clickBehindTheQuestionThenAnswerYes(EditorSession& editor, HWND asking, const std::wstring& question,
+                                         const std::wstring& behindCaption) {
+  HWND box = requireWindow(editor.processId(), L"Подтверждение");
+  EXPECT_EQ(messageBoxText(box), question);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), asking);
+  EXPECT_FALSE(isEnabled(asking));
+  screenshotStep(box, L"question-over-its-window");
+
+  // The box is moved off the button, so that the click lands on the window behind it.
+  HWND behind = requireControl(asking, behindCaption, WC_BUTTONW);
+  RECT button = {}, boxFrame = {}, overlap = {};
+  GetWindowRect(behind, &button);
+  GetWindowRect(box, &boxFrame);
+  if (IntersectRect(&overlap, &button, &boxFrame)) {
+    SetWindowPos(box, nullptr, boxFrame.left, button.bottom + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  std::vector<std::wstring> clicks = mouseClickOn(behind);
+  const std::vector<std::wstring> yes = mouseClickOn(GetDlgItem(box, IDYES));
+  clicks.insert(clicks.end(), yes.begin(), yes.end());
+  realInput(clicks);
+  ASSERT_TRUE(waitUntil([&] { return !IsWindow(box); }, 30s)) << "the question was not answered";
+}
+
+TEST(EditorScenarioWindows, TheShortcutEditorsOverwriteQuestionHoldsTheEditorAndYesReplacesTheShortcut) {
+  ScenarioFolder folder;
+  const auto app = folder / "app.exe";
+  std::ofstream(app, std::ios::binary) << "MZ small program";
+  const TreePath product = {kRoot, L"Моя компания", L"Мой продукт"};
+  EditorSession editor(folder.path());
+  addFileThroughDialog(editor, product, app);
+
+  // "Ярлык для файла" proposes app.lnk in the file's folder: the first save adds it, the second
+  // one asks.
+  const auto openShortcutEditor = [&] {
+    selectFolder(editor, product);
+    selectListRow(editor.fileList(), L"app.exe");
+    clickButton(editor.mainWindow(), L"Ярлык для файла");
+    return requireWindow(editor.processId(), L"Ярлык");
+  };
+  HWND shortcutEditor = openShortcutEditor();
+  clickButton(shortcutEditor, L"Сохранить");
+  ASSERT_TRUE(waitUntil([&] { return !IsWindow(shortcutEditor); }, 30s));
+  shortcutEditor = openShortcutEditor();
+  clickButton(shortcutEditor, L"Сохранить");
+  clickBehindTheQuestionThenAnswerYes(editor, shortcutEditor, L"Такой ярлык уже есть в папке. Перезаписать?",
+                                      L"Закрыть");
+
+  ASSERT_TRUE(editor.isRunning()) << "the editor died after the answer";
+  // "Да" saved the shortcut over the one of that name, and the save closed the editor.
+  EXPECT_TRUE(waitUntil([&] { return !IsWindow(shortcutEditor); }, 30s));
+  editor.waitUntilIdle();
+  EXPECT_EQ(listItems(editor.fileList()), (std::vector<std::wstring>{L"app.exe", L"app.lnk"}));
+  editor.exit();
+}
+
+TEST(EditorScenarioWindows, TheRecentProjectsQuestionHoldsTheWindowAndYesOpensTheProject) {
+  ScenarioFolder folder;
+  const auto project = folder / "project.qmp";
+  EditorSession editor(folder.path());
+  saveProjectAs(editor, project);
+  // Only a project that was opened is in the recent list.
+  openProject(editor, project);
+  ASSERT_TRUE(waitUntil([&] { return windowText(editor.mainWindow()) != L"Quillmaker"; }, 30s));
+  addTokenFolder(editor, L"%Desktop%");
+
+  menuCommand(editor.mainWindow(), editor::win32::kCommandRecentProjects);
+  HWND recent = requireWindow(editor.processId(), L"Последние открытые проекты");
+  selectTreeNode(controlAt(recent, WC_TREEVIEWW, 0), {project.wstring()});
+  clickButton(recent, L"Открыть");
+  clickBehindTheQuestionThenAnswerYes(editor, recent, L"Изменения в проекте не сохранены. Открыть другой?",
+                                      L"Отмена");
+
+  ASSERT_TRUE(editor.isRunning()) << "the editor died after the answer";
+  EXPECT_TRUE(waitUntil([&] { return !IsWindow(recent); }, 30s));
+  editor.waitUntilIdle();
+  EXPECT_EQ(windowText(editor.mainWindow()), L"Quillmaker (" + project.wstring() + L")");
+  // The project as saved, without the folder added after the save.
+  EXPECT_FALSE(contains(treeChildren(editor.folderTree(), {kRoot}), L"%Desktop%"));
+  editor.exit();
+}
+
 }  // namespace
 }  // namespace qm::scenarios

@@ -136,6 +136,10 @@ void EditorSession::waitUntilIdle() {
   require(SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0, "the editor does not answer");
 }
 
+bool EditorSession::isRunning() const {
+  return WaitForSingleObject(program_.processHandle(), 0) == WAIT_TIMEOUT;
+}
+
 std::wstring EditorSession::exit() {
   waitUntilIdle();
   menuCommand(main_, ids::kCommandExit);

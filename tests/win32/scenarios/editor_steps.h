@@ -29,6 +29,8 @@ class EditorSession {
   HWND fileList();
   // Waits until the main window takes input again (no modal window of the editor over it).
   void waitUntilIdle();
+  // Whether the editor's process is still running.
+  bool isRunning() const;
   // "Выход", answering Yes to "Завершение программы", and the program ends; returns the question.
   std::wstring exit();
 
