@@ -40,6 +40,7 @@
 
 #include "editor/editor.h"
 #include "editor/packager/pack_command.h"
+#include "editor/windowless_editor_ui.h"
 #include "editor/shortcut_editor.h"
 #include "bench/bench_harness.h"
 #include "platform/system.h"
@@ -232,16 +233,10 @@ class PosixSystem final : public qm::platform::System {
 // --- The user -------------------------------------------------------------------------------------
 
 // The editor's own questions never come up while packing.
-class SilentEditorUi final : public qm::editor::EditorUi {
+class SilentEditorUi final : public qm::editor::WindowlessEditorUi {
  public:
-  void showError(const std::string& text) override { throw std::runtime_error("editor error: " + text); }
-  void showErrorTitled(const std::string& text, const std::string&) override { showError(text); }
-  bool askYesNo(const std::string&, const std::string&) override { return false; }
-  std::optional<std::string> saveDialog(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> openDialog(const std::string&) override { return std::nullopt; }
-  std::vector<std::string> openFilesDialog() override { return {}; }
+  void report(const std::string& text) override { throw std::runtime_error("editor error: " + text); }
+}; }
   std::string inputBox(const std::string&, const std::string&, const std::string& defaultText) override {
     return defaultText;
   }

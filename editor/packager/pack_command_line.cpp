@@ -8,7 +8,7 @@
 
 #include "base/text.h"
 #include "editor/editor.h"
-#include "editor/editor_ui.h"
+#include "editor/windowless_editor_ui.h"
 #include "editor/packager/pack_command.h"
 #include "editor/packager/pack_ui.h"
 #include "package/setup_info.h"
@@ -44,30 +44,10 @@ std::string speedOf(std::uint64_t bytes, double seconds) {
 
 // The editor's questions never come up while a project is loaded for packing; only the
 // version message does, and it is printed.
-class ConsoleEditorUi final : public EditorUi {
+class ConsoleEditorUi final : public WindowlessEditorUi {
  public:
   explicit ConsoleEditorUi(PackConsole& console) : console_(console) {}
-  void showError(const std::string& text) override { console_.writeError(text + "\n"); }
-  void showErrorTitled(const std::string& text, const std::string&) override { showError(text); }
-  bool askYesNo(const std::string&, const std::string&) override { return false; }
-  std::optional<std::string> saveDialog(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> openDialog(const std::string&) override { return std::nullopt; }
-  std::vector<std::string> openFilesDialog() override { return {}; }
-  std::string inputBox(const std::string&, const std::string&,
-                       const std::string& defaultText) override {
-    return defaultText;
-  }
-  std::optional<std::string> browseForFolder(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> openFileDialog(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
-  }
-  void showHelp(const std::string& text) override { console_.writeError(text + "\n"); }
-  void showShortcutEditor(std::unique_ptr<ShortcutEditor>) override {}
+  void report(const std::string& text) override { console_.writeError(text + "\n"); }
 
  private:
   PackConsole& console_;
