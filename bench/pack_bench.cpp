@@ -236,19 +236,6 @@ class PosixSystem final : public qm::platform::System {
 class SilentEditorUi final : public qm::editor::WindowlessEditorUi {
  public:
   void report(const std::string& text) override { throw std::runtime_error("editor error: " + text); }
-}; }
-  std::string inputBox(const std::string&, const std::string&, const std::string& defaultText) override {
-    return defaultText;
-  }
-  std::optional<std::string> browseForFolder(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> openFileDialog(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
-  }
-  void showHelp(const std::string& text) override { showError(text); }
-  void showShortcutEditor(std::unique_ptr<qm::editor::ShortcutEditor>) override {}
 };
 
 // Chooses the package folder, agrees to replace an earlier package, and treats any message as
