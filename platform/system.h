@@ -31,9 +31,11 @@ const char* registryRootName(RegistryRoot root);
 
 enum class KeyAccess { Read, Write };
 
+// The version of the running Windows; the build tells Windows 11 (10.0 build 22000 on) from 10.
 struct OsVersion {
   int major = 0;
   int minor = 0;
+  int build = 0;
   friend bool operator==(const OsVersion&, const OsVersion&) = default;
 };
 

@@ -48,6 +48,11 @@ constexpr const wchar_t* kCheckBoxCaptions[package::kFlagCount + 1] = {
     L"Задний полноэкранный фон",
     L"Фоновая музыка",
     L"Фон программы установки",
+    L"Windows 7",
+    L"Windows 8",
+    L"Windows 8.1",
+    L"Windows 10",
+    L"Windows 11",
 };
 
 // The path fields: which setting each shows, the field of the editor's copy, and the option
@@ -187,9 +192,15 @@ class PropertiesPage : public TabPage {
     add(host_.createControl(WC_BUTTONW, L"!", WS_TABSTOP, kLeft + 186, 51, 24, 24, kCompressionAdviceId));
 
     heading(L"Поддерживаемые операционные системы", kLeft, 88);
-    checkBox(Flag::WindowsXp, kLeft, 106, 280);
-    checkBox(Flag::WindowsServer2003, kLeft, 126, 280);
-    checkBox(Flag::WindowsVista, kLeft, 146, 280);
+    // Three short columns keep the eight systems within the three rows the older ones took.
+    checkBox(Flag::WindowsXp, kLeft, 106, 128);
+    checkBox(Flag::WindowsServer2003, kLeft, 126, 128);
+    checkBox(Flag::WindowsVista, kLeft, 146, 128);
+    checkBox(Flag::Windows7, kLeft + 130, 106, 84);
+    checkBox(Flag::Windows8, kLeft + 130, 126, 84);
+    checkBox(Flag::Windows81, kLeft + 130, 146, 84);
+    checkBox(Flag::Windows10, kLeft + 216, 106, 84);
+    checkBox(Flag::Windows11, kLeft + 216, 126, 84);
 
     heading(L"Во время установки", kLeft, 176);
     checkBox(Flag::FullScreenPicture, kLeft, 194, 280);
@@ -258,7 +269,7 @@ class PropertiesPage : public TabPage {
   HFONT headingFont_ = nullptr;
   std::vector<HWND> controls_;
   win32ui::ComboBox compression_;
-  // By flag number 1 to 11; index 0 unused.
+  // By flag number; index 0 unused.
   std::array<win32ui::CheckBox, package::kFlagCount + 1> checkBoxes_ = {};
   // The path fields and their "Выбрать" buttons by setting number 10 to 15; the rest unused.
   std::array<win32ui::Edit, package::kSettingCount + 1> pathControls_ = {};
