@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "setup/exit_code.h"
 #include "setup/setup_state.h"
 #include "setup/setup_ui.h"
 #include "setup/startup.h"
@@ -209,6 +210,10 @@ class WizardFlow {
   bool musicAvailable() const { return musicAvailable_; }
   bool musicOn() const { return musicOn_; }
   bool timerRunning(WizardTimer timer) const;
+  // What the run came to, for the program's exit code: refused while neither step has run (or
+  // a cancel took everything away again); finished with errors when an item failed (the running
+  // uninstaller's own file excepted) or the installation showed an error message; otherwise done.
+  ExitCode exitCode() const;
 
  private:
   // What the engines get as their UI: the window's, except that their page changes pass through
@@ -218,6 +223,7 @@ class WizardFlow {
     EngineUi(WizardFlow& flow, SetupUi& windowUi) : flow_(flow), windowUi_(windowUi) {}
     void showMessage(const std::string& text, const std::string& title, platform::MessageIcon icon,
                      MessageOwner owner) override {
+      if (icon == platform::MessageIcon::Error) ++flow_.errorMessages_;
       const OpenBox open(flow_);
       windowUi_.showMessage(text, title, icon, owner);
     }
@@ -317,6 +323,8 @@ class WizardFlow {
   MusicIcons musicIcons_;
 
   int openBoxes_ = 0;
+  int errorMessages_ = 0;
+  bool removalStepRan_ = false;
   bool installStepTimer_ = false;
   bool installStepRunning_ = false;
   bool removalStepTimer_ = false;

@@ -53,6 +53,8 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   // Whether the program was asked to end: a start-up check failed, the user left, or the finish
   // step ran. The message loop then ends at its next turn.
   bool endRequested() const { return endRequested_; }
+  // What the run came to, for the program's exit code.
+  ExitCode exitCode() const { return flow_.exitCode(); }
 
   using MessageHandler::handle;
   HWND tabs() const { return tabs_.handle(); }

@@ -352,6 +352,60 @@ TEST(WizardFlow, InstallPageArmsItsStepOnceAndDetailsSwitchTheLog) {
   EXPECT_TRUE(wizard.button(WizardPage::install, WizardButton::next)->visible);
 }
 
+// The exit code that scripts read: refused while nothing was installed or removed, finished
+// with errors when an item failed, done otherwise.
+TEST(WizardFlow, ExitCodeFollowsWhatTheStepsDid) {
+  using enum Step;
+  struct Case {
+    const char* name;
+    bool removal;
+    std::vector<Step> steps;
+    const char* failingPath;  // a file that cannot be written or deleted, or none
+    ExitCode expected;
+    bool selectAll = true;  // the removal list's selection before "Далее"
+  };
+  const Case cases[] = {
+      {"left on the welcome page", false, {}, nullptr, ExitCode::refused},
+      {"left on the ready page", false, {next, next}, nullptr, ExitCode::refused},
+      {"installed", false, {next, next, next, installTimer}, nullptr, ExitCode::done},
+      {"cancelled before the step", false, {next, next, next, cancelYes}, nullptr,
+       ExitCode::refused},
+      {"a file failed", false, {next, next, next, installTimer}, "C:\\Program Files\\App\\b.txt",
+       ExitCode::finishedWithErrors},
+      {"removal not confirmed", true, {next, removalNoList}, nullptr, ExitCode::refused},
+      {"removed", true, {next, removalYes, removalTimer}, nullptr, ExitCode::done},
+      {"nothing selected is no error", true, {next, removalYes, removalTimer}, nullptr,
+       ExitCode::done, false},
+      {"a file not removed", true, {next, removalYes, removalTimer}, "C:\\App\\a.txt",
+       ExitCode::finishedWithErrors},
+      {"only the running uninstaller not removed", true, {next, removalYes, removalTimer},
+       "C:\\Package\\Uninstall.exe", ExitCode::done},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wizard wizard;
+    if (c.removal) {
+      wizard.run.machine.addFile("C:\\App\\a.txt", "A");
+      wizard.run.machine.addFile("C:\\Package\\Uninstall.exe", "MZ");
+      wizard.run.state.programFile = "C:\\Package\\Uninstall.exe";
+      wizard.run.machine.addFile("C:\\Package\\Uninstall.info",
+                                 "C:\\App\\a.txt\r\nC:\\Package\\Uninstall.exe\r\n");
+      wizard.startHere();
+      if (c.selectAll) wizard.flow.selectAllRemovalItems();
+    } else {
+      TestPackage package;
+      package.file("a.txt", "A").file("b.txt", "B");
+      wizard.start(package);
+    }
+    if (c.failingPath) {
+      wizard.run.machine.failOn(platform::Operation::OpenForWriting, c.failingPath);
+      wizard.run.machine.failOn(platform::Operation::DeleteFile, c.failingPath);
+    }
+    for (const Step step : c.steps) perform(wizard, step);
+    EXPECT_EQ(wizard.flow.exitCode(), c.expected);
+  }
+}
+
 TEST(WizardFlow, ACancelBeforeTheStepBeganLeavesNothingToInstall) {
   Wizard wizard;
   TestPackage package;

@@ -157,6 +157,13 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
     writeBytes(sources / L"settings.ini", "[settings]");
     addEntry(vendorData, narrow((sources / L"settings.ini").wstring()));
   }
+  if (recipe.machineValue) {
+    // Before the user's key is filled in, while HKEY_LOCAL_MACHINE is still the fourth node.
+    Node& machineSoftware = project.keyTree.addLastChild(project.keyAt(3), "Software");
+    Node& machineVendor = project.keyTree.addLastChild(machineSoftware, "Vendor");
+    addEntry(machineVendor, makeRegistryValueEntry({"string", narrow(overview::kMachineValueName),
+                                                    narrow(overview::kMachineValueData)}));
+  }
   Node& software = project.keyTree.addLastChild(project.keyAt(2), "Software");
   Node& vendor = project.keyTree.addLastChild(software, "Vendor");
   addEntry(vendor, makeRegistryValueEntry({"string", narrow(overview::kValueName), narrow(overview::kValueData)}));
@@ -216,10 +223,19 @@ void OverviewCleanup::clean() {
   fs::remove_all(programsFolder() / overview::kMenuFolder, ignored);
   RegDeleteKeyValueW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str(), overview::kValueName.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str());  // only when nothing else is below it
+  RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, overview::kRegistryKey.c_str(), overview::kMachineValueName.c_str());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, overview::kRegistryKey.c_str());
   fs::remove_all(installFolder_, ignored);
 }
 
 // --- The wizard ---------------------------------------------------------------------------------
+
+std::optional<DWORD> runToTheEnd(const fs::path& program, const std::wstring& arguments,
+                                 const fs::path& currentFolder, std::chrono::milliseconds timeout) {
+  testing::RunningProgram process(program.wstring(), currentFolder.wstring(), arguments);
+  if (!process.waitForExit(timeout)) return std::nullopt;
+  return process.exitCode();
+}
 
 SetupRun::SetupRun(const fs::path& program)
     : process_(program.wstring(), program.parent_path().wstring()) {}

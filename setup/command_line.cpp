@@ -1,0 +1,75 @@
+#include "setup/command_line.h"
+
+#include "base/text.h"
+
+namespace qm::setup {
+namespace {
+
+constexpr std::string_view kSilentSwitch = "/S";
+constexpr std::string_view kFolderSwitch = "/D=";
+constexpr std::string_view kLogSwitch = "/LOG=";
+
+bool isSpace(char character) { return character == ' ' || character == '\t'; }
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text::equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The text without the quotes around it, when it has them.
+std::string_view unquoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    return text.substr(1, text.size() - 2);
+  }
+  return text;
+}
+
+// One argument from `position` on: up to the next space outside quotes, the quotes dropped.
+std::string nextArgument(std::string_view line, std::size_t& position) {
+  std::string argument;
+  bool quoted = false;
+  for (; position < line.size(); ++position) {
+    const char character = line[position];
+    if (character == '"') {
+      quoted = !quoted;
+    } else if (isSpace(character) && !quoted) {
+      break;
+    } else {
+      argument += character;
+    }
+  }
+  return argument;
+}
+
+std::optional<std::string> nonEmpty(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+SetupArguments parseSetupArguments(std::string_view commandTail) {
+  SetupArguments arguments;
+  std::size_t position = 0;
+  while (position < commandTail.size()) {
+    if (isSpace(commandTail[position])) {
+      ++position;
+      continue;
+    }
+    const std::string_view rest = commandTail.substr(position);
+    if (startsWithIgnoringCase(rest, kFolderSwitch)) {
+      std::string_view folder = rest.substr(kFolderSwitch.size());
+      while (!folder.empty() && isSpace(folder.back())) folder.remove_suffix(1);
+      arguments.installFolder = nonEmpty(unquoted(folder));
+      break;
+    }
+    const std::string argument = nextArgument(commandTail, position);
+    if (text::equalsIgnoreCase(argument, kSilentSwitch)) {
+      arguments.silent = true;
+    } else if (startsWithIgnoringCase(argument, kLogSwitch)) {
+      arguments.logFile = nonEmpty(std::string_view(argument).substr(kLogSwitch.size()));
+    }
+  }
+  return arguments;
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,28 @@
+#pragma once
+// The setup program's command line, as administrators and scripts give it:
+//   /S            run without any window (silent installation or removal)
+//   /D=<folder>   the installation folder; always the last argument, taken to the end of the
+//                 line, so it may hold spaces without quotes
+//   /LOG=<file>   write the install log or the removal report there as UTF-8 text
+// Switches are read without regard to letter case; anything else is ignored, so a shortcut
+// that passes arguments of its own never stops the program.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm::setup {
+
+struct SetupArguments {
+  bool silent = false;
+  std::optional<std::string> installFolder;
+  std::optional<std::string> logFile;
+  friend bool operator==(const SetupArguments&, const SetupArguments&) = default;
+};
+
+// Reads the command line after the program's own name (UTF-8). A quoted argument keeps its
+// spaces and loses its quotes; "/D=" takes the rest of the line, less the spaces at its end and
+// the quotes around it. An empty folder or log file name counts as not given.
+SetupArguments parseSetupArguments(std::string_view commandTail);
+
+}  // namespace qm::setup

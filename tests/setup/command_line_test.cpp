@@ -1,0 +1,45 @@
+#include "setup/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace qm::setup {
+namespace {
+
+TEST(SetupArguments, ReadAsAdministratorsWriteThem) {
+  struct Case {
+    const char* line;
+    SetupArguments expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"/S", {true, std::nullopt, std::nullopt}},
+      {"  /s  ", {true, std::nullopt, std::nullopt}},
+      // The folder runs to the end of the line, spaces and all, as NSIS reads it.
+      {"/S /D=C:\\Program Files\\Моя программа",
+       {true, "C:\\Program Files\\Моя программа", std::nullopt}},
+      {"/S /D=C:\\My App  ", {true, "C:\\My App", std::nullopt}},
+      {"/S /D=\"C:\\My App\"", {true, "C:\\My App", std::nullopt}},
+      // Whatever follows /D= belongs to the folder, a switch-like text too.
+      {"/D=C:\\App /S", {false, "C:\\App /S", std::nullopt}},
+      {"/LOG=C:\\setup.log /S", {true, std::nullopt, "C:\\setup.log"}},
+      {"/log=\"C:\\my logs\\setup.log\" /S /D=D:\\A B",
+       {true, "D:\\A B", "C:\\my logs\\setup.log"}},
+      // Empty values count as not given; unknown arguments are ignored.
+      {"/S /LOG= /D=", {true, std::nullopt, std::nullopt}},
+      {"/SILENT -S S /Sx", {}},
+      {"/S \"quoted argument\" /x", {true, std::nullopt, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const SetupArguments parsed = parseSetupArguments(c.line);
+    EXPECT_EQ(parsed.silent, c.expected.silent);
+    EXPECT_EQ(parsed.installFolder, c.expected.installFolder);
+    EXPECT_EQ(parsed.logFile, c.expected.logFile);
+  }
+}
+
+}  // namespace
+}  // namespace qm::setup
