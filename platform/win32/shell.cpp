@@ -185,6 +185,22 @@ OsVersion WindowsSystem::osVersion() {
           static_cast<int>(info.dwBuildNumber)};
 }
 
+// Under user account control an administrator's process holds the administrators group only
+// for deny until it is elevated, so the membership test answers exactly "elevated"; on Windows XP
+// it answers whether the user is an administrator.
+bool WindowsSystem::hasAdministratorRights() {
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
+    return false;
+  }
+  BOOL member = FALSE;
+  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  FreeSid(administrators);
+  return member != FALSE;
+}
+
 ComApartment::ComApartment() {
   initialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }

@@ -21,6 +21,7 @@
 #include "base/text.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
+#include "setup/apps_entry.h"
 #include "setup/finish_step.h"
 #include "setup/install_engine.h"
 #include "setup/removal.h"
@@ -96,6 +97,15 @@ class SetupEnginesOnWindows : public ::testing::Test {
     if (!menuFolder_.empty()) deleteTree(widen(menuFolder_));
     SHDeleteKeyW(HKEY_CURRENT_USER, widen(registryKey_).c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillmakerTests");
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) SHDeleteKeyW(root, widen(entryKey()).c_str());
+  }
+
+  // The installation's entry in the list of installed programs, and its line in the removal
+  // list: below HKEY_LOCAL_MACHINE when the test runs with administrator rights.
+  static std::string entryKey() { return std::string(kUninstallEntriesKey) + "\\Мой продукт"; }
+  std::string entryLine() {
+    const char* root = system_.hasAdministratorRights() ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
+    return root + entryKey() + "\\ : (весь раздел)";
   }
 
   // The package files are looked up in the current folder, as setup.exe does.
@@ -199,7 +209,11 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
                 text::toCp1251(menuFolder_ + "\\App.lnk") + "\r\n" +
                 text::toCp1251(uninstallFolder + "\\Uninstall.exe") + "\r\n" +
                 text::toCp1251(menuFolder_ + "\\Удалить программу.lnk") + "\r\n" +
+                text::toCp1251(entryLine()) + "\r\n" +
                 text::toCp1251(uninstallFolder + "\\Uninstall.info") + "\r\n" + folderLines);
+  EXPECT_EQ(registryString(widen(entryKey()), L"DisplayName",
+                           system_.hasAdministratorRights() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER),
+            L"Мой продукт 1.0");
 
   // "Uninstall.exe" started in its folder: it is running, so the system keeps it.
   enterFolder(uninstallFolder);
@@ -216,7 +230,9 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   removal.runRemovalStep();
   CloseHandle(running);
 
-  EXPECT_EQ(removalState.removal.items.size(), 10u);
+  EXPECT_EQ(removalState.removal.items.size(), 11u);
+  EXPECT_FALSE(system_.keyExists(platform::RegistryRoot::LocalMachine, entryKey()));
+  EXPECT_FALSE(system_.keyExists(platform::RegistryRoot::CurrentUser, entryKey()));
   for (const std::string& line : removalState.removal.report) {
     const bool isUninstaller = line == "Ошибка удаления - " + uninstallFolder + "\\Uninstall.exe";
     EXPECT_TRUE(isUninstaller || line.starts_with("Удалено - ")) << line;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 #include <shobjidl.h>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,7 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
   project.settings[Setting::Licence] = "Лицензионное соглашение\r\nПрограмму можно устанавливать.";
   project.settings[Setting::Description] = "Мой продукт делает всё, что нужно.";
   project.settings[Setting::Compression] = recipe.compression;
+  project.settings[Setting::WebSite] = recipe.site;
   std::vector<Flag> flags = {recipe.system, Flag::ConfirmDesktopShortcuts};
   if (recipe.removalSupport) {
     flags.push_back(Flag::Uninstall);
@@ -225,6 +227,7 @@ void OverviewCleanup::clean() {
   RegDeleteKeyW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str());  // only when nothing else is below it
   RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, overview::kRegistryKey.c_str(), overview::kMachineValueName.c_str());
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, overview::kRegistryKey.c_str());
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) SHDeleteKeyW(root, overview::kEntryKey.c_str());
   fs::remove_all(installFolder_, ignored);
 }
 

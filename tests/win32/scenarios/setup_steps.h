@@ -35,6 +35,7 @@ struct PackageRecipe {
   std::size_t dataFileSize = 0;
   bool appDataFile = false;             // overview::kAppDataFile under %AppData%
   bool machineValue = false;            // overview::kMachineValueName under HKEY_LOCAL_MACHINE
+  std::string site;                     // the vendor's web site, none when empty
 };
 
 // Builds the project with the editor's model, copies the real setup.exe into an editor folder
@@ -55,6 +56,11 @@ inline const std::wstring kUninstallShortcutName = L"Удалить програ
 inline const std::wstring kAppDataFile = L"Моя компания\\settings.ini";  // below %AppData%
 // A value below HKEY_LOCAL_MACHINE, in the key of the same path as the user's.
 inline const std::wstring kMachineValueName = L"Для всех";
+// The installation's entry in the list of installed programs, below HKEY_LOCAL_MACHINE (the
+// scenarios run with Wine's administrator rights).
+inline const std::wstring kEntryKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Моя компания Мой продукт";
+inline const std::wstring kEntryLine = L"HKEY_LOCAL_MACHINE\\" + kEntryKey + L"\\ : (весь раздел)";
 inline const std::wstring kMachineValueData = L"общая настройка";
 std::string programBytes();
 }  // namespace overview

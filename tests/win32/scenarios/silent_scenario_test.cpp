@@ -53,6 +53,7 @@ TEST_F(SilentScenario, InstallsIntoAFolderWithSpacesAndRemovesAgain) {
   recipe.system = package::Flag::Windows10;
   recipe.removalSupport = true;
   recipe.machineValue = true;
+  recipe.site = "https://example.org/мой-продукт";
   const fs::path package = packOverviewPackage(scenario_.path(), recipe);
   const fs::path program = kInstallFolder / overview::kProgram;
   const fs::path desktopShortcut = desktopFolder() / overview::kShortcutName;
@@ -70,6 +71,27 @@ TEST_F(SilentScenario, InstallsIntoAFolderWithSpacesAndRemovesAgain) {
   EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName),
             overview::kValueData);
   ASSERT_TRUE(fs::exists(uninstaller));
+  // The entry in the list of installed programs, as the system's list reads it.
+  const auto entryText = [](const wchar_t* name) {
+    return qm::tests::registryString(overview::kEntryKey, name, HKEY_LOCAL_MACHINE);
+  };
+  const std::wstring quotedUninstaller = L"\"" + uninstaller.wstring() + L"\"";
+  EXPECT_EQ(entryText(L"DisplayName"), L"Мой продукт 1.0");
+  EXPECT_EQ(entryText(L"DisplayVersion"), L"1.0");
+  EXPECT_EQ(entryText(L"Publisher"), L"Моя компания");
+  EXPECT_EQ(entryText(L"URLInfoAbout"), L"https://example.org/мой-продукт");
+  EXPECT_EQ(entryText(L"InstallLocation"), kInstallFolder.wstring());
+  EXPECT_EQ(entryText(L"UninstallString"), quotedUninstaller);
+  EXPECT_EQ(entryText(L"QuietUninstallString"), quotedUninstaller + L" /S");
+  EXPECT_EQ(entryText(L"DisplayIcon"), uninstaller.wstring());
+  const auto entryNumber = [](const wchar_t* name) {
+    return qm::tests::registryDword(overview::kEntryKey, name, HKEY_LOCAL_MACHINE);
+  };
+  EXPECT_GT(entryNumber(L"EstimatedSize").value_or(0), 0u);
+  EXPECT_EQ(entryNumber(L"NoModify"), 1u);
+  EXPECT_EQ(entryNumber(L"NoRepair"), 1u);
+  EXPECT_EQ(qm::tests::registryString(overview::kEntryKey, L"DisplayName"), std::nullopt)
+      << "with administrator rights the entry belongs to the machine, not the user";
   const std::vector<std::string> log = logLines(scenario_ / L"установка.log");
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), utf8(program));
@@ -83,6 +105,11 @@ TEST_F(SilentScenario, InstallsIntoAFolderWithSpacesAndRemovesAgain) {
                                       HKEY_LOCAL_MACHINE),
             std::nullopt);
   EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
+  HKEY entry = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, overview::kEntryKey.c_str(), 0, KEY_READ, &entry),
+            ERROR_SUCCESS)
+      << "the entry is still listed";
+  if (entry) RegCloseKey(entry);
   // The running uninstaller is all that stays.
   EXPECT_EQ(folderContents(kInstallFolder),
             (std::vector<std::wstring>{L"Uninstall\\", L"Uninstall\\Uninstall.exe"}));
