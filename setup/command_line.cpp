@@ -65,11 +65,20 @@ SetupArguments parseSetupArguments(std::string_view commandTail) {
     const std::string argument = nextArgument(commandTail, position);
     if (text::equalsIgnoreCase(argument, kSilentSwitch)) {
       arguments.silent = true;
+    } else if (text::equalsIgnoreCase(argument, kRestartedElevatedSwitch)) {
+      arguments.restartedElevated = true;
     } else if (startsWithIgnoringCase(argument, kLogSwitch)) {
       arguments.logFile = nonEmpty(std::string_view(argument).substr(kLogSwitch.size()));
     }
   }
   return arguments;
+}
+
+std::string restartCommandTail(std::string_view commandTail) {
+  std::string tail(kRestartedElevatedSwitch);
+  if (!commandTail.empty()) tail += ' ';
+  tail += commandTail;
+  return tail;
 }
 
 }  // namespace qm::setup

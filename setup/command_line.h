@@ -4,6 +4,7 @@
 //   /D=<folder>   the installation folder; always the last argument, taken to the end of the
 //                 line, so it may hold spaces without quotes
 //   /LOG=<file>   write the install log or the removal report there as UTF-8 text
+//   /ELEVATED     set by the program itself on its elevated restart
 // Switches are read without regard to letter case; anything else is ignored, so a shortcut
 // that passes arguments of its own never stops the program.
 
@@ -17,6 +18,9 @@ struct SetupArguments {
   bool silent = false;
   std::optional<std::string> installFolder;
   std::optional<std::string> logFile;
+  // The run is the elevated restart of another (kRestartedElevatedSwitch, which the program adds
+  // itself before the other arguments).
+  bool restartedElevated = false;
   friend bool operator==(const SetupArguments&, const SetupArguments&) = default;
 };
 
@@ -24,5 +28,10 @@ struct SetupArguments {
 // spaces and loses its quotes; "/D=" takes the rest of the line, less the spaces at its end and
 // the quotes around it. An empty folder or log file name counts as not given.
 SetupArguments parseSetupArguments(std::string_view commandTail);
+
+inline constexpr std::string_view kRestartedElevatedSwitch = "/ELEVATED";
+
+// The command line of the elevated restart: the marker, then the run's own arguments as given.
+std::string restartCommandTail(std::string_view commandTail);
 
 }  // namespace qm::setup

@@ -6,8 +6,10 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
+#include "setup/administrator_rights.h"
 #include "setup/command_line.h"
 #include "setup/silent_run.h"
+#include "setup/win32/elevation.h"
 #include "setup/win32/wizard_window.h"
 #include "ui/win32/message_boxes.h"
 #include "ui/win32/message_loop.h"
@@ -58,6 +60,47 @@ void enterProgramFolderWhenNeeded() {
   if (!folder.empty()) SetCurrentDirectoryW(qm::win32::widen(folder).c_str());
 }
 
+std::wstring currentFolder() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return {};
+  std::wstring folder(length, L'\0');
+  folder.resize(GetCurrentDirectoryW(length, folder.data()));
+  return folder;
+}
+
+// Asks for the rights where the run needs them and the system can grant them: the program is
+// started again elevated, in the folder it was started in and with its own arguments, and this
+// run ends with that run's exit code. Nothing when this run goes on as it is.
+std::optional<int> runElevatedWhenNeeded(qm::platform::System& system,
+                                         const qm::setup::SetupArguments& arguments,
+                                         const wchar_t* commandTail, const std::wstring& startFolder) {
+  using qm::setup::RightsAction;
+  const bool needed = qm::setup::runNeedsAdministratorRights(system, arguments.installFolder);
+  if (qm::setup::rightsActionFor(needed, system.hasAdministratorRights(), system.osVersion(),
+                                 arguments.restartedElevated) == RightsAction::proceed) {
+    return std::nullopt;
+  }
+  const std::string tail = qm::setup::restartCommandTail(qm::win32::narrow(commandTail));
+  const qm::setup::win32::ElevatedRun run = qm::setup::win32::runElevated(
+      qm::win32::widen(qm::win32ui::runningProgramPath()), qm::win32::widen(tail), startFolder);
+  if (run.exitCode) return static_cast<int>(*run.exitCode);
+  const bool removal = system.fileExists("Uninstall.info");
+  const std::string message =
+      removal ? "Для удаления программы нужны права администратора. Удаление отменено."
+              : "Для установки программы нужны права администратора. Установка отменена.";
+  if (arguments.silent) {
+    if (arguments.logFile) {
+      qm::platform::writeWholeFile(system, *arguments.logFile,
+                                   qm::setup::logFileText({"Ошибка: " + message}));
+    }
+  } else {
+    qm::win32ui::showError(nullptr, run.refused ? message
+                                                : message + " Не удалось запустить программу "
+                                                            "с правами администратора.");
+  }
+  return qm::setup::exitCodeNumber(qm::setup::ExitCode::refused);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCommand) {
@@ -65,6 +108,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCo
   qm::setup::SetupArguments arguments =
       qm::setup::parseSetupArguments(qm::win32::narrow(commandTail ? commandTail : L""));
   if (arguments.logFile) arguments.logFile = fullPath(*arguments.logFile);
+  const std::wstring startFolder = currentFolder();
   enterProgramFolderWhenNeeded();
   // Shell links, the folder browser and the picture decoder need COM in a single-threaded
   // apartment on this GUI thread.
@@ -74,6 +118,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCo
   InitCommonControlsEx(&controls);
 
   qm::platform::WindowsSystem system;
+  if (const std::optional<int> elevatedExit =
+          runElevatedWhenNeeded(system, arguments, commandTail ? commandTail : L"", startFolder)) {
+    return *elevatedExit;
+  }
   if (arguments.silent) {
     qm::setup::SetupState state;
     state.programFile = qm::win32ui::runningProgramPath();

@@ -31,6 +31,8 @@ TEST(SetupArguments, ReadAsAdministratorsWriteThem) {
       {"/S /LOG= /D=", {true, std::nullopt, std::nullopt}},
       {"/SILENT -S S /Sx", {}},
       {"/S \"quoted argument\" /x", {true, std::nullopt, std::nullopt}},
+      {"/ELEVATED /S /D=C:\\A B", {true, "C:\\A B", std::nullopt, true}},
+      {"/S /D=C:\\A /ELEVATED", {true, "C:\\A /ELEVATED", std::nullopt, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -38,7 +40,19 @@ TEST(SetupArguments, ReadAsAdministratorsWriteThem) {
     EXPECT_EQ(parsed.silent, c.expected.silent);
     EXPECT_EQ(parsed.installFolder, c.expected.installFolder);
     EXPECT_EQ(parsed.logFile, c.expected.logFile);
+    EXPECT_EQ(parsed.restartedElevated, c.expected.restartedElevated);
   }
+}
+
+// The restart keeps the run's arguments exactly, so the folder stays last and whole.
+TEST(SetupArguments, TheElevatedRestartKeepsTheArguments) {
+  for (const char* tail : {"", "/S", "/S /LOG=\"C:\\my logs\\a.log\" /D=C:\\Program Files\\My App"}) {
+    SCOPED_TRACE(tail);
+    SetupArguments expected = parseSetupArguments(tail);
+    expected.restartedElevated = true;
+    EXPECT_EQ(parseSetupArguments(restartCommandTail(tail)), expected);
+  }
+  EXPECT_EQ(restartCommandTail(""), "/ELEVATED");
 }
 
 }  // namespace
