@@ -74,6 +74,27 @@ SetupArguments parseSetupArguments(std::string_view commandTail) {
   return arguments;
 }
 
+std::string withInstallFolder(std::string_view commandTail, std::string_view folder) {
+  // "/D=" starts an argument: at the line's start or after a space, outside quotes.
+  std::size_t cut = commandTail.size();
+  bool quoted = false;
+  for (std::size_t position = 0; position < commandTail.size(); ++position) {
+    const char character = commandTail[position];
+    if (character == '"') quoted = !quoted;
+    const bool argumentStart = position == 0 || isSpace(commandTail[position - 1]);
+    if (!quoted && argumentStart && startsWithIgnoringCase(commandTail.substr(position), kFolderSwitch)) {
+      cut = position;
+      break;
+    }
+  }
+  std::string tail(commandTail.substr(0, cut));
+  while (!tail.empty() && isSpace(tail.back())) tail.pop_back();
+  if (!tail.empty()) tail += ' ';
+  tail += kFolderSwitch;
+  tail += folder;
+  return tail;
+}
+
 std::string restartCommandTail(std::string_view commandTail) {
   std::string tail(kRestartedElevatedSwitch);
   if (!commandTail.empty()) tail += ' ';

@@ -33,5 +33,8 @@ inline constexpr std::string_view kRestartedElevatedSwitch = "/ELEVATED";
 
 // The command line of the elevated restart: the marker, then the run's own arguments as given.
 std::string restartCommandTail(std::string_view commandTail);
+// The run's arguments with the installation folder replaced by `folder` (given last, as "/D="
+// must be).
+std::string withInstallFolder(std::string_view commandTail, std::string_view folder);
 
 }  // namespace qm::setup

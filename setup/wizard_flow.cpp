@@ -265,7 +265,7 @@ void WizardFlow::pressOnInstallPage(WizardPage page, WizardButton button) {
     case WizardPage::folderChoice:
       if (button == WizardButton::back) {
         backFromFolderPage();
-      } else {
+      } else if (ui_.goOnWithInstallFolder(state_.settings[Setting::DefaultInstallFolder])) {
         readyPage_.path = pathLabel_;
         enterPage(WizardPage::ready);
       }
@@ -316,6 +316,7 @@ void WizardFlow::nextFromWelcomePage() {
     std::string& setting = state_.settings[tokenSetting];
     if (!setting.empty()) setting = resolveFolderTokens(setting, folders);
   }
+  if (presetFolder_) state_.settings[Setting::DefaultInstallFolder] = *presetFolder_;
   const package::InstallationSettings& settings = state_.settings;
   if (!settings[Setting::DefaultInstallFolder].empty()) {
     pathLabel_ = displayForm(settings[Setting::DefaultInstallFolder]);

@@ -173,6 +173,9 @@ class WizardFlow {
   // The folder browser opened by "Выбрать" was closed: the confirmed folder, or
   // nothing when it was cancelled.
   void folderChosen(const std::optional<std::string>& folder);
+  // The installation folder given on the command line: it takes the package's place when the
+  // welcome step has resolved the settings, as if chosen on the folder page.
+  void presetInstallFolder(std::string folder) { presetFolder_ = std::move(folder); }
   // A mouse button released over the install progress bar: the same as pressing "Отмена".
   void installProgressBarClicked();
   // The site label of the finish page: opens setting 7 as stored.
@@ -315,6 +318,7 @@ class WizardFlow {
   bool descriptionBackVisible_ = true;
   bool folderBackVisible_ = true;
   std::string pathLabel_;
+  std::optional<std::string> presetFolder_;
   ReadyPageValues readyPage_;
 
   std::unique_ptr<platform::MediaPlayer> musicPlayer_;

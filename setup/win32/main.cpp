@@ -135,8 +135,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCo
     qm::win32ui::showError(nullptr, "Не удалось создать окно программы установки.");
     return qm::setup::exitCodeNumber(qm::setup::ExitCode::refused);
   }
+  wizard->setStartContext({qm::win32::narrow(commandTail ? commandTail : L""), startFolder,
+                           arguments.restartedElevated, arguments.installFolder});
   wizard->show(showCommand);
   // Tab and Enter move between the controls of the wizard's pages as in a dialog box.
   qm::win32ui::runMessageLoop(wizard->handle());
-  return qm::setup::exitCodeNumber(wizard->exitCode());
+  return wizard->exitCode();
 }

@@ -55,5 +55,24 @@ TEST(SetupArguments, TheElevatedRestartKeepsTheArguments) {
   EXPECT_EQ(restartCommandTail(""), "/ELEVATED");
 }
 
+// A folder chosen on the folder page replaces the one given, and stays last.
+TEST(SetupArguments, AChosenFolderReplacesTheGivenOne) {
+  struct Case {
+    const char* tail;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "/D=C:\\Program Files\\Моя программа"},
+      {"/LOG=a.log", "/LOG=a.log /D=C:\\Program Files\\Моя программа"},
+      {"/LOG=a.log /D=C:\\Old Folder", "/LOG=a.log /D=C:\\Program Files\\Моя программа"},
+      {"/LOG=\"C:\\x /D=y\" /d=C:\\Old", "/LOG=\"C:\\x /D=y\" /D=C:\\Program Files\\Моя программа"},
+  };
+  for (const Case& c : cases) {
+    const std::string tail = withInstallFolder(c.tail, "C:\\Program Files\\Моя программа");
+    EXPECT_EQ(tail, c.expected) << c.tail;
+    EXPECT_EQ(parseSetupArguments(tail).installFolder, "C:\\Program Files\\Моя программа");
+  }
+}
+
 }  // namespace
 }  // namespace qm::setup

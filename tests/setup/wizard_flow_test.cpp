@@ -406,6 +406,33 @@ TEST(WizardFlow, ExitCodeFollowsWhatTheStepsDid) {
   }
 }
 
+// The folder page asks the window before it goes on with a folder; the window may keep the run
+// there (it handed the installation to an elevated run). A folder from the command line takes
+// the package's place.
+TEST(WizardFlow, TheWindowDecidesWhetherTheRunGoesOnWithTheFolder) {
+  for (const bool goOn : {true, false}) {
+    Wizard wizard;
+    wizard.run.ui.goOnWithFolder = goOn;
+    TestPackage package;
+    package.file("a.txt", "A");
+    wizard.flow.presetInstallFolder("C:\\Мои программы\\App");
+    wizard.start(package);
+    wizard.flow.press(WizardButton::next);
+    ASSERT_EQ(wizard.page(), WizardPage::folderChoice);
+    EXPECT_EQ(wizard.flow.pathLabel(), "c:\\Мои программы\\app");
+    wizard.flow.press(WizardButton::next);
+    EXPECT_EQ(wizard.run.ui.foldersConfirmed, std::vector<std::string>{"C:\\Мои программы\\App"});
+    if (!goOn) {
+      EXPECT_EQ(wizard.page(), WizardPage::folderChoice);
+      continue;
+    }
+    ASSERT_EQ(wizard.page(), WizardPage::ready);
+    wizard.flow.press(WizardButton::next);
+    wizard.flow.timerFired(WizardTimer::installStep);
+    EXPECT_EQ(wizard.run.machine.fileContent("C:\\Мои программы\\App\\a.txt"), "A");
+  }
+}
+
 TEST(WizardFlow, ACancelBeforeTheStepBeganLeavesNothingToInstall) {
   Wizard wizard;
   TestPackage package;

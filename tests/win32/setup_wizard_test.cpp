@@ -689,6 +689,24 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
 // timer: the step must not run behind it. The questions are held open for longer than the
 // timer's second. "Отмена" answered Yes ends on the cancelled finish page with nothing installed
 // and nothing offered; the close question answered No lets the step start afterwards.
+// A folder from the command line ("/D=") is the one the folder page shows and the ready page
+// goes on with; with Wine's administrator rights the run goes on in this window.
+TEST_F(SetupWizard, AFolderFromTheCommandLineTakesThePackagesPlace) {
+  packProject("Нет");
+  enter(packageFolder());
+  startWizard();
+  wizard_->setStartContext({"/D=" + chosenFolder(), L"", false, chosenFolder()});
+  press(WizardPage::installWelcome, WizardButton::next);
+  click(control(WizardPage::licence, control::kAcceptLicence));
+  press(WizardPage::licence, WizardButton::next);
+  press(WizardPage::description, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::folderChoice);
+  EXPECT_EQ(textOn(WizardPage::folderChoice, control::kPathLabel), widen(displayForm(chosenFolder())));
+  press(WizardPage::folderChoice, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::ready);
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyPath), widen(displayForm(chosenFolder())));
+}
+
 TEST_F(SetupWizard, TheStepNeverStartsBehindAQuestion) {
   packProject("Нет");
   CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
