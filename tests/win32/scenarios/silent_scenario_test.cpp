@@ -71,6 +71,7 @@ TEST_F(SilentScenario, InstallsIntoAFolderWithSpacesAndRemovesAgain) {
   EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName),
             overview::kValueData);
   ASSERT_TRUE(fs::exists(uninstaller));
+  EXPECT_FALSE(fs::exists(package / L"setup.pak.temp")) << "the unpacked data was left behind";
   // The entry in the list of installed programs, as the system's list reads it.
   const auto entryText = [](const wchar_t* name) {
     return qm::tests::registryString(overview::kEntryKey, name, HKEY_LOCAL_MACHINE);
