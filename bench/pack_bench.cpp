@@ -135,10 +135,12 @@ class PosixSystem final : public qm::platform::System {
   bool valueExists(qm::platform::RegistryRoot, const std::string&, const std::string&) override { return false; }
   bool keyExists(qm::platform::RegistryRoot, const std::string&) override { return false; }
   void deleteValue(qm::platform::RegistryRoot, const std::string&, const std::string&) override {}
+  bool deleteKey(qm::platform::RegistryRoot, const std::string&) override { return false; }
   std::string windowsFolder() override { return {}; }
   std::string systemFolder() override { return {}; }
   qm::platform::OsVersion osVersion() override { return {}; }
   std::int64_t freeDiskSpace() override { return -1; }
+  bool hasAdministratorRights() override { return false; }
 
   bool fileExists(const std::string& path) override {
     std::error_code error;

@@ -64,7 +64,8 @@ void openWebAddress(platform::System& system) {
 }
 
 void pictureClick(platform::System& system) {
-  if (system.osVersion() == platform::OsVersion{6, 0}) {
+  const platform::OsVersion version = system.osVersion();
+  if (version.major == 6 && version.minor == 0) {
     system.shellOpen(std::string(kScreenSaverFile), platform::OwnerWindow::None);
   }
 }

@@ -44,7 +44,7 @@ struct PropertiesFields {
   // Item of the compression list shown (the place of its level in package::kCompressionLevels),
   // -1 for none.
   int compressionIndex = 0;
-  // The eleven check boxes, in flag order; use box(flag).
+  // The option check boxes, in flag order; use box(flag).
   std::array<bool, package::kFlagCount> checkBoxes{};
   std::string programToStart;           // setting 10
   std::string uninstallFolder;          // setting 11

@@ -16,6 +16,11 @@ constexpr SystemFlagVersion kSystemFlagVersions[] = {
     {Flag::WindowsXp, {5, 1}},
     {Flag::WindowsServer2003, {5, 2}},
     {Flag::WindowsVista, {6, 0}},
+    {Flag::Windows7, {6, 1}},
+    {Flag::Windows8, {6, 2}},
+    {Flag::Windows81, {6, 3}},
+    {Flag::Windows10, {10, 0}},
+    {Flag::Windows11, {10, 0, kFirstWindows11Build}},
 };
 
 // The names in the order of kCompressionLevels.
@@ -74,6 +79,17 @@ std::optional<WindowsVersion> windowsVersionOf(Flag flag) {
     if (system.flag == flag) return system.version;
   }
   return std::nullopt;
+}
+
+bool flagAcceptsWindows(Flag flag, WindowsVersion running) {
+  const std::optional<WindowsVersion> named = windowsVersionOf(flag);
+  if (!named || named->major != running.major || named->minor != running.minor) return false;
+  // Windows 11 kept the version number of Windows 10; only the build tells them apart.
+  if (running.major == 10 && running.minor == 0) {
+    const bool windows11 = running.build >= kFirstWindows11Build;
+    return windows11 == (flag == Flag::Windows11);
+  }
+  return true;
 }
 
 std::string_view compressionLevelName(CompressionLevel level) {

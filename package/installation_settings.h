@@ -72,12 +72,19 @@ enum class Flag {
   FullScreenPicture = 9,
   Music = 10,
   SetupWindowPicture = 11,
+  // The newer systems came after the eleven options above; their tokens never occur in files
+  // written before them, so those files read and behave as they always did.
+  Windows7 = 12,
+  Windows8 = 13,
+  Windows81 = 14,
+  Windows10 = 15,
+  Windows11 = 16,
 };
 
-inline constexpr int kFlagCount = 11;
+inline constexpr int kFlagCount = 16;
 
 constexpr int flagNumber(Flag flag) { return static_cast<int>(flag); }
-// The flag with this number; nothing for a number outside 1 to 11.
+// The flag with this number; nothing for a number outside 1 to 16.
 std::optional<Flag> flagNumbered(int number);
 
 // Every flag in the order of its number, the order in which setting 9 lists them.
@@ -85,13 +92,16 @@ inline constexpr std::array<Flag, kFlagCount> kAllFlags = {
     Flag::WindowsXp,    Flag::WindowsServer2003,       Flag::Uninstall,
     Flag::WindowsVista, Flag::ConfirmDesktopShortcuts, Flag::ConfirmStartMenuShortcuts,
     Flag::RunProgram,   Flag::ConfirmRunProgram,       Flag::FullScreenPicture,
-    Flag::Music,        Flag::SetupWindowPicture,
+    Flag::Music,        Flag::SetupWindowPicture,      Flag::Windows7,
+    Flag::Windows8,     Flag::Windows81,               Flag::Windows10,
+    Flag::Windows11,
 };
 
 // The flags that name a supported Windows; a package is installed only on a system one of them
 // accepts.
-inline constexpr std::array<Flag, 3> kSystemFlags = {Flag::WindowsXp, Flag::WindowsServer2003,
-                                                     Flag::WindowsVista};
+inline constexpr std::array<Flag, 8> kSystemFlags = {
+    Flag::WindowsXp, Flag::WindowsServer2003, Flag::WindowsVista, Flag::Windows7,
+    Flag::Windows8,  Flag::Windows81,         Flag::Windows10,    Flag::Windows11};
 
 // How setting 9 spells a flag: a dot, its number in decimal, a dot (".10.").
 std::string flagToken(Flag flag);
@@ -103,16 +113,25 @@ std::string flagsText(std::initializer_list<Flag> flags);
 // exact for what the editor writes, and any other text reads as it always did.
 bool hasFlag(std::string_view flags, Flag flag);
 
-// A Windows version as major and minor number; build and service pack never matter here.
+// A Windows version as major and minor number, and the build where it matters: Windows 10 and
+// Windows 11 are both 10.0 and differ only by their build.
 struct WindowsVersion {
   int major = 0;
   int minor = 0;
+  int build = 0;
   friend bool operator==(const WindowsVersion&, const WindowsVersion&) = default;
 };
 
-// The Windows version a system flag accepts: Windows XP 5.1, Windows Server 2003 (and XP x64)
-// 5.2, Windows Vista 6.0. Nothing for the other flags.
+// The first build of Windows 11; every earlier 10.0 build is Windows 10.
+inline constexpr int kFirstWindows11Build = 22000;
+
+// The Windows version a system flag names, by major and minor number: Windows XP 5.1, Windows
+// Server 2003 (and XP x64) 5.2, Vista 6.0, 7 6.1, 8 6.2, 8.1 6.3, 10 and 11 10.0 (11 with the
+// build where it begins). Nothing for the other flags.
 std::optional<WindowsVersion> windowsVersionOf(Flag flag);
+// Whether the flag accepts the running Windows: the same major and minor number and, for 10.0,
+// a build on the flag's side of kFirstWindows11Build. False for every flag that names no system.
+bool flagAcceptsWindows(Flag flag, WindowsVersion running);
 
 // --- Compression (setting 8) ---------------------------------------------------------------------
 

@@ -31,9 +31,11 @@ const char* registryRootName(RegistryRoot root);
 
 enum class KeyAccess { Read, Write };
 
+// The version of the running Windows; the build tells Windows 11 (10.0 build 22000 on) from 10.
 struct OsVersion {
   int major = 0;
   int minor = 0;
+  int build = 0;
   friend bool operator==(const OsVersion&, const OsVersion&) = default;
 };
 
@@ -148,6 +150,9 @@ class System {
   // worked is asked with valueExists.
   virtual void deleteValue(RegistryRoot root, const std::string& keyPath,
                            const std::string& valueName) = 0;
+  // Deletes the key with its values and every subkey below it; true when the key is gone
+  // afterwards, one that was never there included. An empty path (a root) is refused.
+  virtual bool deleteKey(RegistryRoot root, const std::string& keyPath) = 0;
 
   // --- The machine ----------------------------------------------------------------------------
   // The Windows folder and the system folder, without a trailing "\" (a drive root keeps it);
@@ -158,6 +163,9 @@ class System {
   virtual OsVersion osVersion() = 0;
   // Bytes available to this user on the drive of the current folder; -1 on failure.
   virtual std::int64_t freeDiskSpace() = 0;
+  // Whether the process runs with administrator rights: elevated where the system has user
+  // account control, a member of the administrators where it has none (Windows XP).
+  virtual bool hasAdministratorRights() = 0;
 
   // --- Files and folders ----------------------------------------------------------------------
   virtual bool fileExists(const std::string& path) = 0;

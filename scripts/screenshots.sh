@@ -13,11 +13,13 @@ rm -rf "$out"
 mkdir -p "$out"
 "$root/scripts/wine-prefix.sh" start "$WINEPREFIX"
 status=0
+# The silent scenarios show no window, and their packages are made for another Windows.
 QM_WINDOWS_VERSION=winxp QM_SCREENSHOTS="Z:${out//\//\\}" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$root/scripts/wine-run.sh" "$build/windows/tests/win32/user_scenarios.exe" \
   "--editor=Z:${build//\//\\}\\windows\\bin\\Quillmaker.exe" \
-  "--setup=Z:${build//\//\\}\\windows\\bin\\setup.exe" --gtest_brief=1 || status=$?
+  "--setup=Z:${build//\//\\}\\windows\\bin\\setup.exe" --gtest_brief=1 \
+  --gtest_filter=-SilentScenario* || status=$?
 "$root/scripts/wine-prefix.sh" stop "$WINEPREFIX"
 
 for picture in "$out"/*.bmp; do

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "setup/apps_entry.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
 #include "setup/created_folders.h"
@@ -99,6 +100,8 @@ void FinishStep::placeUninstaller() {
     addLog(made == LinkResult::Created ? shortcut : errorLine(shortcut));
   }
 
+  registerInstallation(uninstaller);
+
   const std::string removalList =
       platform::joinPath(uninstallFolder, std::string(kRemovalListName));
   addLog(removalList);
@@ -110,6 +113,19 @@ void FinishStep::placeUninstaller() {
     ui_.showMessage(std::string(error.what()) + ", автоматическое удаление будет невозможно.",
                     "Ошибка", MessageIcon::Error);
   }
+}
+
+void FinishStep::registerInstallation(const std::string& uninstaller) {
+  // The program's own icon where the package starts a program, else the uninstaller's.
+  const std::string& program = state_.settings[Setting::ProgramToStart];
+  const bool programIcon = state_.settings.has(Flag::RunProgram) && !program.empty() &&
+                           system_.fileExists(program);
+  const AppsEntry entry = appsEntryFor(state_.settings, state_.installFolder, uninstaller,
+                                       programIcon ? program : uninstaller, state_.totalSize);
+  const platform::RegistryRoot root = system_.hasAdministratorRights()
+                                          ? platform::RegistryRoot::LocalMachine
+                                          : platform::RegistryRoot::CurrentUser;
+  addLog(registerAppsEntry(system_, root, entry));
 }
 
 bool FinishStep::copyPicture(const std::string& uninstallFolder, const char* name) {

@@ -1,7 +1,8 @@
 #pragma once
 // Leaving the finish page of the install wizard: the held-back shortcuts the user agreed to are
 // made, the installed program is started on request, and, when the package asks for removal
-// support, the uninstaller is left behind with its pictures, its shortcut and the removal list.
+// support, the uninstaller is left behind with its pictures, its shortcut, its entry in the
+// system's list of installed programs and the removal list.
 
 #include "platform/system.h"
 #include "setup/setup_state.h"
@@ -26,6 +27,8 @@ class FinishStep {
   void makeShortcuts(const std::vector<std::string>& entries);
   bool anythingToRemove() const;
   void placeUninstaller();
+  // Enters the installation in the system's list of installed programs (apps_entry.h).
+  void registerInstallation(const std::string& uninstaller);
   // Copies a picture of the current folder next to the uninstaller; true when it was copied.
   bool copyPicture(const std::string& uninstallFolder, const char* name);
   void addLog(const std::string& line);

@@ -28,6 +28,15 @@ std::string registryLine(std::string_view rootName, std::string_view subkeyPath,
   return line;
 }
 
+std::string wholeKeyLine(std::string_view rootName, std::string_view subkeyPath) {
+  return registryLine(rootName, std::string(subkeyPath) + '\\', kWholeKeyLabel);
+}
+
+bool isWholeKeyLine(std::string_view line) {
+  if (isErrorLine(line) || !isRegistryLine(line)) return false;
+  return splitRegistryLine(line).subkeyPath.ends_with('\\');
+}
+
 RegistryLineParts splitRegistryLine(std::string_view line) {
   RegistryLineParts parts;
   std::string_view rest = line;

@@ -4,6 +4,10 @@
 // recognised by two substring tests only, in this order: an error note first, then a registry
 // line; anything else is a file path. The removal list adds one more kind after the log's lines:
 // a folder that the installation made, which ends with "\" as no file path does.
+//
+// A registry line whose subkey ends with "\" names a whole key, to be deleted with everything
+// in it (the Apps & features entry). The install step never writes such a subkey, since the
+// package's key paths lose their last "\" when read, so every older list reads as it did.
 
 #include <string>
 #include <string_view>
@@ -31,5 +35,12 @@ struct RegistryLineParts {
   std::string valueName;   // after " : "
 };
 RegistryLineParts splitRegistryLine(std::string_view line);
+
+// What a whole-key line shows in place of a value name.
+inline constexpr std::string_view kWholeKeyLabel = "(весь раздел)";
+// The root name, "\", the subkey path and "\", " : " and kWholeKeyLabel.
+std::string wholeKeyLine(std::string_view rootName, std::string_view subkeyPath);
+// A registry line whose subkey part ends with "\".
+bool isWholeKeyLine(std::string_view line);
 
 }  // namespace qm::setup

@@ -91,6 +91,11 @@ bool Removal::removeItem(const std::string& item) {
   if (isRegistryLine(item)) {
     const RegistryLineParts parts = splitRegistryLine(item);
     root_ = chooseRoot(root_, parts.rootName);
+    if (isWholeKeyLine(item)) {
+      std::string subkey = parts.subkeyPath;
+      subkey.pop_back();
+      return root_ && system_.deleteKey(*root_, subkey);
+    }
     deleteRegistryValue(system_, root_, parts.subkeyPath, parts.valueName);
     // A value whose key is gone counts as removed.
     return !registryValueExists(system_, root_, parts.subkeyPath, parts.valueName);

@@ -201,10 +201,8 @@ void removeEmptyFolders(System& system, const std::string& folder) {
 }
 
 bool windowsMatchesFlag(System& system, package::Flag flag) {
-  const std::optional<package::WindowsVersion> accepted = package::windowsVersionOf(flag);
-  if (!accepted) return false;
   const platform::OsVersion version = system.osVersion();
-  return version.major == accepted->major && version.minor == accepted->minor;
+  return package::flagAcceptsWindows(flag, {version.major, version.minor, version.build});
 }
 
 }  // namespace qm::setup

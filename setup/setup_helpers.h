@@ -115,8 +115,8 @@ EntryShortcutResult createEntryShortcut(System& system, const SystemFolders& fol
 // folders an installation made (created_folders.h).
 void removeEmptyFolders(System& system, const std::string& folder);
 
-// Whether the running Windows, by major and minor version, is the one the flag accepts
-// (package::windowsVersionOf); false for every flag that names no system.
+// Whether the flag accepts the running Windows (package::flagAcceptsWindows); false for every
+// flag that names no system.
 bool windowsMatchesFlag(System& system, package::Flag flag);
 
 }  // namespace qm::setup

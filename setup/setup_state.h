@@ -99,6 +99,8 @@ struct SetupState {
   std::vector<std::string> descriptionLines;  // every line of setting 6
   std::string sizeText;
   std::string sizeUnit;
+  // The package's total size in bytes, as "setup.info" gives it.
+  std::uint64_t totalSize = 0;
   std::string dataFileName;
   std::uint32_t entryCount = 0;
 

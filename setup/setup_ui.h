@@ -100,6 +100,15 @@ class SetupUi {
   // The selection list's sort order: whether `first` stands before `second` under the system's
   // locale-aware comparison of texts.
   virtual bool listsBefore(const std::string& first, const std::string& second) = 0;
+
+  // "Далее" on the folder page with this installation folder: whether the wizard goes on with
+  // it in this run. The window answers no when the folder needs administrator rights that the
+  // program lacks, after it has handed the installation to an elevated run (or the user refused
+  // the rights). Every other user goes on.
+  virtual bool goOnWithInstallFolder(const std::string& folder) {
+    static_cast<void>(folder);
+    return true;
+  }
 };
 
 }  // namespace qm::setup

@@ -130,6 +130,7 @@ WizardStart Startup::startInstallation() {
     const std::int64_t freeSpace = system_.freeDiskSpace();
     const ShortSize size = shortenSize(total.digits);
     state_.sizeText = size.digits;
+    state_.totalSize = total.bytes;
     state_.sizeUnit = size.unit;
     // The reader keeps the total within the signed 64-bit range; unknown free space is -1, so it
     // refuses every package.

@@ -1,10 +1,13 @@
 #include "setup/wizard_flow.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "package/data_file.h"
 #include "setup/finish_step.h"
 #include "setup/folder_tokens.h"
 #include "setup/install_engine.h"
+#include "setup/install_log.h"
 #include "setup/removal.h"
 #include "setup/setup_helpers.h"
 
@@ -262,7 +265,7 @@ void WizardFlow::pressOnInstallPage(WizardPage page, WizardButton button) {
     case WizardPage::folderChoice:
       if (button == WizardButton::back) {
         backFromFolderPage();
-      } else {
+      } else if (ui_.goOnWithInstallFolder(state_.settings[Setting::DefaultInstallFolder])) {
         readyPage_.path = pathLabel_;
         enterPage(WizardPage::ready);
       }
@@ -313,6 +316,7 @@ void WizardFlow::nextFromWelcomePage() {
     std::string& setting = state_.settings[tokenSetting];
     if (!setting.empty()) setting = resolveFolderTokens(setting, folders);
   }
+  if (presetFolder_) state_.settings[Setting::DefaultInstallFolder] = *presetFolder_;
   const package::InstallationSettings& settings = state_.settings;
   if (!settings[Setting::DefaultInstallFolder].empty()) {
     pathLabel_ = displayForm(settings[Setting::DefaultInstallFolder]);
@@ -453,6 +457,7 @@ void WizardFlow::timerFired(WizardTimer timer) {
     case WizardTimer::removalStep:
       if (!removalStepTimer_ || openBoxes_ > 0) return;
       removalStepTimer_ = false;
+      removalStepRan_ = true;
       Removal(system_, engineUi_, state_).runRemovalStep();
       break;
     case WizardTimer::removalList:
@@ -467,6 +472,32 @@ void WizardFlow::timerFired(WizardTimer timer) {
       break;
     }
   }
+}
+
+ExitCode WizardFlow::exitCode() const {
+  if (state_.runMode == SetupMode::Removal) {
+    if (!removalStepRan_) return ExitCode::refused;
+    // The running uninstaller cannot delete its own file, and the removal leaves it by design:
+    // that one failure is no error of the removal.
+    const std::string ownFailure = std::string(kRemovalFailed) + state_.programFile;
+    const std::vector<std::string>& report = state_.removal.report;
+    const bool anyFailed =
+        std::any_of(report.begin(), report.end(), [&ownFailure](const std::string& line) {
+          return line.starts_with(kRemovalFailed) && !text::equalsIgnoreCase(line, ownFailure);
+        });
+    return anyFailed ? ExitCode::finishedWithErrors : ExitCode::done;
+  }
+  if (state_.runMode != SetupMode::Installation || !state_.installStarted) return ExitCode::refused;
+  const std::vector<std::string>& log = state_.installLog;
+  // A step that stopped before its first item, or a cancel that took everything away again,
+  // leaves the machine as it was.
+  if (log.empty() && (state_.cancelRequested || currentPage_ != WizardPage::installFinish)) {
+    return ExitCode::refused;
+  }
+  const bool anyFailed = std::any_of(log.begin(), log.end(),
+                                     [](const std::string& line) { return isErrorLine(line); });
+  return anyFailed || errorMessages_ > 0 || state_.cancelRequested ? ExitCode::finishedWithErrors
+                                                                   : ExitCode::done;
 }
 
 bool WizardFlow::requestClose() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "setup/exit_code.h"
 #include "setup/setup_state.h"
 #include "setup/setup_ui.h"
 #include "setup/startup.h"
@@ -172,6 +173,9 @@ class WizardFlow {
   // The folder browser opened by "Выбрать" was closed: the confirmed folder, or
   // nothing when it was cancelled.
   void folderChosen(const std::optional<std::string>& folder);
+  // The installation folder given on the command line: it takes the package's place when the
+  // welcome step has resolved the settings, as if chosen on the folder page.
+  void presetInstallFolder(std::string folder) { presetFolder_ = std::move(folder); }
   // A mouse button released over the install progress bar: the same as pressing "Отмена".
   void installProgressBarClicked();
   // The site label of the finish page: opens setting 7 as stored.
@@ -209,6 +213,10 @@ class WizardFlow {
   bool musicAvailable() const { return musicAvailable_; }
   bool musicOn() const { return musicOn_; }
   bool timerRunning(WizardTimer timer) const;
+  // What the run came to, for the program's exit code: refused while neither step has run (or
+  // a cancel took everything away again); finished with errors when an item failed (the running
+  // uninstaller's own file excepted) or the installation showed an error message; otherwise done.
+  ExitCode exitCode() const;
 
  private:
   // What the engines get as their UI: the window's, except that their page changes pass through
@@ -218,6 +226,7 @@ class WizardFlow {
     EngineUi(WizardFlow& flow, SetupUi& windowUi) : flow_(flow), windowUi_(windowUi) {}
     void showMessage(const std::string& text, const std::string& title, platform::MessageIcon icon,
                      MessageOwner owner) override {
+      if (icon == platform::MessageIcon::Error) ++flow_.errorMessages_;
       const OpenBox open(flow_);
       windowUi_.showMessage(text, title, icon, owner);
     }
@@ -309,6 +318,7 @@ class WizardFlow {
   bool descriptionBackVisible_ = true;
   bool folderBackVisible_ = true;
   std::string pathLabel_;
+  std::optional<std::string> presetFolder_;
   ReadyPageValues readyPage_;
 
   std::unique_ptr<platform::MediaPlayer> musicPlayer_;
@@ -317,6 +327,8 @@ class WizardFlow {
   MusicIcons musicIcons_;
 
   int openBoxes_ = 0;
+  int errorMessages_ = 0;
+  bool removalStepRan_ = false;
   bool installStepTimer_ = false;
   bool installStepRunning_ = false;
   bool removalStepTimer_ = false;

@@ -48,6 +48,11 @@ constexpr const wchar_t* kCheckBoxCaptions[package::kFlagCount + 1] = {
     L"Задний полноэкранный фон",
     L"Фоновая музыка",
     L"Фон программы установки",
+    L"Windows 7",
+    L"Windows 8",
+    L"Windows 8.1",
+    L"Windows 10",
+    L"Windows 11",
 };
 
 // The path fields: which setting each shows, the field of the editor's copy, and the option
@@ -187,22 +192,24 @@ class PropertiesPage : public TabPage {
     add(host_.createControl(WC_BUTTONW, L"!", WS_TABSTOP, kLeft + 186, 51, 24, 24, kCompressionAdviceId));
 
     heading(L"Поддерживаемые операционные системы", kLeft, 88);
-    checkBox(Flag::WindowsXp, kLeft, 106, 280);
-    checkBox(Flag::WindowsServer2003, kLeft, 126, 280);
-    checkBox(Flag::WindowsVista, kLeft, 146, 280);
+    // The eight systems in two columns, the older ones first.
+    constexpr int kSystemColumn = 150;
+    checkBox(Flag::WindowsXp, kLeft, 106, kSystemColumn - 4);
+    checkBox(Flag::WindowsServer2003, kLeft, 126, kSystemColumn - 4);
+    checkBox(Flag::WindowsVista, kLeft, 146, kSystemColumn - 4);
+    checkBox(Flag::Windows7, kLeft, 166, kSystemColumn - 4);
+    checkBox(Flag::Windows8, kLeft + kSystemColumn, 106, kSystemColumn - 4);
+    checkBox(Flag::Windows81, kLeft + kSystemColumn, 126, kSystemColumn - 4);
+    checkBox(Flag::Windows10, kLeft + kSystemColumn, 146, kSystemColumn - 4);
+    checkBox(Flag::Windows11, kLeft + kSystemColumn, 166, kSystemColumn - 4);
 
-    heading(L"Во время установки", kLeft, 176);
-    checkBox(Flag::FullScreenPicture, kLeft, 194, 280);
-    pathRow(Setting::FullScreenPicture, kChooseFullScreenPictureId, kLeft + kIndent, 214, 216);
-    checkBox(Flag::SetupWindowPicture, kLeft, 244, 280);
-    pathRow(Setting::SetupWindowPicture, kChooseSetupWindowPictureId, kLeft + kIndent, 264, 216);
-    checkBox(Flag::Music, kLeft, 294, 280);
-    pathRow(Setting::Music, kChooseMusicId, kLeft + kIndent, 314, 216);
-
-    // The long captions take two lines.
-    heading(L"После установки", kLeft, 348);
-    checkBox(Flag::ConfirmDesktopShortcuts, kLeft, 366, 290, 30);
-    checkBox(Flag::ConfirmStartMenuShortcuts, kLeft, 398, 290, 30);
+    heading(L"Во время установки", kLeft, 196);
+    checkBox(Flag::FullScreenPicture, kLeft, 214, 280);
+    pathRow(Setting::FullScreenPicture, kChooseFullScreenPictureId, kLeft + kIndent, 234, 216);
+    checkBox(Flag::SetupWindowPicture, kLeft, 264, 280);
+    pathRow(Setting::SetupWindowPicture, kChooseSetupWindowPictureId, kLeft + kIndent, 284, 216);
+    checkBox(Flag::Music, kLeft, 314, 280);
+    pathRow(Setting::Music, kChooseMusicId, kLeft + kIndent, 334, 216);
 
     // Right column.
     checkBox(Flag::RunProgram, kRight, 34, 280);
@@ -219,6 +226,12 @@ class PropertiesPage : public TabPage {
     pathRow(Setting::UninstallShortcutFolder, kChooseUninstallShortcutFolderId, kRight + kIndent, 238, 180);
     add(host_.createControl(WC_BUTTONW, L"?", WS_TABSTOP, kRight + kIndent + 180 + 6 + kButtonWidth + 6, 238,
                             24, 24, kUninstallShortcutFolderHelpId));
+
+    // Below the removal, where the left column has no room left; the long captions take two
+    // lines.
+    heading(L"После установки", kRight, 288);
+    checkBox(Flag::ConfirmDesktopShortcuts, kRight, 306, 290, 30);
+    checkBox(Flag::ConfirmStartMenuShortcuts, kRight, 338, 290, 30);
 
     // Settings have no length limit.
     for (const win32ui::Edit& field : pathControls_) {
@@ -258,7 +271,7 @@ class PropertiesPage : public TabPage {
   HFONT headingFont_ = nullptr;
   std::vector<HWND> controls_;
   win32ui::ComboBox compression_;
-  // By flag number 1 to 11; index 0 unused.
+  // By flag number; index 0 unused.
   std::array<win32ui::CheckBox, package::kFlagCount + 1> checkBoxes_ = {};
   // The path fields and their "Выбрать" buttons by setting number 10 to 15; the rest unused.
   std::array<win32ui::Edit, package::kSettingCount + 1> pathControls_ = {};

@@ -1,5 +1,5 @@
 #pragma once
-// The Properties tab ("Свойства"): the compression list, the eleven option boxes with the path
+// The Properties tab ("Свойства"): the compression list, the option boxes with the path
 // fields and buttons each one enables, the picture and music dialogs, the help and advice boxes,
 // and the program and folder pickers that fill the fields picked from the project.
 

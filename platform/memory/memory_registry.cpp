@@ -194,6 +194,23 @@ void MemorySystem::deleteValue(RegistryRoot root, const std::string& keyPath,
   if (key && !denied) key->values.erase(nameKey(valueName));
 }
 
+bool MemorySystem::deleteKey(RegistryRoot root, const std::string& keyPath) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels || levels->empty() ||
+      state_->faults->matches(Operation::DeleteKey, state_->registryPathKey(root, *levels))) {
+    return false;
+  }
+  std::vector<std::string> parentLevels(levels->begin(), levels->end() - 1);
+  bool denied = false;
+  Key* parent = state_->findKey(root, parentLevels, &denied);
+  if (!parent) return true;
+  const auto found = parent->subkeys.find(nameKey(levels->back()));
+  if (found == parent->subkeys.end()) return true;
+  if (denied || found->second->writeDenied) return false;
+  parent->subkeys.erase(found);
+  return true;
+}
+
 // --- Setting up and looking at the registry ---------------------------------------------------
 
 void MemorySystem::setRegistryValue(RegistryRoot root, const std::string& keyPath,

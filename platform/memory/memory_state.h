@@ -104,6 +104,7 @@ struct MemorySystem::State {
   std::string windowsFolder;
   std::string systemFolder;
   OsVersion version;
+  bool administratorRights = false;
 
   std::array<Key, 5> registryRoots;
 

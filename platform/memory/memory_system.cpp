@@ -35,6 +35,7 @@ bool isRegistryOperation(Operation operation) {
     case Operation::ValueExists:
     case Operation::KeyExists:
     case Operation::DeleteValue:
+    case Operation::DeleteKey:
       return true;
     default:
       return false;
@@ -104,6 +105,10 @@ void MemorySystem::setWindowsFolder(const std::string& path) { state_->windowsFo
 void MemorySystem::setSystemFolder(const std::string& path) { state_->systemFolder = path; }
 
 void MemorySystem::setOsVersion(OsVersion version) { state_->version = version; }
+
+bool MemorySystem::hasAdministratorRights() { return state_->administratorRights; }
+
+void MemorySystem::setAdministratorRights(bool granted) { state_->administratorRights = granted; }
 
 void MemorySystem::failOn(Operation operation, const std::string& path) {
   std::string key;

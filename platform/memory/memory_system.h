@@ -60,6 +60,7 @@ enum class Operation {
   ValueExists,
   KeyExists,
   DeleteValue,
+  DeleteKey,
   WindowsFolder,
   SystemFolder,
   OsVersion,
@@ -133,10 +134,12 @@ class MemorySystem final : public System {
   bool keyExists(RegistryRoot root, const std::string& keyPath) override;
   void deleteValue(RegistryRoot root, const std::string& keyPath,
                    const std::string& valueName) override;
+  bool deleteKey(RegistryRoot root, const std::string& keyPath) override;
 
   std::string windowsFolder() override;
   std::string systemFolder() override;
   OsVersion osVersion() override;
+  bool hasAdministratorRights() override;
   std::int64_t freeDiskSpace() override;
 
   bool fileExists(const std::string& path) override;
@@ -169,6 +172,8 @@ class MemorySystem final : public System {
   void setWindowsFolder(const std::string& path);
   void setSystemFolder(const std::string& path);
   void setOsVersion(OsVersion version);
+  // A machine starts with a standard user's rights.
+  void setAdministratorRights(bool granted);
 
   // Adds (or replaces) a file with its content, creating missing folders; it uses the drive's
   // space like any write. Faults and open files are not looked at.

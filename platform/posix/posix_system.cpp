@@ -373,12 +373,15 @@ bool PosixSystem::valueExists(RegistryRoot, const std::string&, const std::strin
 }
 bool PosixSystem::keyExists(RegistryRoot, const std::string&) { return false; }
 void PosixSystem::deleteValue(RegistryRoot, const std::string&, const std::string&) {}
+bool PosixSystem::deleteKey(RegistryRoot, const std::string&) { return false; }
 
 // --- The machine ------------------------------------------------------------------------------
 
 std::string PosixSystem::windowsFolder() { return {}; }
 std::string PosixSystem::systemFolder() { return {}; }
 OsVersion PosixSystem::osVersion() { return {}; }
+
+bool PosixSystem::hasAdministratorRights() { return ::geteuid() == 0; }
 
 std::int64_t PosixSystem::freeDiskSpace() {
   const auto resolved = resolve(currentFolder_);

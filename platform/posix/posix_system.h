@@ -58,11 +58,14 @@ class PosixSystem final : public System {
   bool keyExists(RegistryRoot root, const std::string& keyPath) override;
   void deleteValue(RegistryRoot root, const std::string& keyPath,
                    const std::string& valueName) override;
+  bool deleteKey(RegistryRoot root, const std::string& keyPath) override;
 
   std::string windowsFolder() override;
   std::string systemFolder() override;
   OsVersion osVersion() override;
   std::int64_t freeDiskSpace() override;
+  // The superuser stands for the administrator.
+  bool hasAdministratorRights() override;
 
   bool fileExists(const std::string& path) override;
   bool folderExists(const std::string& path) override;

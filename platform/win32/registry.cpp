@@ -3,6 +3,7 @@
 // for a standard user, who is refused any write access there.
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <cstring>
 #include <cwchar>
@@ -149,6 +150,13 @@ bool WindowsSystem::valueExists(RegistryRoot root, const std::string& keyPath,
 bool WindowsSystem::keyExists(RegistryRoot root, const std::string& keyPath) {
   OpenKey key;
   return key.open(root, keyPath, KEY_READ);
+}
+
+// SHDeleteKeyW takes the subkeys with it on every system; RegDeleteTreeW needs Vista.
+bool WindowsSystem::deleteKey(RegistryRoot root, const std::string& keyPath) {
+  if (keyPath.find_first_not_of('\\') == std::string::npos) return false;
+  SHDeleteKeyW(rootHandle(root), win32::widen(keyPath).c_str());
+  return !keyExists(root, keyPath);
 }
 
 void WindowsSystem::deleteValue(RegistryRoot root, const std::string& keyPath,

@@ -162,14 +162,43 @@ MessageButton WindowsSystem::showMessage(OwnerWindow owner, const std::string& t
                                    win32::widen(title).c_str(), messageFlags(icon, buttons)));
 }
 
-// GetVersionExW reports the version Windows (or Wine's Version setting) presents to this program.
-// From Windows 8.1 on it presents 6.2 to a program whose manifest names no newer system; the
-// versions the programs tell apart (5.1, 5.2, 6.0, 6.1) always come back as they are.
+// From Windows 8.1 on GetVersionExW presents 6.2 to a program whose manifest names no newer
+// system, and a manifest cannot name a system that does not exist yet. RtlGetVersion in ntdll
+// always answers the true version (or Wine's Version setting), so it is asked first; it is found
+// at run time because the import libraries declare it only for drivers.
+// https://learn.microsoft.com/windows-hardware/drivers/ddi/wdm/nf-wdm-rtlgetversion
 OsVersion WindowsSystem::osVersion() {
+  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
-  if (!GetVersionExW(&info)) return {};
-  return {static_cast<int>(info.dwMajorVersion), static_cast<int>(info.dwMinorVersion)};
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto rtlGetVersion =
+      ntdll ? reinterpret_cast<RtlGetVersionFunction>(
+                  reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+            : nullptr;
+  if (!rtlGetVersion || rtlGetVersion(&info) != 0) {
+    info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExW(&info)) return {};
+  }
+  return {static_cast<int>(info.dwMajorVersion), static_cast<int>(info.dwMinorVersion),
+          static_cast<int>(info.dwBuildNumber)};
+}
+
+// Under user account control an administrator's process holds the administrators group only
+// for deny until it is elevated, so the membership test answers exactly "elevated"; on Windows XP
+// it answers whether the user is an administrator.
+bool WindowsSystem::hasAdministratorRights() {
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
+    return false;
+  }
+  BOOL member = FALSE;
+  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  FreeSid(administrators);
+  return member != FALSE;
 }
 
 ComApartment::ComApartment() {

@@ -23,10 +23,12 @@ class WindowsSystem final : public System {
   bool keyExists(RegistryRoot root, const std::string& keyPath) override;
   void deleteValue(RegistryRoot root, const std::string& keyPath,
                    const std::string& valueName) override;
+  bool deleteKey(RegistryRoot root, const std::string& keyPath) override;
 
   std::string windowsFolder() override;
   std::string systemFolder() override;
   OsVersion osVersion() override;
+  bool hasAdministratorRights() override;
   std::int64_t freeDiskSpace() override;
 
   bool fileExists(const std::string& path) override;

@@ -53,6 +53,20 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   // Whether the program was asked to end: a start-up check failed, the user left, or the finish
   // step ran. The message loop then ends at its next turn.
   bool endRequested() const { return endRequested_; }
+  // What the run came to, for the program's exit code: the elevated run's own when the
+  // installation was handed to one.
+  int exitCode() const { return elevatedExitCode_.value_or(exitCodeNumber(flow_.exitCode())); }
+
+  // How this run was started, for an elevated restart from the folder page: its arguments, the
+  // folder it was started in, and whether it is itself such a restart. A folder among the
+  // arguments takes the package's place.
+  struct StartContext {
+    std::string commandTail;
+    std::wstring startFolder;
+    bool restartedElevated = false;
+    std::optional<std::string> installFolder;
+  };
+  void setStartContext(StartContext context);
 
   using MessageHandler::handle;
   HWND tabs() const { return tabs_.handle(); }
@@ -81,6 +95,7 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   void closeUnpackWindow() override;
   std::optional<std::string> saveDialog(const std::string& filter) override;
   bool listsBefore(const std::string& first, const std::string& second) override;
+  bool goOnWithInstallFolder(const std::string& folder) override;
 
  private:
   static constexpr std::size_t kPageCount = 11;
@@ -143,6 +158,8 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
 
   HINSTANCE instance_;
   platform::System& system_;
+  StartContext startContext_;
+  std::optional<int> elevatedExitCode_;
   SetupState state_;
   WizardFlow flow_;
   WizardFonts fonts_;

@@ -5,11 +5,15 @@
 #include <commdlg.h>
 
 #include "platform/win32/wide_text.h"
+#include "setup/administrator_rights.h"
+#include "setup/command_line.h"
+#include "setup/win32/elevation.h"
 #include "setup/win32/unpack_window.h"
 #include "setup/win32/wizard_window.h"
 #include "ui/win32/common_dialogs.h"
 #include "ui/win32/message_boxes.h"
 #include "ui/win32/message_loop.h"
+#include "ui/win32/program_file.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -54,6 +58,35 @@ bool WizardWindow::askYesNo(const std::string& text, const std::string& title) {
 }
 
 void WizardWindow::processPendingMessages() { win32ui::processPendingMessages(handle()); }
+
+void WizardWindow::setStartContext(StartContext context) {
+  startContext_ = std::move(context);
+  if (startContext_.installFolder) flow_.presetInstallFolder(*startContext_.installFolder);
+}
+
+// A folder that needs rights this run lacks: the installation goes on in an elevated run of the
+// program, started on the same package with this folder, while this window waits hidden and
+// then ends with that run's exit code. A refused prompt keeps the user on the folder page.
+bool WizardWindow::goOnWithInstallFolder(const std::string& folder) {
+  const bool needed = installationNeedsAdministratorRights(system_, folder);
+  if (rightsActionFor(needed, system_.hasAdministratorRights(), system_.osVersion(),
+                      startContext_.restartedElevated) == RightsAction::proceed) {
+    return true;
+  }
+  const std::string tail = restartCommandTail(withInstallFolder(startContext_.commandTail, folder));
+  ShowWindow(handle(), SW_HIDE);
+  const ElevatedRun run = runElevated(widen(win32ui::runningProgramPath()), widen(tail),
+                                      startContext_.startFolder);
+  if (run.exitCode) {
+    elevatedExitCode_ = static_cast<int>(*run.exitCode);
+    endProgram();
+    return false;
+  }
+  ShowWindow(handle(), SW_SHOW);
+  showMessage("Для установки в эту папку нужны права администратора. Выберите другую папку.",
+              "Ошибка", platform::MessageIcon::Error, MessageOwner::applicationWindow);
+  return false;
+}
 
 void WizardWindow::endProgram() {
   if (endRequested_) return;

@@ -86,6 +86,14 @@ TEST(PropertiesTab, StoresTheLevelAndOnlyTheOptionsThatCanTakeEffect) {
          fields.music = "C:\\m.mp3";
        },
        {"Максимум", ".1..4..10.", "", "", "", "", "C:\\m.mp3", ""}},
+      {"the newer systems stand after the options",
+       [](PropertiesFields& fields) {
+         fields.compressionIndex = 0;
+         fields.box(Flag::Windows11) = true;
+         fields.box(Flag::Windows7) = true;
+         fields.box(Flag::ConfirmRunProgram) = true;
+       },
+       {"Нет", ".8..12..16.", "", "", "", "", "", ""}},
       {"every option with every path",
        [](PropertiesFields& fields) {
          fields.compressionIndex = 1;
@@ -97,7 +105,7 @@ TEST(PropertiesTab, StoresTheLevelAndOnlyTheOptionsThatCanTakeEffect) {
          fields.music = "C:\\m.wav";
          fields.setupWindowPicture = "C:\\setup.jpg";
        },
-       {"Минимум", ".1..2..3..4..5..6..7..8..9..10..11.", "A\\run.exe", "A\\",
+       {"Минимум", ".1..2..3..4..5..6..7..8..9..10..11..12..13..14..15..16.", "A\\run.exe", "A\\",
         "%Start Menu%\\A\\", "C:\\full.bmp", "C:\\m.wav", "C:\\setup.jpg"}},
       {"ticked options whose paths are empty",
        [](PropertiesFields& fields) {

@@ -25,6 +25,11 @@ struct FlagRow {
 constexpr WindowsVersion kXp{5, 1};
 constexpr WindowsVersion kServer2003{5, 2};
 constexpr WindowsVersion kVista{6, 0};
+constexpr WindowsVersion kWindows7{6, 1};
+constexpr WindowsVersion kWindows8{6, 2};
+constexpr WindowsVersion kWindows81{6, 3};
+constexpr WindowsVersion kWindows10{10, 0};
+constexpr WindowsVersion kWindows11{10, 0, 22000};
 
 const FlagRow kFlagTable[] = {
     {Flag::WindowsXp, 1, ".1.", kXp},
@@ -38,6 +43,11 @@ const FlagRow kFlagTable[] = {
     {Flag::FullScreenPicture, 9, ".9.", std::nullopt},
     {Flag::Music, 10, ".10.", std::nullopt},
     {Flag::SetupWindowPicture, 11, ".11.", std::nullopt},
+    {Flag::Windows7, 12, ".12.", kWindows7},
+    {Flag::Windows8, 13, ".13.", kWindows8},
+    {Flag::Windows81, 14, ".14.", kWindows81},
+    {Flag::Windows10, 15, ".15.", kWindows10},
+    {Flag::Windows11, 16, ".16.", kWindows11},
 };
 
 TEST(OptionFlags, EachFlagHasItsNumberTokenAndWindowsVersion) {
@@ -55,7 +65,42 @@ TEST(OptionFlags, EachFlagHasItsNumberTokenAndWindowsVersion) {
   }
   EXPECT_EQ(systemFlags, std::vector<Flag>(kSystemFlags.begin(), kSystemFlags.end()));
   EXPECT_EQ(flagNumbered(0), std::nullopt);
-  EXPECT_EQ(flagNumbered(12), std::nullopt);
+  EXPECT_EQ(flagNumbered(17), std::nullopt);
+}
+
+// Which system flag accepts a running Windows: one flag at most, by major and minor number, and
+// for 10.0 by the build, since Windows 11 kept the number of Windows 10.
+TEST(OptionFlags, EachRunningWindowsIsAcceptedByOneSystemFlagAtMost) {
+  struct Case {
+    WindowsVersion running;
+    std::optional<Flag> accepting;
+  };
+  const Case cases[] = {
+      {{5, 0, 2195}, std::nullopt},
+      {{5, 1, 2600}, Flag::WindowsXp},
+      {{5, 2, 3790}, Flag::WindowsServer2003},
+      {{6, 0, 6002}, Flag::WindowsVista},
+      {{6, 1, 7601}, Flag::Windows7},
+      {{6, 2, 9200}, Flag::Windows8},
+      {{6, 3, 9600}, Flag::Windows81},
+      {{6, 4, 9841}, std::nullopt},
+      {{10, 0, 10240}, Flag::Windows10},
+      {{10, 0, 19045}, Flag::Windows10},
+      {{10, 0, 21999}, Flag::Windows10},
+      {{10, 0, 22000}, Flag::Windows11},
+      {{10, 0, 26100}, Flag::Windows11},
+      {{10, 0, 0}, Flag::Windows10},  // a system that reports no build is not taken for 11
+      {{10, 1, 22000}, std::nullopt},
+      {{11, 0, 0}, std::nullopt},
+      {{1, 6, 0}, std::nullopt},  // major and minor are not interchangeable
+  };
+  for (const Case& c : cases) {
+    for (const Flag flag : kAllFlags) {
+      EXPECT_EQ(flagAcceptsWindows(flag, c.running), c.accepting == flag)
+          << c.running.major << "." << c.running.minor << "." << c.running.build << " flag "
+          << flagNumber(flag);
+    }
+  }
 }
 
 TEST(OptionFlags, AreFoundOnlyAsWholeTokens) {
@@ -67,7 +112,9 @@ TEST(OptionFlags, AreFoundOnlyAsWholeTokens) {
   for (const Case& row : {Case{"", {}}, Case{".1..4..10.", {1, 4, 10}}, Case{".10.", {10}},
                           Case{".11.", {11}}, Case{".1..11.", {1, 11}}, Case{"..", {}},
                           Case{".2..3..5..6..7..8..9.", {2, 3, 5, 6, 7, 8, 9}},
-                          Case{".1.9.10.", {1, 9, 10}}, Case{"x.7.y", {7}}}) {
+                          Case{".1.9.10.", {1, 9, 10}}, Case{"x.7.y", {7}},
+                          Case{".1..12..16.", {1, 12, 16}}, Case{".1.12.", {1, 12}},
+                          Case{".4..11..15.", {4, 11, 15}}}) {
     SCOPED_TRACE(row.flags);
     for (const Flag flag : kAllFlags) {
       const bool present = std::find(row.present.begin(), row.present.end(), flagNumber(flag)) !=
@@ -81,7 +128,7 @@ TEST(OptionFlags, TextListsEachTokenOnceInAscendingOrder) {
   EXPECT_EQ(flagsText({}), "");
   EXPECT_EQ(flagsText({Flag::Music, Flag::WindowsXp, Flag::WindowsVista, Flag::WindowsXp}),
             ".1..4..10.");
-  EXPECT_EQ(flagsText(kAllFlags), ".1..2..3..4..5..6..7..8..9..10..11.");
+  EXPECT_EQ(flagsText(kAllFlags), ".1..2..3..4..5..6..7..8..9..10..11..12..13..14..15..16.");
 }
 
 // No token occurs inside another or across the seam of two: for every combination the editor can

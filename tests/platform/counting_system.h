@@ -65,12 +65,17 @@ class CountingSystem final : public System {
     if (fails("deleteValue", registryPath(root, keyPath) + " : " + valueName)) return;
     machine_.deleteValue(root, keyPath, valueName);
   }
+  bool deleteKey(RegistryRoot root, const std::string& keyPath) override {
+    if (fails("deleteKey", registryPath(root, keyPath))) return false;
+    return machine_.deleteKey(root, keyPath);
+  }
 
   // --- The machine
   // --------------------------------------------------------------------------------
   std::string windowsFolder() override { return machine_.windowsFolder(); }
   std::string systemFolder() override { return machine_.systemFolder(); }
   OsVersion osVersion() override { return machine_.osVersion(); }
+  bool hasAdministratorRights() override { return machine_.hasAdministratorRights(); }
   std::int64_t freeDiskSpace() override { return machine_.freeDiskSpace(); }
 
   // --- Files and folders

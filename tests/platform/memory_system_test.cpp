@@ -58,6 +58,8 @@ std::vector<FaultCase> faultCases() {
          m.deleteValue(kUser, "Software\\Vendor", "text");
          return !m.valueExists(kUser, "Software\\Vendor", "text");
        }},
+      {Operation::DeleteKey, key,
+       [](MemorySystem& m) { return m.deleteKey(kUser, "Software\\Vendor"); }},
       {Operation::WindowsFolder, "", [](MemorySystem& m) { return !m.windowsFolder().empty(); }},
       {Operation::SystemFolder, "", [](MemorySystem& m) { return !m.systemFolder().empty(); }},
       {Operation::OsVersion, "", [](MemorySystem& m) { return m.osVersion().major != 0; }},

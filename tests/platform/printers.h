@@ -23,7 +23,7 @@ inline void PrintTo(const ShellLink& link, std::ostream* out) {
 }
 
 inline void PrintTo(const OsVersion& version, std::ostream* out) {
-  *out << version.major << "." << version.minor;
+  *out << version.major << "." << version.minor << "." << version.build;
 }
 
 }  // namespace qm::platform

@@ -144,6 +144,21 @@ TEST_F(RegistryAndShellContract, DeletingAValue) {
   EXPECT_FALSE(system().keyExists(kUser, key("Nowhere")));
 }
 
+TEST_F(RegistryAndShellContract, DeletingAKeyTakesItsValuesAndSubkeys) {
+  ASSERT_TRUE(system().writeString(kUser, key("Entry"), "name", "x"));
+  ASSERT_TRUE(system().writeDword(kUser, key("Entry\\Deeper\\Deepest"), "n", 1));
+  ASSERT_TRUE(system().writeString(kUser, key("Sibling"), "kept", "y"));
+  EXPECT_TRUE(system().deleteKey(kUser, key("ENTRY")));
+  EXPECT_FALSE(system().keyExists(kUser, key("Entry")));
+  EXPECT_FALSE(system().keyExists(kUser, key("Entry\\Deeper")));
+  EXPECT_TRUE(system().valueExists(kUser, key("Sibling"), "kept"));
+  // A key that is not there is gone already; a root is never deleted.
+  EXPECT_TRUE(system().deleteKey(kUser, key("Entry")));
+  EXPECT_TRUE(system().deleteKey(kUser, key("Nowhere\\Deeper")));
+  EXPECT_FALSE(system().deleteKey(kUser, ""));
+  EXPECT_TRUE(system().keyExists(kUser, "Software"));
+}
+
 TEST_F(RegistryAndShellContract, KeyPathSeparators) {
   // A doubled or a trailing "\" counts as one separator; a leading "\" is refused.
   ASSERT_TRUE(system().writeString(kUser, key("A\\\\B\\"), "v", "doubled"));

@@ -241,6 +241,18 @@ void expectNothingOfOthersTouched(const MachineSnapshot& before, const MachineSn
   }
 }
 
+// Whether a value ("root\subkey : name", comparable) is listed: by its own line, or by the line of
+// a whole key that holds it.
+bool valueListed(const std::set<std::string>& lines, const std::string& value) {
+  if (lines.contains(value)) return true;
+  return std::any_of(lines.begin(), lines.end(), [&value](const std::string& line) {
+    if (!isWholeKeyLine(line)) return false;
+    const std::string key = line.substr(0, line.find(kRegistryMark));  // ends with "\"
+    const std::string valueKey = value.substr(0, value.find(kRegistryMark)) + "\\";
+    return valueKey.starts_with(key);
+  });
+}
+
 // Everything the run put on the machine and left there is listed: in the removal list when the
 // finish step left one, and otherwise the user was told why there is none.
 void expectEverythingLeftListed(const InstallRun& run, const MachineSnapshot& after,
@@ -259,7 +271,7 @@ void expectEverythingLeftListed(const InstallRun& run, const MachineSnapshot& af
   }
   for (const std::string& name : after.registryNames) {
     if (run.before.registryNames.contains(name)) continue;
-    EXPECT_TRUE(files.contains(name) || (!list && told)) << "value left unlisted: " << name;
+    EXPECT_TRUE(valueListed(files, name) || (!list && told)) << "value left unlisted: " << name;
   }
 }
 
@@ -390,6 +402,7 @@ bool itemPresent(MemorySystem& machine, const std::string& item) {
   if (isRegistryLine(item)) {
     const RegistryLineParts parts = splitRegistryLine(item);
     const auto root = rootNamed(parts.rootName);
+    if (root && isWholeKeyLine(item)) return machine.keyExists(*root, parts.subkeyPath);
     return root && machine.valueExists(*root, parts.subkeyPath, parts.valueName);
   }
   return machine.fileExists(item);

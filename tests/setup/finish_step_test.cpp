@@ -23,6 +23,10 @@ using platform::ShellOpenCall;
 const std::string kApp = kInstallFolder;
 const std::string kUninstall = kApp + "Uninstall\\";
 const std::string kMenuFolder = std::string(kStartMenu) + "\\Моя компания\\";
+// The installation's entry in the list of installed programs, for a standard user.
+const std::string kEntryLine =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Мой продукт\\ : "
+    "(весь раздел)";
 
 // The program, a desktop and a start-menu shortcut held back, removal support with its folder
 // inside the installation folder and its shortcut in the start menu.
@@ -76,6 +80,7 @@ TEST(FinishStep, MakesTheAgreedShortcutsStartsTheProgramAndLeavesTheUninstaller)
       kUninstall + "setup.bmp",
       kUninstall + "Uninstall.exe",
       kMenuFolder + "Удалить программу.lnk",
+      kEntryLine,
       kUninstall + "Uninstall.info",
   };
   EXPECT_EQ(run.state.installLog, log);
@@ -104,7 +109,8 @@ TEST(FinishStep, WhatTheFlagsAndSettingsLeaveOut) {
          run.machine.addFile("C:\\Package\\setup.jpg", "picture");
          run.state.installPages.desktopShortcuts.ticked = false;
        },
-       {kMenuFolder + "App.lnk", kUninstall + "Uninstall.exe", kUninstall + "Uninstall.info"},
+       {kMenuFolder + "App.lnk", kUninstall + "Uninstall.exe", kEntryLine,
+        kUninstall + "Uninstall.info"},
        {{kApp + "app.exe", OwnerWindow::None}}},
       {"program started without being offered, from its folder token",
        [](TestPackage& package) {
@@ -175,8 +181,8 @@ TEST(FinishStep, AnUninstallShortcutTheShellDidNotWriteIsNoItem) {
   run.finish();
   EXPECT_FALSE(run.machine.fileExists(kMenuFolder + "Удалить программу.lnk"));
   const std::vector<std::string>& log = run.state.installLog;
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2], "Ошибка:" + kMenuFolder + "Удалить программу.lnk");
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "Ошибка:" + kMenuFolder + "Удалить программу.lnk");
   EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
             removalListBytes(log, run.state.createdFolders));
 }
@@ -197,7 +203,7 @@ TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {
   EXPECT_TRUE(run.machine.shellOpenCalls().empty());
   EXPECT_EQ(run.state.installLog,
             (std::vector<std::string>{kApp + "bin\\locked.dll", kUninstall + "Uninstall.exe",
-                                      kMenuFolder + "Удалить программу.lnk",
+                                      kMenuFolder + "Удалить программу.lnk", kEntryLine,
                                       kUninstall + "Uninstall.info"}));
   EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
             removalListBytes(run.state.installLog, run.state.createdFolders));

@@ -307,7 +307,10 @@ TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
   removal.confirmRemovalSelection();
   removal.runRemovalStep();
 
-  EXPECT_EQ(state.removal.items.size(), 11u);
+  // The ten items of the installation and its entry in the list of installed programs.
+  EXPECT_EQ(state.removal.items.size(), 12u);
+  EXPECT_FALSE(machine.keyExists(RegistryRoot::CurrentUser,
+                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Мой продукт"));
   EXPECT_EQ(ui.messages, std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
   for (const std::string& line : state.removal.report) {
     const bool isUninstaller = line == "Ошибка удаления - " + uninstallFolder + "\\Uninstall.exe";
@@ -344,6 +347,8 @@ TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
   const std::string folder = "C:\\Program Files\\Müller\\";
   const std::vector<std::string> log = {folder + "app.exe", appData + "\\Vendor\\settings.ini",
                                         folder + "Uninstall\\Uninstall.exe",
+                                        "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+                                        "Uninstall\\Мой продукт\\ : (весь раздел)",
                                         folder + "Uninstall\\Uninstall.info"};
   EXPECT_EQ(install.state.installLog, log);
   const std::optional<std::string> bytes =
@@ -361,7 +366,7 @@ TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
   Removal removal(machine, ui, state);
   std::vector<std::string> items;
   for (const RemovalItem& item : state.removal.items) items.push_back(item.text);
-  EXPECT_EQ(items, (std::vector<std::string>{log[1], log[0], log[2], log[3]}));
+  EXPECT_EQ(items, (std::vector<std::string>{log[1], log[0], log[2], log[4], log[3]}));
   removal.selectAll();
   ui.yesNoAnswers.push_back(true);
   removal.confirmRemovalSelection();

@@ -138,6 +138,14 @@ class ScriptedSetupUi : public SetupUi {
   bool listsBefore(const std::string& first, const std::string& second) override {
     return text::foldCase(first) < text::foldCase(second);
   }
+  bool goOnWithInstallFolder(const std::string& folder) override {
+    foldersConfirmed.push_back(folder);
+    return goOnWithFolder;
+  }
+
+  // The folders the folder page went on with, and the window's answer.
+  std::vector<std::string> foldersConfirmed;
+  bool goOnWithFolder = true;
 
   void expectScriptUsed() const {
     EXPECT_TRUE(yesNoAnswers.empty()) << yesNoAnswers.size() << " answers left";

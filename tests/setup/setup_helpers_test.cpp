@@ -359,9 +359,12 @@ TEST(WindowsMatchesFlag, EachSystemFlagNamesOneVersion) {
       {{5, 1}, Flag::WindowsXp},
       {{5, 2}, Flag::WindowsServer2003},
       {{6, 0}, Flag::WindowsVista},
-      {{6, 1}, std::nullopt},
-      {{6, 2}, std::nullopt},
-      {{10, 0}, std::nullopt},
+      {{6, 1}, Flag::Windows7},
+      {{6, 2}, Flag::Windows8},
+      {{6, 3}, Flag::Windows81},
+      {{6, 4}, std::nullopt},
+      {{10, 0, 19045}, Flag::Windows10},
+      {{10, 0, 22000}, Flag::Windows11},
       {{1, 5}, std::nullopt},  // major and minor are not interchangeable
       {{0, 6}, std::nullopt},
   };

@@ -184,6 +184,8 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
        {errorBox(unsupported)}},
       {"Windows 7", withFlags({Flag::WindowsXp, Flag::WindowsServer2003, Flag::WindowsVista}),
        onWindows({6, 1}), {errorBox(unsupported)}},
+      {"Windows 10 is not 11", withFlags({Flag::Windows11}), onWindows({10, 0, 19045}),
+       {errorBox(unsupported)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,6 +227,7 @@ TEST(InstallationStart, TheChecksPass) {
       {"Server 2003", flagsText({Flag::WindowsServer2003}), {5, 2}, 10},
       {"Vista", flagsText({Flag::WindowsXp, Flag::WindowsVista}), {6, 0}, 10},
       {"an empty package on a full medium", flagsText({Flag::WindowsXp}), {5, 1}, 0},
+      {"Windows 11", flagsText({Flag::Windows7, Flag::Windows11}), {10, 0, 22631}, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

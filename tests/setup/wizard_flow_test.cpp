@@ -352,6 +352,87 @@ TEST(WizardFlow, InstallPageArmsItsStepOnceAndDetailsSwitchTheLog) {
   EXPECT_TRUE(wizard.button(WizardPage::install, WizardButton::next)->visible);
 }
 
+// The exit code that scripts read: refused while nothing was installed or removed, finished
+// with errors when an item failed, done otherwise.
+TEST(WizardFlow, ExitCodeFollowsWhatTheStepsDid) {
+  using enum Step;
+  struct Case {
+    const char* name;
+    bool removal;
+    std::vector<Step> steps;
+    const char* failingPath;  // a file that cannot be written or deleted, or none
+    ExitCode expected;
+    bool selectAll = true;  // the removal list's selection before "Далее"
+  };
+  const Case cases[] = {
+      {"left on the welcome page", false, {}, nullptr, ExitCode::refused},
+      {"left on the ready page", false, {next, next}, nullptr, ExitCode::refused},
+      {"installed", false, {next, next, next, installTimer}, nullptr, ExitCode::done},
+      {"cancelled before the step", false, {next, next, next, cancelYes}, nullptr,
+       ExitCode::refused},
+      {"a file failed", false, {next, next, next, installTimer}, "C:\\Program Files\\App\\b.txt",
+       ExitCode::finishedWithErrors},
+      {"removal not confirmed", true, {next, removalNoList}, nullptr, ExitCode::refused},
+      {"removed", true, {next, removalYes, removalTimer}, nullptr, ExitCode::done},
+      {"nothing selected is no error", true, {next, removalYes, removalTimer}, nullptr,
+       ExitCode::done, false},
+      {"a file not removed", true, {next, removalYes, removalTimer}, "C:\\App\\a.txt",
+       ExitCode::finishedWithErrors},
+      {"only the running uninstaller not removed", true, {next, removalYes, removalTimer},
+       "C:\\Package\\Uninstall.exe", ExitCode::done},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wizard wizard;
+    if (c.removal) {
+      wizard.run.machine.addFile("C:\\App\\a.txt", "A");
+      wizard.run.machine.addFile("C:\\Package\\Uninstall.exe", "MZ");
+      wizard.run.state.programFile = "C:\\Package\\Uninstall.exe";
+      wizard.run.machine.addFile("C:\\Package\\Uninstall.info",
+                                 "C:\\App\\a.txt\r\nC:\\Package\\Uninstall.exe\r\n");
+      wizard.startHere();
+      if (c.selectAll) wizard.flow.selectAllRemovalItems();
+    } else {
+      TestPackage package;
+      package.file("a.txt", "A").file("b.txt", "B");
+      wizard.start(package);
+    }
+    if (c.failingPath) {
+      wizard.run.machine.failOn(platform::Operation::OpenForWriting, c.failingPath);
+      wizard.run.machine.failOn(platform::Operation::DeleteFile, c.failingPath);
+    }
+    for (const Step step : c.steps) perform(wizard, step);
+    EXPECT_EQ(wizard.flow.exitCode(), c.expected);
+  }
+}
+
+// The folder page asks the window before it goes on with a folder; the window may keep the run
+// there (it handed the installation to an elevated run). A folder from the command line takes
+// the package's place.
+TEST(WizardFlow, TheWindowDecidesWhetherTheRunGoesOnWithTheFolder) {
+  for (const bool goOn : {true, false}) {
+    Wizard wizard;
+    wizard.run.ui.goOnWithFolder = goOn;
+    TestPackage package;
+    package.file("a.txt", "A");
+    wizard.flow.presetInstallFolder("C:\\Мои программы\\App");
+    wizard.start(package);
+    wizard.flow.press(WizardButton::next);
+    ASSERT_EQ(wizard.page(), WizardPage::folderChoice);
+    EXPECT_EQ(wizard.flow.pathLabel(), "c:\\Мои программы\\app");
+    wizard.flow.press(WizardButton::next);
+    EXPECT_EQ(wizard.run.ui.foldersConfirmed, std::vector<std::string>{"C:\\Мои программы\\App"});
+    if (!goOn) {
+      EXPECT_EQ(wizard.page(), WizardPage::folderChoice);
+      continue;
+    }
+    ASSERT_EQ(wizard.page(), WizardPage::ready);
+    wizard.flow.press(WizardButton::next);
+    wizard.flow.timerFired(WizardTimer::installStep);
+    EXPECT_EQ(wizard.run.machine.fileContent("C:\\Мои программы\\App\\a.txt"), "A");
+  }
+}
+
 TEST(WizardFlow, ACancelBeforeTheStepBeganLeavesNothingToInstall) {
   Wizard wizard;
   TestPackage package;

@@ -236,10 +236,12 @@ void writeBitmap(const std::wstring& path, int width, int height, const std::str
 
 }  // namespace
 
-RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& currentFolder) {
+RunningProgram::RunningProgram(const std::wstring& program, const std::wstring& currentFolder,
+                               const std::wstring& arguments) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   std::wstring commandLine = L"\"" + program + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
   std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
   mutableCommandLine.push_back(L'\0');
   // Wine on a loaded machine now and then fails to start a process with ERROR_INTERNAL_ERROR
@@ -269,6 +271,12 @@ RunningProgram::~RunningProgram() {
 
 bool RunningProgram::waitForExit(std::chrono::milliseconds timeout) {
   return WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+std::optional<DWORD> RunningProgram::exitCode() const {
+  DWORD code = 0;
+  if (!GetExitCodeProcess(process_.hProcess, &code) || code == STILL_ACTIVE) return std::nullopt;
+  return code;
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ class DriverError : public std::runtime_error {
 // A started program; the process is ended, if still running, when this goes away.
 class RunningProgram {
  public:
-  // Starts program with the given current folder. Throws std::runtime_error on failure.
-  RunningProgram(const std::wstring& program, const std::wstring& currentFolder);
+  // Starts program with the given current folder and, when given, the text that follows the
+  // program's quoted path on its command line. Throws std::runtime_error on failure.
+  RunningProgram(const std::wstring& program, const std::wstring& currentFolder,
+                 const std::wstring& arguments = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -34,6 +37,8 @@ class RunningProgram {
   HANDLE processHandle() const { return process_.hProcess; }
   // True when the process ended within the time-out.
   bool waitForExit(std::chrono::milliseconds timeout);
+  // The exit code once the process has ended; nothing while it runs.
+  std::optional<DWORD> exitCode() const;
 
  private:
   PROCESS_INFORMATION process_ = {};

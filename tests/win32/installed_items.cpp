@@ -46,20 +46,21 @@ std::vector<std::string> contentsOf(const std::string& folder, const std::string
   return found;
 }
 
-std::optional<std::wstring> registryString(const std::wstring& key, const std::wstring& name) {
+std::optional<std::wstring> registryString(const std::wstring& key, const std::wstring& name,
+                                           HKEY root) {
   wchar_t buffer[1024];
   DWORD size = sizeof buffer;
-  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer,
+  if (RegGetValueW(root, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer,
                    &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   return std::wstring(buffer);
 }
 
-std::optional<DWORD> registryDword(const std::wstring& key, const std::wstring& name) {
+std::optional<DWORD> registryDword(const std::wstring& key, const std::wstring& name, HKEY root) {
   DWORD value = 0;
   DWORD size = sizeof value;
-  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
+  if (RegGetValueW(root, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
                    &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }

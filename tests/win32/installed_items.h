@@ -17,8 +17,11 @@ bool exists(const std::string& path);
 // sorted.
 std::vector<std::string> contentsOf(const std::string& folder, const std::string& below = {});
 
-std::optional<std::wstring> registryString(const std::wstring& key, const std::wstring& name);
-std::optional<DWORD> registryDword(const std::wstring& key, const std::wstring& name);
+// Values below HKEY_CURRENT_USER unless another root is given.
+std::optional<std::wstring> registryString(const std::wstring& key, const std::wstring& name,
+                                           HKEY root = HKEY_CURRENT_USER);
+std::optional<DWORD> registryDword(const std::wstring& key, const std::wstring& name,
+                                   HKEY root = HKEY_CURRENT_USER);
 
 // The target of a shortcut file, read with the shell's own link object (COM must be started);
 // nothing when the file is no shell link.

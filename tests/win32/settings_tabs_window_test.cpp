@@ -293,6 +293,8 @@ TEST_F(SettingsTabsTest, PropertiesAreStoredWhenLeftAndTheBoxesAndFieldsComeBack
                reinterpret_cast<LPARAM>(compression));
   click(control(L"Windows XP"));
   click(control(L"Windows Vista"));
+  click(control(L"Windows 8.1"));
+  click(control(L"Windows 11"));
   click(control(L"Фоновая музыка"));
   {
     BoxAnswerer answerer({{L"Выберите музыкальный файл", music.wstring(), IDOK}});
@@ -305,13 +307,17 @@ TEST_F(SettingsTabsTest, PropertiesAreStoredWhenLeftAndTheBoxesAndFieldsComeBack
 
   switchTo(kDescriptionTab);
   EXPECT_EQ(settingValue(Setting::Compression), "Максимум");
-  EXPECT_EQ(settingValue(Setting::Flags), ".1..4..10.");
+  EXPECT_EQ(settingValue(Setting::Flags), ".1..4..10..14..16.");
   EXPECT_EQ(settingValue(Setting::Music), narrow(music.wstring()));
   EXPECT_EQ(settingValue(Setting::FullScreenPicture), "");
 
   switchTo(kPropertiesTab);
   EXPECT_TRUE(isChecked(control(L"Windows XP")));
   EXPECT_FALSE(isChecked(control(L"Windows Server 2003")));
+  EXPECT_TRUE(isChecked(control(L"Windows 8.1")));
+  EXPECT_TRUE(isChecked(control(L"Windows 11")));
+  EXPECT_FALSE(isChecked(control(L"Windows 8")));
+  EXPECT_FALSE(isChecked(control(L"Windows 10")));
   EXPECT_TRUE(isChecked(control(L"Фоновая музыка")));
   EXPECT_TRUE(IsWindowEnabled(after(L"Фоновая музыка")));
   EXPECT_FALSE(isChecked(control(L"Задний полноэкранный фон")));

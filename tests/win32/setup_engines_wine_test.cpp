@@ -1,8 +1,8 @@
 // The setup program's engines on the real Windows API: a package is started, installed, finished
 // and removed in a folder of the Wine prefix, and what each step leaves is read back through the
 // Windows API directly (files, ".lnk" files through the shell's own link object, registry values).
-// Run once per Windows version that Wine is set to report; the expected version ("5.1", "5.2",
-// "6.0") is the first argument after the test flags.
+// Run once per Windows version that Wine is set to report; the expected version ("5.1", "10.0")
+// and the number of the system flag that accepts it are the arguments after the test flags.
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -21,6 +21,7 @@
 #include "base/text.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
+#include "setup/apps_entry.h"
 #include "setup/finish_step.h"
 #include "setup/install_engine.h"
 #include "setup/removal.h"
@@ -46,12 +47,13 @@ using win32::narrow;
 using win32::widen;
 
 platform::OsVersion expectedVersion;
+// The system flag that accepts the version Wine reports, given on the command line.
+Flag reportedSystemFlag = Flag::WindowsXp;
 
-// The system flag of the version Wine reports.
-Flag reportedSystemFlag() {
-  if (expectedVersion == platform::OsVersion{5, 1}) return Flag::WindowsXp;
-  if (expectedVersion == platform::OsVersion{5, 2}) return Flag::WindowsServer2003;
-  return Flag::WindowsVista;
+void expectReportedVersion(platform::System& system) {
+  const platform::OsVersion reported = system.osVersion();
+  ASSERT_EQ(reported.major, expectedVersion.major) << reported.major << "." << reported.minor;
+  ASSERT_EQ(reported.minor, expectedVersion.minor) << reported.major << "." << reported.minor;
 }
 
 std::wstring uniqueName(const wchar_t* prefix) {
@@ -95,6 +97,15 @@ class SetupEnginesOnWindows : public ::testing::Test {
     if (!menuFolder_.empty()) deleteTree(widen(menuFolder_));
     SHDeleteKeyW(HKEY_CURRENT_USER, widen(registryKey_).c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillmakerTests");
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) SHDeleteKeyW(root, widen(entryKey()).c_str());
+  }
+
+  // The installation's entry in the list of installed programs, and its line in the removal
+  // list: below HKEY_LOCAL_MACHINE when the test runs with administrator rights.
+  static std::string entryKey() { return std::string(kUninstallEntriesKey) + "\\Мой продукт"; }
+  std::string entryLine() {
+    const char* root = system_.hasAdministratorRights() ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
+    return root + entryKey() + "\\ : (весь раздел)";
   }
 
   // The package files are looked up in the current folder, as setup.exe does.
@@ -119,7 +130,7 @@ class SetupEnginesOnWindows : public ::testing::Test {
 };
 
 TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
-  ASSERT_EQ(system_.osVersion(), expectedVersion);
+  ASSERT_NO_FATAL_FAILURE(expectReportedVersion(system_));
   const std::string menuName = narrow(uniqueName(L"Quillmaker test "));
   menuFolder_ = startMenuFolder() + "\\" + menuName;
   ASSERT_FALSE(startMenuFolder().empty());
@@ -132,7 +143,7 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   package.setting(Setting::DefaultInstallFolder) = root_ + "\\Программы\\App";
   package.setting(Setting::Compression) = "Среднее";
   package.setting(Setting::Flags) =
-      flagsText({reportedSystemFlag(), Flag::Uninstall, Flag::ConfirmStartMenuShortcuts});
+      flagsText({reportedSystemFlag, Flag::Uninstall, Flag::ConfirmStartMenuShortcuts});
   package.setting(Setting::UninstallFolder) = "Uninstall\\";
   package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\" + menuName + "\\";
   package.file("bin\\app.exe", program)
@@ -198,7 +209,11 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
                 text::toCp1251(menuFolder_ + "\\App.lnk") + "\r\n" +
                 text::toCp1251(uninstallFolder + "\\Uninstall.exe") + "\r\n" +
                 text::toCp1251(menuFolder_ + "\\Удалить программу.lnk") + "\r\n" +
+                text::toCp1251(entryLine()) + "\r\n" +
                 text::toCp1251(uninstallFolder + "\\Uninstall.info") + "\r\n" + folderLines);
+  EXPECT_EQ(registryString(widen(entryKey()), L"DisplayName",
+                           system_.hasAdministratorRights() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER),
+            L"Мой продукт 1.0");
 
   // "Uninstall.exe" started in its folder: it is running, so the system keeps it.
   enterFolder(uninstallFolder);
@@ -215,7 +230,9 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   removal.runRemovalStep();
   CloseHandle(running);
 
-  EXPECT_EQ(removalState.removal.items.size(), 10u);
+  EXPECT_EQ(removalState.removal.items.size(), 11u);
+  EXPECT_FALSE(system_.keyExists(platform::RegistryRoot::LocalMachine, entryKey()));
+  EXPECT_FALSE(system_.keyExists(platform::RegistryRoot::CurrentUser, entryKey()));
   for (const std::string& line : removalState.removal.report) {
     const bool isUninstaller = line == "Ошибка удаления - " + uninstallFolder + "\\Uninstall.exe";
     EXPECT_TRUE(isUninstaller || line.starts_with("Удалено - ")) << line;
@@ -230,18 +247,17 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
 }
 
 TEST_F(SetupEnginesOnWindows, TheSystemCheckFollowsTheFlags) {
-  ASSERT_EQ(system_.osVersion(), expectedVersion);
-  const Flag reported = reportedSystemFlag();
-  const std::vector<std::vector<Flag>> combinations = {
-      {Flag::WindowsXp},
-      {Flag::WindowsServer2003},
-      {Flag::WindowsVista},
-      {Flag::WindowsXp, Flag::WindowsServer2003},
-      {Flag::WindowsXp, Flag::WindowsVista},
-      {Flag::WindowsServer2003, Flag::WindowsVista},
-      {Flag::WindowsXp, Flag::WindowsServer2003, Flag::WindowsVista},
-      {Flag::Uninstall, Flag::ConfirmDesktopShortcuts},
-  };
+  ASSERT_NO_FATAL_FAILURE(expectReportedVersion(system_));
+  const Flag reported = reportedSystemFlag;
+  // Each system alone, every system, every system but the reported one, and no system at all.
+  std::vector<std::vector<Flag>> combinations;
+  std::vector<Flag> everySystem(package::kSystemFlags.begin(), package::kSystemFlags.end());
+  for (const Flag system : everySystem) combinations.push_back({system});
+  combinations.push_back(everySystem);
+  std::vector<Flag> othersOnly = everySystem;
+  std::erase(othersOnly, reported);
+  combinations.push_back(othersOnly);
+  combinations.push_back({Flag::Uninstall, Flag::ConfirmDesktopShortcuts});
   for (const std::vector<Flag>& flags : combinations) {
     TestPackage package;
     package.setting(Setting::Flags) = flagsText(flags);
@@ -267,9 +283,13 @@ TEST_F(SetupEnginesOnWindows, TheSystemCheckFollowsTheFlags) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   qm::platform::OsVersion& version = qm::setup::testing::expectedVersion;
-  if (argc < 2 || std::sscanf(argv[1], "%d.%d", &version.major, &version.minor) != 2) {
-    std::fprintf(stderr, "usage: setup_engines_wine_test [gtest flags] MAJOR.MINOR\n");
+  int flagNumber = 0;
+  if (argc < 3 || std::sscanf(argv[1], "%d.%d", &version.major, &version.minor) != 2 ||
+      std::sscanf(argv[2], "%d", &flagNumber) != 1 || !qm::package::flagNumbered(flagNumber)) {
+    std::fprintf(stderr,
+                 "usage: setup_engines_wine_test [gtest flags] MAJOR.MINOR SYSTEM-FLAG-NUMBER\n");
     return 2;
   }
+  qm::setup::testing::reportedSystemFlag = *qm::package::flagNumbered(flagNumber);
   return RUN_ALL_TESTS();
 }

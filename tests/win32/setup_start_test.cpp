@@ -11,6 +11,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
 #include "tests/setup/test_package.h"
+#include "setup/win32/elevation.h"
 #include "tests/win32/desktop_driver.h"
 
 namespace {
@@ -86,6 +87,28 @@ TEST_F(SetupStart, APackageShowsTheWizardAndClosingItAsksAndRemovesTheUnpackedDa
   }
   EXPECT_TRUE(setup.waitForExit(30s)) << "setup.exe did not end after Yes";
   EXPECT_EQ(attributesOf(folder_ / "setup.pak.temp"), INVALID_FILE_ATTRIBUTES);
+}
+
+// The elevated restart as far as Wine goes: Wine shows no consent prompt and starts the program
+// through "runas" with the same rights. What it shows is that the program starts with the
+// arguments and in the folder it is given, and that its exit code comes back. (A Cyrillic name
+// among the arguments did not arrive intact through Wine's "runas"; the name here is Latin.)
+TEST_F(SetupStart, TheElevatedRunGetsTheArgumentsAndGivesBackTheExitCode) {
+  const std::filesystem::path log = folder_ / "start.log";
+  const qm::setup::win32::ElevatedRun run = qm::setup::win32::runElevated(
+      setupProgram, L"/ELEVATED /S /LOG=start.log", folder_.wstring());
+  EXPECT_FALSE(run.refused);
+  ASSERT_TRUE(run.exitCode.has_value()) << "the program did not start";
+  EXPECT_EQ(*run.exitCode, 1u);  // the folder holds no package
+  qm::platform::WindowsSystem system;
+  EXPECT_EQ(qm::platform::readWholeFile(system, qm::win32::narrow(log.wstring())), "\xEF\xBB\xBF"
+                   "Ошибка: Не найдены файлы, необходимые для работы программы!\r\n");
+}
+
+// Wine's user holds the administrators group, so a package for Program Files installs without
+// a restart there, the same way as on Windows XP.
+TEST_F(SetupStart, WinesUserHasTheRights) {
+  EXPECT_TRUE(qm::platform::WindowsSystem().hasAdministratorRights());
 }
 
 }  // namespace

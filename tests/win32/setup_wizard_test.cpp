@@ -254,6 +254,18 @@ class SetupWizard : public ::testing::Test {
     DeleteFileW(widen(desktopShortcut_).c_str());
     SHDeleteKeyW(HKEY_CURRENT_USER, widen(registryKey_).c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillmakerTests");
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) SHDeleteKeyW(root, entryKey().c_str());
+  }
+
+  // The installation's entry in the list of installed programs.
+  static std::wstring entryKey() {
+    return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Моя компания Мой продукт";
+  }
+
+  // Where the entry goes: the machine's list with administrator rights, else the user's.
+  static std::wstring entryRootName() {
+    return platform::WindowsSystem().hasAdministratorRights() ? L"HKEY_LOCAL_MACHINE\\"
+                                                              : L"HKEY_CURRENT_USER\\";
   }
 
   static std::string desktopShortcutName() {
@@ -597,7 +609,8 @@ TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
             text::toCp1251(app + "app.exe\r\n" + app + "Приложение.lnk\r\n" + app +
                            "Документы\\readme.txt\r\n" + narrow(key) + " : Путь\r\n" + narrow(key) +
                            " : Число\r\n" + desktopShortcut_ + "\r\n" + uninstallFolder() +
-                           "\\Uninstall.exe\r\n" + uninstallFolder() + "\\Uninstall.info\r\n" +
+                           "\\Uninstall.exe\r\n" + narrow(entryRootName() + entryKey()) +
+                           "\\ : (весь раздел)\r\n" + uninstallFolder() + "\\Uninstall.info\r\n" +
                            chosenFolder() + "\\Моя компания\\\r\n" + app + "\r\n" + app +
                            "Документы\\\r\n" + uninstallFolder() + "\\\r\n"));
   EXPECT_FALSE(exists(root_ + "\\Программы\\Default"));
@@ -676,6 +689,24 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
 // timer: the step must not run behind it. The questions are held open for longer than the
 // timer's second. "Отмена" answered Yes ends on the cancelled finish page with nothing installed
 // and nothing offered; the close question answered No lets the step start afterwards.
+// A folder from the command line ("/D=") is the one the folder page shows and the ready page
+// goes on with; with Wine's administrator rights the run goes on in this window.
+TEST_F(SetupWizard, AFolderFromTheCommandLineTakesThePackagesPlace) {
+  packProject("Нет");
+  enter(packageFolder());
+  startWizard();
+  wizard_->setStartContext({"/D=" + chosenFolder(), L"", false, chosenFolder()});
+  press(WizardPage::installWelcome, WizardButton::next);
+  click(control(WizardPage::licence, control::kAcceptLicence));
+  press(WizardPage::licence, WizardButton::next);
+  press(WizardPage::description, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::folderChoice);
+  EXPECT_EQ(textOn(WizardPage::folderChoice, control::kPathLabel), widen(displayForm(chosenFolder())));
+  press(WizardPage::folderChoice, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::ready);
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyPath), widen(displayForm(chosenFolder())));
+}
+
 TEST_F(SetupWizard, TheStepNeverStartsBehindAQuestion) {
   packProject("Нет");
   CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
@@ -962,7 +993,8 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   ASSERT_EQ(shownPage(), WizardPage::removalSelection);
   HWND list = control(WizardPage::removalSelection, control::kRemovalList);
   const std::vector<std::wstring> items = listTexts(list);
-  ASSERT_EQ(items.size(), 8u);
+  // Seven items of the installation and its entry in the list of installed programs.
+  ASSERT_EQ(items.size(), 9u);
   for (std::size_t index = 1; index < items.size(); ++index) {
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, items[index - 1].c_str(), -1,
                              items[index].c_str(), -1),
@@ -971,7 +1003,7 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   }
   EXPECT_EQ(selectedCount(list), 0);
   click(control(WizardPage::removalSelection, control::kSelectAll));
-  EXPECT_EQ(selectedCount(list), 8);
+  EXPECT_EQ(selectedCount(list), 9);
   click(control(WizardPage::removalSelection, control::kClearSelection));
   EXPECT_EQ(selectedCount(list), 0);
   click(control(WizardPage::removalSelection, control::kSelectAll));
@@ -985,7 +1017,7 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   LVITEMW unselect{};
   unselect.stateMask = LVIS_SELECTED;
   SendMessageW(list, LVM_SETITEMSTATE, uninstallerRow, reinterpret_cast<LPARAM>(&unselect));
-  EXPECT_EQ(selectedCount(list), 7);
+  EXPECT_EQ(selectedCount(list), 8);
 
   // "Далее", confirmed: the removal runs on the timer and the report is shown.
   {
@@ -999,8 +1031,8 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   EXPECT_EQ(shownButtons(WizardPage::removal), (std::vector<std::pair<WizardButton, bool>>{}));
   ASSERT_TRUE(waitForPage(WizardPage::removalFinish));
   HWND bar = control(WizardPage::removal, control::kRemovalProgress);
-  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 7);
-  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 7);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 8);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 8);
   Lines expectedReport;
   for (const std::wstring& item : items) {
     expectedReport.push_back((item == uninstaller ? L"НЕ удалено - " : L"Удалено - ") + item);
@@ -1022,6 +1054,9 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
   EXPECT_EQ(registryString(registryKey(), L"Путь"), std::nullopt);
   EXPECT_EQ(registryDword(registryKey(), L"Число"), std::nullopt);
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    EXPECT_EQ(registryString(entryKey(), L"DisplayName", root), std::nullopt);
+  }
 
   // The report saved under a name without ".txt".
   {

@@ -233,7 +233,8 @@ TEST(Packing, RecordsFollowTheTreesWithShortcutsSubfoldersAndMultiLineSettings) 
 }
 
 TEST(Packing, AnyOneSupportedSystemIsEnough) {
-  for (const Flag system : {Flag::WindowsServer2003, Flag::WindowsVista}) {
+  for (const Flag system : {Flag::WindowsServer2003, Flag::WindowsVista, Flag::Windows7,
+                            Flag::Windows81, Flag::Windows11}) {
     SCOPED_TRACE(package::flagNumber(system));
     Packing packing;
     packing.settings()[Setting::Flags] = package::flagsText({system});

@@ -95,6 +95,7 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
                     valueLine,
                     (uninstallFolder / L"Uninstall.exe").wstring(),
                     uninstallShortcut.wstring(),
+                    overview::kEntryLine,
                     (uninstallFolder / L"Uninstall.info").wstring()};
   Lines sortedItems = removal.items;
   std::sort(sortedItems.begin(), sortedItems.end());
@@ -113,6 +114,8 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   EXPECT_FALSE(fs::exists(desktopShortcut_));
   EXPECT_FALSE(fs::exists(menuFolder)) << "the emptied start menu folder stayed";
   EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName), std::nullopt);
+  EXPECT_EQ(qm::tests::registryString(overview::kEntryKey, L"DisplayName", HKEY_LOCAL_MACHINE),
+            std::nullopt);
 }
 
 // A cancel while the files are being written: the confirmation, the roll-back, the finish page.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 #include <shobjidl.h>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,7 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
   project.settings[Setting::Licence] = "Лицензионное соглашение\r\nПрограмму можно устанавливать.";
   project.settings[Setting::Description] = "Мой продукт делает всё, что нужно.";
   project.settings[Setting::Compression] = recipe.compression;
+  project.settings[Setting::WebSite] = recipe.site;
   std::vector<Flag> flags = {recipe.system, Flag::ConfirmDesktopShortcuts};
   if (recipe.removalSupport) {
     flags.push_back(Flag::Uninstall);
@@ -156,6 +158,13 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
     Node& vendorData = project.folderTree.addLastChild(appData, "Моя компания");
     writeBytes(sources / L"settings.ini", "[settings]");
     addEntry(vendorData, narrow((sources / L"settings.ini").wstring()));
+  }
+  if (recipe.machineValue) {
+    // Before the user's key is filled in, while HKEY_LOCAL_MACHINE is still the fourth node.
+    Node& machineSoftware = project.keyTree.addLastChild(project.keyAt(3), "Software");
+    Node& machineVendor = project.keyTree.addLastChild(machineSoftware, "Vendor");
+    addEntry(machineVendor, makeRegistryValueEntry({"string", narrow(overview::kMachineValueName),
+                                                    narrow(overview::kMachineValueData)}));
   }
   Node& software = project.keyTree.addLastChild(project.keyAt(2), "Software");
   Node& vendor = project.keyTree.addLastChild(software, "Vendor");
@@ -216,10 +225,20 @@ void OverviewCleanup::clean() {
   fs::remove_all(programsFolder() / overview::kMenuFolder, ignored);
   RegDeleteKeyValueW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str(), overview::kValueName.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, overview::kRegistryKey.c_str());  // only when nothing else is below it
+  RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, overview::kRegistryKey.c_str(), overview::kMachineValueName.c_str());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, overview::kRegistryKey.c_str());
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) SHDeleteKeyW(root, overview::kEntryKey.c_str());
   fs::remove_all(installFolder_, ignored);
 }
 
 // --- The wizard ---------------------------------------------------------------------------------
+
+std::optional<DWORD> runToTheEnd(const fs::path& program, const std::wstring& arguments,
+                                 const fs::path& currentFolder, std::chrono::milliseconds timeout) {
+  testing::RunningProgram process(program.wstring(), currentFolder.wstring(), arguments);
+  if (!process.waitForExit(timeout)) return std::nullopt;
+  return process.exitCode();
+}
 
 SetupRun::SetupRun(const fs::path& program)
     : process_(program.wstring(), program.parent_path().wstring()) {}

@@ -34,6 +34,8 @@ struct PackageRecipe {
   int dataFiles = 0;                    // more files in "Моя компания\Мой продукт\Данные"
   std::size_t dataFileSize = 0;
   bool appDataFile = false;             // overview::kAppDataFile under %AppData%
+  bool machineValue = false;            // overview::kMachineValueName under HKEY_LOCAL_MACHINE
+  std::string site;                     // the vendor's web site, none when empty
 };
 
 // Builds the project with the editor's model, copies the real setup.exe into an editor folder
@@ -52,6 +54,14 @@ inline const std::wstring kValueData = L"Мой продукт 1.0";
 inline const std::wstring kMenuFolder = L"Мой продукт";  // below the start menu's programs
 inline const std::wstring kUninstallShortcutName = L"Удалить программу.lnk";
 inline const std::wstring kAppDataFile = L"Моя компания\\settings.ini";  // below %AppData%
+// A value below HKEY_LOCAL_MACHINE, in the key of the same path as the user's.
+inline const std::wstring kMachineValueName = L"Для всех";
+// The installation's entry in the list of installed programs, below HKEY_LOCAL_MACHINE (the
+// scenarios run with Wine's administrator rights).
+inline const std::wstring kEntryKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Моя компания Мой продукт";
+inline const std::wstring kEntryLine = L"HKEY_LOCAL_MACHINE\\" + kEntryKey + L"\\ : (весь раздел)";
+inline const std::wstring kMachineValueData = L"общая настройка";
 std::string programBytes();
 }  // namespace overview
 
@@ -146,6 +156,13 @@ struct RemovalOutcome {
   std::vector<std::wstring> report;       // the report page's lines
   std::vector<std::wstring> savedReport;  // the lines of the saved report file
 };
+
+// Runs program (setup.exe or Uninstall.exe) with the arguments, from currentFolder, and waits
+// for it to end: its exit code, or nothing when it did not end within the time-out (it is then
+// ended by force).
+std::optional<DWORD> runToTheEnd(const std::filesystem::path& program, const std::wstring& arguments,
+                                 const std::filesystem::path& currentFolder,
+                                 std::chrono::milliseconds timeout = 60s);
 
 // Uninstall.exe started in its folder, through the removal wizard: "Выделить все", "Далее", the
 // confirmation, the removal (the error box that the running uninstaller cannot remove itself is

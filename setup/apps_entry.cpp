@@ -1,0 +1,87 @@
+#include "setup/apps_entry.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "setup/install_log.h"
+#include "setup/setup_helpers.h"
+
+namespace qm::setup {
+namespace {
+
+using package::Setting;
+
+std::string trimmed(std::string text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  text.erase(0, first);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A key name may hold any character but "\", which would make it a path of keys.
+std::string keyNameFor(const package::InstallationSettings& settings) {
+  std::string name = trimmed(settings[Setting::Vendor] + " " + settings[Setting::ProgramName]);
+  std::replace(name.begin(), name.end(), '\\', '-');
+  return name.empty() ? std::string("Quillmaker") : name;
+}
+
+// The folder as the system's list shows folders: without its last "\", unless it is a drive's
+// root.
+std::string folderWithoutSeparator(std::string folder) {
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+std::uint32_t kibibytesOf(std::uint64_t bytes) {
+  const std::uint64_t kibibytes = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(kibibytes, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace
+
+AppsEntry appsEntryFor(const package::InstallationSettings& settings,
+                       const std::string& installFolder, const std::string& uninstaller,
+                       const std::string& iconFile, std::uint64_t totalSize) {
+  AppsEntry entry;
+  entry.keyName = keyNameFor(settings);
+  entry.displayName =
+      trimmed(settings[Setting::ProgramName] + " " + settings[Setting::ProgramVersion]);
+  entry.displayVersion = settings[Setting::ProgramVersion];
+  entry.publisher = settings[Setting::Vendor];
+  entry.siteAddress = settings[Setting::WebSite];
+  entry.installLocation = folderWithoutSeparator(installFolder);
+  entry.uninstallCommand = "\"" + uninstaller + "\"";
+  entry.quietUninstallCommand = entry.uninstallCommand + " /S";
+  entry.iconFile = iconFile;
+  entry.estimatedSizeKib = kibibytesOf(totalSize);
+  return entry;
+}
+
+std::string registerAppsEntry(platform::System& system, platform::RegistryRoot root,
+                              const AppsEntry& entry) {
+  const std::string key = std::string(kUninstallEntriesKey) + "\\" + entry.keyName;
+  const std::string line = wholeKeyLine(rootName(root), key);
+  // A former installation's values that this one no longer has must not stay behind.
+  system.deleteKey(root, key);
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"DisplayName", &entry.displayName},       {"DisplayVersion", &entry.displayVersion},
+      {"Publisher", &entry.publisher},           {"URLInfoAbout", &entry.siteAddress},
+      {"InstallLocation", &entry.installLocation}, {"UninstallString", &entry.uninstallCommand},
+      {"QuietUninstallString", &entry.quietUninstallCommand}, {"DisplayIcon", &entry.iconFile},
+  };
+  bool written = true;
+  for (const auto& [name, value] : texts) {
+    if (!value->empty()) written = system.writeString(root, key, name, *value) && written;
+  }
+  written = system.writeDword(root, key, "EstimatedSize", entry.estimatedSizeKib) && written;
+  written = system.writeDword(root, key, "NoModify", 1) && written;
+  written = system.writeDword(root, key, "NoRepair", 1) && written;
+  if (written) return line;
+  // Half an entry would show a program that cannot be removed from the list.
+  system.deleteKey(root, key);
+  return errorLine(line);
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,48 @@
+#pragma once
+// The installation's entry in the system's list of installed programs ("Programs and Features",
+// "Apps & features"), which lets the user remove it from there: a key below
+// Software\Microsoft\Windows\CurrentVersion\Uninstall, in HKEY_LOCAL_MACHINE for every user when
+// the setup program has administrator rights, otherwise in the user's own HKEY_CURRENT_USER.
+// The key is named after the vendor and the program, not the version, so installing the same
+// product again replaces its entry. The entry is an item of the removal list like any value.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "package/installation_settings.h"
+#include "platform/system.h"
+
+namespace qm::setup {
+
+inline constexpr std::string_view kUninstallEntriesKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+struct AppsEntry {
+  std::string keyName;
+  std::string displayName;     // program name and version
+  std::string displayVersion;  // empty values are not written
+  std::string publisher;
+  std::string siteAddress;
+  std::string installLocation;
+  std::string uninstallCommand;       // the uninstaller's quoted path
+  std::string quietUninstallCommand;  // the same followed by "/S"
+  std::string iconFile;
+  std::uint32_t estimatedSizeKib = 0;
+  friend bool operator==(const AppsEntry&, const AppsEntry&) = default;
+};
+
+// The entry for an installation: the settings as the welcome step left them, the installation
+// folder (with or without its last "\"), the uninstaller's path, the file whose icon the list
+// shows, and the package's size in bytes (rounded up to whole KiB).
+AppsEntry appsEntryFor(const package::InstallationSettings& settings,
+                       const std::string& installFolder, const std::string& uninstaller,
+                       const std::string& iconFile, std::uint64_t totalSize);
+
+// Writes the entry below the root, deleting a former entry of the same key first. Answers the
+// removal list's line for the whole key; an error line instead when a value could not be
+// written, and then nothing of the entry is left.
+std::string registerAppsEntry(platform::System& system, platform::RegistryRoot root,
+                              const AppsEntry& entry);
+
+}  // namespace qm::setup

@@ -1,0 +1,40 @@
+#pragma once
+// The setup program's command line, as administrators and scripts give it:
+//   /S            run without any window (silent installation or removal)
+//   /D=<folder>   the installation folder; always the last argument, taken to the end of the
+//                 line, so it may hold spaces without quotes
+//   /LOG=<file>   write the install log or the removal report there as UTF-8 text
+//   /ELEVATED     set by the program itself on its elevated restart
+// Switches are read without regard to letter case; anything else is ignored, so a shortcut
+// that passes arguments of its own never stops the program.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm::setup {
+
+struct SetupArguments {
+  bool silent = false;
+  std::optional<std::string> installFolder;
+  std::optional<std::string> logFile;
+  // The run is the elevated restart of another (kRestartedElevatedSwitch, which the program adds
+  // itself before the other arguments).
+  bool restartedElevated = false;
+  friend bool operator==(const SetupArguments&, const SetupArguments&) = default;
+};
+
+// Reads the command line after the program's own name (UTF-8). A quoted argument keeps its
+// spaces and loses its quotes; "/D=" takes the rest of the line, less the spaces at its end and
+// the quotes around it. An empty folder or log file name counts as not given.
+SetupArguments parseSetupArguments(std::string_view commandTail);
+
+inline constexpr std::string_view kRestartedElevatedSwitch = "/ELEVATED";
+
+// The command line of the elevated restart: the marker, then the run's own arguments as given.
+std::string restartCommandTail(std::string_view commandTail);
+// The run's arguments with the installation folder replaced by `folder` (given last, as "/D="
+// must be).
+std::string withInstallFolder(std::string_view commandTail, std::string_view folder);
+
+}  // namespace qm::setup

@@ -1,0 +1,78 @@
+#include "setup/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace qm::setup {
+namespace {
+
+TEST(SetupArguments, ReadAsAdministratorsWriteThem) {
+  struct Case {
+    const char* line;
+    SetupArguments expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"/S", {true, std::nullopt, std::nullopt}},
+      {"  /s  ", {true, std::nullopt, std::nullopt}},
+      // The folder runs to the end of the line, spaces and all, as NSIS reads it.
+      {"/S /D=C:\\Program Files\\Моя программа",
+       {true, "C:\\Program Files\\Моя программа", std::nullopt}},
+      {"/S /D=C:\\My App  ", {true, "C:\\My App", std::nullopt}},
+      {"/S /D=\"C:\\My App\"", {true, "C:\\My App", std::nullopt}},
+      // Whatever follows /D= belongs to the folder, a switch-like text too.
+      {"/D=C:\\App /S", {false, "C:\\App /S", std::nullopt}},
+      {"/LOG=C:\\setup.log /S", {true, std::nullopt, "C:\\setup.log"}},
+      {"/log=\"C:\\my logs\\setup.log\" /S /D=D:\\A B",
+       {true, "D:\\A B", "C:\\my logs\\setup.log"}},
+      // Empty values count as not given; unknown arguments are ignored.
+      {"/S /LOG= /D=", {true, std::nullopt, std::nullopt}},
+      {"/SILENT -S S /Sx", {}},
+      {"/S \"quoted argument\" /x", {true, std::nullopt, std::nullopt}},
+      {"/ELEVATED /S /D=C:\\A B", {true, "C:\\A B", std::nullopt, true}},
+      {"/S /D=C:\\A /ELEVATED", {true, "C:\\A /ELEVATED", std::nullopt, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const SetupArguments parsed = parseSetupArguments(c.line);
+    EXPECT_EQ(parsed.silent, c.expected.silent);
+    EXPECT_EQ(parsed.installFolder, c.expected.installFolder);
+    EXPECT_EQ(parsed.logFile, c.expected.logFile);
+    EXPECT_EQ(parsed.restartedElevated, c.expected.restartedElevated);
+  }
+}
+
+// The restart keeps the run's arguments exactly, so the folder stays last and whole.
+TEST(SetupArguments, TheElevatedRestartKeepsTheArguments) {
+  for (const char* tail : {"", "/S", "/S /LOG=\"C:\\my logs\\a.log\" /D=C:\\Program Files\\My App"}) {
+    SCOPED_TRACE(tail);
+    SetupArguments expected = parseSetupArguments(tail);
+    expected.restartedElevated = true;
+    EXPECT_EQ(parseSetupArguments(restartCommandTail(tail)), expected);
+  }
+  EXPECT_EQ(restartCommandTail(""), "/ELEVATED");
+}
+
+// A folder chosen on the folder page replaces the one given, and stays last.
+TEST(SetupArguments, AChosenFolderReplacesTheGivenOne) {
+  struct Case {
+    const char* tail;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "/D=C:\\Program Files\\Моя программа"},
+      {"/LOG=a.log", "/LOG=a.log /D=C:\\Program Files\\Моя программа"},
+      {"/LOG=a.log /D=C:\\Old Folder", "/LOG=a.log /D=C:\\Program Files\\Моя программа"},
+      {"/LOG=\"C:\\x /D=y\" /d=C:\\Old", "/LOG=\"C:\\x /D=y\" /D=C:\\Program Files\\Моя программа"},
+  };
+  for (const Case& c : cases) {
+    const std::string tail = withInstallFolder(c.tail, "C:\\Program Files\\Моя программа");
+    EXPECT_EQ(tail, c.expected) << c.tail;
+    EXPECT_EQ(parseSetupArguments(tail).installFolder, "C:\\Program Files\\Моя программа");
+  }
+}
+
+}  // namespace
+}  // namespace qm::setup

@@ -1,0 +1,156 @@
+#include "setup/silent_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "setup/removal.h"
+#include "tests/platform/printers.h"
+#include "tests/setup/setup_machine.h"
+
+namespace qm::setup::testing {
+namespace {
+
+using platform::Operation;
+using platform::RegistryRoot;
+using platform::ShellLink;
+
+const std::string kChosenFolder = "C:\\Программы и данные\\My App";
+const std::string kApp = kChosenFolder + "\\";
+const std::string kUninstall = kApp + "Uninstall\\";
+const std::string kMenuFolder = std::string(kStartMenu) + "\\Моя компания\\";
+
+// Everything a silent run must decide on its own: a licence, a description, shortcuts that ask
+// for consent, a program to start after asking, removal support and a registry value.
+TestPackage fullPackage() {
+  TestPackage package;
+  package.setting(Setting::Licence) = "Лицензия";
+  package.setting(Setting::Description) = "Описание";
+  package.setting(Setting::Flags) =
+      flagsText({Flag::WindowsXp, Flag::Uninstall, Flag::ConfirmDesktopShortcuts,
+                 Flag::ConfirmStartMenuShortcuts, Flag::RunProgram, Flag::ConfirmRunProgram});
+  package.setting(Setting::ProgramToStart) = "app.exe";
+  package.setting(Setting::UninstallFolder) = "Uninstall\\";
+  package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\Моя компания\\";
+  package.file("app.exe", "MZ app")
+      .shortcut("app.exe", "App.lnk", "%Desktop%\\")
+      .shortcut("app.exe", "App.lnk", "%Start Menu%\\Моя компания\\")
+      .key("HKEY_CURRENT_USER\\Software\\Vendor\\")
+      .value("1", "Путь", "x");
+  return package;
+}
+
+TEST(SilentRun, InstallsWithEveryDefaultAndRemovesEverythingAgain) {
+  SetupMachine run;
+  fullPackage().writeTo(run.machine, kPackageFolder);
+
+  const SilentOutcome installed =
+      runSilently(run.machine, run.state, {kChosenFolder, std::string("install log.txt")});
+
+  EXPECT_EQ(installed.exitCode, ExitCode::done);
+  EXPECT_EQ(run.machine.fileContent(kApp + "app.exe"), "MZ app");
+  // The consent options keep their tick; the program is not started.
+  EXPECT_EQ(run.machine.readShellLink(std::string(kDesktop) + "\\App.lnk"),
+            (ShellLink{kApp + "app.exe", "", kApp, ""}));
+  EXPECT_TRUE(run.machine.fileExists(kMenuFolder + "App.lnk"));
+  EXPECT_TRUE(run.machine.shellOpenCalls().empty());
+  EXPECT_TRUE(run.machine.messageBoxes().empty());
+  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.exe"), kSetupProgramBytes);
+  EXPECT_TRUE(run.machine.fileExists(kUninstall + "Uninstall.info"));
+  ASSERT_FALSE(installed.logLines.empty());
+  EXPECT_EQ(installed.logLines, run.state.installLog);
+  EXPECT_EQ(run.machine.fileContent("C:\\Package\\install log.txt"),
+            logFileText(installed.logLines));
+
+  // The uninstaller, started in its own folder.
+  run.machine.setCurrentFolder(kUninstall);
+  SetupState removalState;
+  removalState.programFile = kUninstall + "Uninstall.exe";
+  const SilentOutcome removed =
+      runSilently(run.machine, removalState, {std::nullopt, std::string("report.txt")});
+  EXPECT_EQ(removed.exitCode, ExitCode::done);
+  EXPECT_FALSE(run.machine.fileExists(kApp + "app.exe"));
+  EXPECT_FALSE(run.machine.fileExists(std::string(kDesktop) + "\\App.lnk"));
+  EXPECT_FALSE(run.machine.fileExists(kMenuFolder + "App.lnk"));
+  EXPECT_FALSE(run.machine.valueExists(RegistryRoot::CurrentUser, "Software\\Vendor", "Путь"));
+  for (const std::string& line : removed.logLines) EXPECT_TRUE(line.starts_with(kRemoved)) << line;
+  EXPECT_EQ(run.machine.fileContent(kUninstall + "report.txt"), logFileText(removed.logLines));
+}
+
+TEST(SilentRun, TheLogIsUtf8WithAByteOrderMarkAndTheMessagesBehindTheLines) {
+  EXPECT_EQ(logFileText({}), "\xEF\xBB\xBF");
+  EXPECT_EQ(logFileText({"C:\\Программа\\a.exe", "Ошибка: нет места"}),
+            "\xEF\xBB\xBF" "C:\\Программа\\a.exe\r\nОшибка: нет места\r\n");
+
+  SetupMachine run;
+  run.machine.setOsVersion({6, 1});
+  TestPackage package;  // Windows XP only
+  package.writeTo(run.machine, kPackageFolder);
+  const SilentOutcome outcome = runSilently(run.machine, run.state, {std::nullopt, std::string("s.log")});
+  EXPECT_EQ(outcome.exitCode, ExitCode::refused);
+  const std::vector<std::string> expected = {
+      "Ошибка: Ваша операционная система не поддерживается этой программой, установка прервана!"};
+  EXPECT_EQ(outcome.logLines, expected);
+  EXPECT_EQ(run.machine.fileContent("C:\\Package\\s.log"), logFileText(expected));
+}
+
+TEST(SilentRun, ExitCodeTellsRefusedFromFinishedWithErrors) {
+  struct Case {
+    const char* name;
+    std::function<void(SetupMachine&)> prepare;
+    ExitCode expected;
+  };
+  const auto withPackage = [](SetupMachine& run) {
+    TestPackage package;
+    package.file("a.txt", "A").file("b.txt", "B");
+    package.writeTo(run.machine, kPackageFolder);
+  };
+  const Case cases[] = {
+      {"a clean installation", withPackage, ExitCode::done},
+      {"no package in the folder", [](SetupMachine&) {}, ExitCode::refused},
+      {"too little free space",
+       [&](SetupMachine& run) {
+         withPackage(run);
+         run.machine.setFreeSpace('C', 1);
+       },
+       ExitCode::refused},
+      {"one file cannot be written",
+       [&](SetupMachine& run) {
+         withPackage(run);
+         run.machine.failOn(Operation::OpenForWriting, "C:\\Program Files\\App\\b.txt");
+       },
+       ExitCode::finishedWithErrors},
+      {"the log cannot be written",
+       [&](SetupMachine& run) {
+         withPackage(run);
+         run.machine.failOn(Operation::OpenForWriting, "C:\\Package\\setup.log");
+       },
+       ExitCode::finishedWithErrors},
+      {"a removal list that cannot be read",
+       [](SetupMachine& run) {
+         run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\App\\a.exe\r\n");
+         run.machine.failOn(Operation::ReadBytes, "C:\\Package\\Uninstall.info");
+       },
+       ExitCode::refused},
+      {"a listed file that cannot be deleted",
+       [](SetupMachine& run) {
+         run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\App\\a.exe\r\n");
+         run.machine.addFile("C:\\App\\a.exe", "A");
+         run.machine.failOn(Operation::DeleteFile, "C:\\App\\a.exe");
+       },
+       ExitCode::finishedWithErrors},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMachine run;
+    c.prepare(run);
+    EXPECT_EQ(runSilently(run.machine, run.state, {std::nullopt, std::string("setup.log")}).exitCode,
+              c.expected);
+    EXPECT_TRUE(run.machine.messageBoxes().empty());
+  }
+}
+
+}  // namespace
+}  // namespace qm::setup::testing
