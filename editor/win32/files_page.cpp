@@ -141,7 +141,8 @@ void FilesPage::refreshFromModel() {
 
 void FilesPage::fillFolderTree() {
   filling_ = true;
-  showTree(folderTree_, host_.editor->project().folderTree);
+  // A project may hold tens of thousands of folders: the tree inserts only what can be seen.
+  showTreeOnDemand(folderTree_, host_.editor->project().folderTree);
   filling_ = false;
 }
 
@@ -188,6 +189,13 @@ bool FilesPage::handleCommand(HWND control, unsigned id, unsigned notification) 
 
 bool FilesPage::handleNotify(NMHDR* header, LRESULT& result) {
   if (!folderTree_.is(header->hwndFrom)) return false;
+  // Items come as their parents open, also while the tree is rebuilt (it opens the open nodes).
+  if (header->code == TVN_ITEMEXPANDINGW) {
+    const auto& change = *reinterpret_cast<NMTREEVIEWW*>(header);
+    if (change.action & TVE_EXPAND) insertBeforeOpening(folderTree_, change.itemNew.hItem);
+    result = FALSE;
+    return true;
+  }
   if (filling_) return true;
   return onFolderTreeNotify(header, result);
 }

@@ -21,6 +21,19 @@ namespace qm::editor::win32 {
 // selected.
 void showTree(win32ui::TreeView view, Tree& tree);
 
+// The same as showTree for a tree too large to insert at once: only the items the user can reach
+// are inserted, the root, the children of every open node and, one level further, the children
+// of those, so that every closed item has its real children and shows its "+" exactly when its
+// node has some. Deeper items are inserted when their parent opens (insertBeforeOpening). The
+// tree's selected node gets its item and is selected wherever it lies, which opens its
+// ancestors as before.
+void showTreeOnDemand(win32ui::TreeView view, Tree& tree);
+
+// An item of a view filled by showTreeOnDemand is about to open (TVN_ITEMEXPANDING, which the
+// view sends whether the user or the program opens it first): inserts what the opened item shows,
+// its children's children, and opens the children whose nodes are open.
+void insertBeforeOpening(win32ui::TreeView view, HTREEITEM item);
+
 // The node an item of such a view shows.
 Node& nodeOf(const NMTREEVIEWW& change);
 

@@ -66,6 +66,9 @@ class TreeView : public Control {
   void select(HTREEITEM item) const;
   HTREEITEM selected() const;
   HTREEITEM root() const;
+  // The item's first child and its next sibling; nullptr when there is none.
+  HTREEITEM firstChild(HTREEITEM item) const;
+  HTREEITEM nextSibling(HTREEITEM item) const;
   std::optional<LPARAM> dataOf(HTREEITEM item) const;
   // The item whose picture or text lies at a point of the tree's client area.
   HTREEITEM itemAt(POINT point) const;

@@ -45,6 +45,10 @@ HTREEITEM TreeView::selected() const { return TreeView_GetSelection(handle()); }
 
 HTREEITEM TreeView::root() const { return TreeView_GetRoot(handle()); }
 
+HTREEITEM TreeView::firstChild(HTREEITEM item) const { return TreeView_GetChild(handle(), item); }
+
+HTREEITEM TreeView::nextSibling(HTREEITEM item) const { return TreeView_GetNextSibling(handle(), item); }
+
 std::optional<LPARAM> TreeView::dataOf(HTREEITEM item) const {
   if (!item) return std::nullopt;
   TVITEMW data = {};
