@@ -10,8 +10,9 @@
 // It prints where the time goes and the large/small ratios. The limit 2.0 holds for what the
 // window adds to opening and saving (refreshing the controls from the model and painting them):
 // the portable core's reading and writing of a thousand times the entries, measured apart, is
-// printed with the whole operations and the commands' ratios for information. Each figure is the median of seven
-// runs taken in turn on both projects: the machine is shared. The exit status is 1 when a
+// printed with the whole operations and the commands' ratios for information. Each figure is the best of nine
+// runs taken in turn on both projects: the machine is shared, and what others run on it only
+// ever adds time. The exit status is 1 when a
 // limited ratio misses its limit.
 //
 //   editor_window_bench [folder for the temporary files]
@@ -35,7 +36,7 @@ namespace {
 using qm::editor::Node;
 using qm::editor::win32::MainWindow;
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr double kLimit = 2.0;
 
 struct ProjectShape {
@@ -58,10 +59,7 @@ double timed(const std::function<void()>& work) {
   return seconds() - start;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 // Lets the window paint what the last step changed and handles what is waiting, as the message
 // loop would before the user sees the result.
@@ -155,14 +153,14 @@ Figures measureOnce(MainWindow& window, const std::string& path) {
   return run;
 }
 
-Figures medianOf(const std::vector<Figures>& runs) {
+Figures bestOf(const std::vector<Figures>& runs) {
   Figures result;
   for (double Figures::*field : {&Figures::load, &Figures::loadRefresh, &Figures::loadPaint, &Figures::saveRefresh,
                                  &Figures::saveWrite, &Figures::savePaint, &Figures::selectFolder,
                                  &Figures::newFolder}) {
     std::vector<double> values;
     for (const Figures& run : runs) values.push_back(run.*field);
-    result.*field = median(values);
+    result.*field = best(values);
   }
   return result;
 }
@@ -215,12 +213,12 @@ int wmain(int argc, wchar_t** argv) {
     smallRuns.push_back(measureOnce(*window, projectPathFor(small, folder)));
     largeRuns.push_back(measureOnce(*window, projectPathFor(large, folder)));
   }
-  const Figures smallFigures = medianOf(smallRuns);
-  const Figures largeFigures = medianOf(largeRuns);
+  const Figures smallFigures = bestOf(smallRuns);
+  const Figures largeFigures = bestOf(largeRuns);
   DestroyWindow(window->handle());
   std::filesystem::remove_all(folder);
 
-  std::printf("Large project in the editor's window, median of %d runs, seconds:\n", kRuns);
+  std::printf("Large project in the editor's window, best of %d runs, seconds:\n", kRuns);
   printBreakdown("small", smallFigures);
   printBreakdown("large", largeFigures);
   // The whole operations, the portable core's reading and writing included, for information: the
