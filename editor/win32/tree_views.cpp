@@ -1,6 +1,9 @@
 #include "editor/win32/tree_views.h"
 
+#include <unordered_set>
 #include <utility>
+
+#include "ui/win32/subclass.h"
 
 namespace qm::editor::win32 {
 
@@ -27,82 +30,92 @@ void showTree(win32ui::TreeView view, Tree& tree) {
   view.setRedraw(true);
 }
 
-namespace {
+struct TreeOnDemand::Filling {
+  win32ui::TreeView view;
+  // The items whose children are in the view; emptied with the view, which reuses handles.
+  std::unordered_set<HTREEITEM> itemsFilled;
 
-Node& nodeOfItem(win32ui::TreeView view, HTREEITEM item) {
-  return *reinterpret_cast<Node*>(view.dataOf(item).value());
-}
+  Node* nodeOfItem(HTREEITEM item) const {
+    const std::optional<LPARAM> data = view.dataOf(item);
+    return data ? reinterpret_cast<Node*>(*data) : nullptr;
+  }
 
-HTREEITEM addNode(win32ui::TreeView view, HTREEITEM parentItem, Node& node) {
-  return view.add(parentItem, node.name, node.image, node.selectedImage, reinterpret_cast<LPARAM>(&node));
-}
+  HTREEITEM addNode(HTREEITEM parentItem, Node& node) const {
+    return view.addWithChildrenMark(parentItem, node.name, node.image, node.selectedImage,
+                                    reinterpret_cast<LPARAM>(&node), !node.children.empty());
+  }
 
-// The items of the node's children under its item, unless they are there: a node's children are
-// always inserted all together, in order.
-void insertChildren(win32ui::TreeView view, HTREEITEM item, Node& node) {
-  if (node.children.empty() || view.firstChild(item)) return;
-  for (Node& child : node.children) addNode(view, item, child);
-}
+  // The items of the node's children, all together and in order, unless they are there.
+  void insertChildren(HTREEITEM item) {
+    if (!item || itemsFilled.contains(item)) return;
+    Node* node = nodeOfItem(item);
+    if (!node) return;
+    itemsFilled.insert(item);
+    for (Node& child : node->children) addNode(item, child);
+  }
 
-// What an open item shows: its children, each with its own children so that it shows its mark;
-// then the same for every child whose node is open. The items to open are collected parents
-// first, for the caller to open once they all exist.
-void insertOpenItem(win32ui::TreeView view, HTREEITEM item, Node& node, std::vector<HTREEITEM>& itemsToOpen) {
-  // Depth-first with a stack, so a deep tree cannot exhaust the call stack.
-  std::vector<std::pair<HTREEITEM, Node*>> pending = {{item, &node}};
-  while (!pending.empty()) {
-    auto [openItem, openNode] = pending.back();
-    pending.pop_back();
-    itemsToOpen.push_back(openItem);
-    insertChildren(view, openItem, *openNode);
-    for (HTREEITEM childItem = view.firstChild(openItem); childItem; childItem = view.nextSibling(childItem)) {
-      Node& child = nodeOfItem(view, childItem);
-      insertChildren(view, childItem, child);
-      if (child.expanded) pending.emplace_back(childItem, &child);
+  // What an open item shows: its children, and the same for every child whose node is open. The
+  // items to open are collected parents first, for the caller to open once they all exist.
+  void insertOpenItem(HTREEITEM item, std::vector<HTREEITEM>& itemsToOpen) {
+    // Depth-first with a stack, so a deep tree cannot exhaust the call stack.
+    std::vector<HTREEITEM> pending = {item};
+    while (!pending.empty()) {
+      HTREEITEM openItem = pending.back();
+      pending.pop_back();
+      itemsToOpen.push_back(openItem);
+      insertChildren(openItem);
+      for (HTREEITEM childItem = view.firstChild(openItem); childItem; childItem = view.nextSibling(childItem)) {
+        const Node* child = nodeOfItem(childItem);
+        if (child && child->expanded) pending.push_back(childItem);
+      }
     }
   }
-}
 
-// The item of the node, inserted with every ancestor's children (and their marks) as needed.
-HTREEITEM insertPathTo(win32ui::TreeView view, HTREEITEM rootItem, Node& node) {
-  std::vector<Node*> path;
-  for (Node* step = &node; step->parent; step = step->parent) path.push_back(step);
-  HTREEITEM item = rootItem;
-  for (auto step = path.rbegin(); step != path.rend(); ++step) {
-    Node& parent = *(*step)->parent;
-    insertChildren(view, item, parent);
-    HTREEITEM childItem = view.firstChild(item);
-    for (; childItem; childItem = view.nextSibling(childItem)) insertChildren(view, childItem, nodeOfItem(view, childItem));
-    for (childItem = view.firstChild(item); childItem && &nodeOfItem(view, childItem) != *step;
-         childItem = view.nextSibling(childItem)) {
+  // The item of the node, with the children of each of its ancestors inserted on the way.
+  HTREEITEM insertPathTo(HTREEITEM rootItem, Node& node) {
+    std::vector<const Node*> path;
+    for (const Node* step = &node; step->parent; step = step->parent) path.push_back(step);
+    HTREEITEM item = rootItem;
+    for (auto step = path.rbegin(); step != path.rend() && item; ++step) {
+      insertChildren(item);
+      HTREEITEM childItem = view.firstChild(item);
+      while (childItem && nodeOfItem(childItem) != *step) childItem = view.nextSibling(childItem);
+      item = childItem;
     }
-    if (!childItem) return nullptr;
-    item = childItem;
+    return item;
   }
-  return item;
+};
+
+TreeOnDemand::TreeOnDemand(win32ui::TreeView view) : filling_(std::make_shared<Filling>()) {
+  filling_->view = view;
+  // A program walking the items asks for an item's first child before anything else of it.
+  win32ui::watchMessages(view.handle(), [filling = filling_](UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TVM_GETNEXTITEM && wParam == TVGN_CHILD) {
+      filling->insertChildren(reinterpret_cast<HTREEITEM>(lParam));
+    }
+  });
 }
 
-}  // namespace
-
-void showTreeOnDemand(win32ui::TreeView view, Tree& tree) {
-  view.setRedraw(false);
-  view.clear();
-  Node& root = tree.root();
-  HTREEITEM rootItem = addNode(view, TVI_ROOT, root);
+void TreeOnDemand::show(Tree& tree) {
+  Filling& filling = *filling_;
+  filling.view.setRedraw(false);
+  filling.view.clear();
+  filling.itemsFilled.clear();
+  HTREEITEM rootItem = filling.addNode(TVI_ROOT, tree.root());
   std::vector<HTREEITEM> itemsToOpen;
-  insertOpenItem(view, rootItem, root, itemsToOpen);
-  HTREEITEM selectedItem = tree.selected() ? insertPathTo(view, rootItem, *tree.selected()) : nullptr;
-  for (HTREEITEM item : itemsToOpen) view.expand(item);
-  if (selectedItem) view.select(selectedItem);
-  view.setRedraw(true);
+  filling.insertOpenItem(rootItem, itemsToOpen);
+  HTREEITEM selectedItem = tree.selected() ? filling.insertPathTo(rootItem, *tree.selected()) : nullptr;
+  for (HTREEITEM item : itemsToOpen) filling.view.expand(item);
+  if (selectedItem) filling.view.select(selectedItem);
+  filling.view.setRedraw(true);
 }
 
-void insertBeforeOpening(win32ui::TreeView view, HTREEITEM item) {
+void TreeOnDemand::beforeOpening(HTREEITEM item) {
   std::vector<HTREEITEM> itemsToOpen;
-  insertOpenItem(view, item, nodeOfItem(view, item), itemsToOpen);
-  // The item itself is opening already; the children that were open open with it.
+  filling_->insertOpenItem(item, itemsToOpen);
+  // The item itself is opening already; its children that were open open with it.
   for (HTREEITEM open : itemsToOpen) {
-    if (open != item) view.expand(open);
+    if (open != item) filling_->view.expand(open);
   }
 }
 

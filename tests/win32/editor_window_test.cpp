@@ -551,9 +551,12 @@ class DeepFolderTreeTest : public EditorWindowTest {
     selectFolder(names);
     SendMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
   }
-  // An item shows the "+" that opens it exactly when it has child items.
+  // Whether the item shows the "+" that opens it.
   bool showsOpenMark(const std::vector<std::wstring>& names) {
-    return TreeView_GetChild(tree, itemAt(tree, names)) != nullptr;
+    TVITEMW item = {};
+    item.mask = TVIF_CHILDREN;
+    item.hItem = itemAt(tree, names);
+    return TreeView_GetItem(tree, &item) && item.cChildren != 0;
   }
 };
 
