@@ -6,7 +6,7 @@
 //     window painted;
 //   - save: the "Сохранить" command as the window runs it, painted afterwards;
 //   - Files-tab commands on a folder three levels down: selecting it as a command does, and
-//     "Новая папка" under it.
+//     "Новая папка" under it; and selecting a folder of 10,000 files, in both projects alike.
 // It prints where the time goes and the large/small ratios. The limit 2.0 holds for what the
 // window adds to opening and saving (refreshing the controls from the model and painting them):
 // the portable core's reading and writing of a thousand times the entries, measured apart, is
@@ -38,6 +38,7 @@ using qm::editor::win32::MainWindow;
 
 constexpr int kRuns = 9;
 constexpr double kLimit = 2.0;
+constexpr int kCrowdedFolderFiles = 10000;
 
 struct ProjectShape {
   const char* name;
@@ -109,7 +110,7 @@ Node& firstDescendant(Node& root, int depth) {
 struct Figures {
   double load = 0, loadRefresh = 0, loadPaint = 0;
   double saveWrite = 0, saveRefresh = 0, savePaint = 0;
-  double selectFolder = 0, newFolder = 0;
+  double selectFolder = 0, newFolder = 0, selectCrowdedFolder = 0;
   double open() const { return load + loadRefresh + loadPaint; }
   double save() const { return saveWrite + saveRefresh + savePaint; }
   // What the window adds to the portable core's reading and writing.
@@ -150,6 +151,20 @@ Figures measureOnce(MainWindow& window, const std::string& path) {
     SendMessageW(handle, WM_COMMAND, qm::editor::win32::kCommandNewFolder, 0);
     paintAndDrain(handle);
   });
+
+  // A folder of 10,000 files, as an imported folder may be: its file list shown.
+  Node& crowded = *editor.selectedFolder();
+  for (int file = 0; file < kCrowdedFolderFiles; ++file) {
+    qm::editor::addEntry(crowded, "C:\\Crowded\\file" + std::to_string(file) + ".dat");
+  }
+  editor.selectFolder(&editor.project().folderTree.root());
+  window.refreshFromModel();
+  paintAndDrain(handle);
+  run.selectCrowdedFolder = timed([&] {
+    editor.selectFolder(&crowded);
+    window.refreshFromModel();
+    paintAndDrain(handle);
+  });
   return run;
 }
 
@@ -157,7 +172,7 @@ Figures bestOf(const std::vector<Figures>& runs) {
   Figures result;
   for (double Figures::*field : {&Figures::load, &Figures::loadRefresh, &Figures::loadPaint, &Figures::saveRefresh,
                                  &Figures::saveWrite, &Figures::savePaint, &Figures::selectFolder,
-                                 &Figures::newFolder}) {
+                                 &Figures::newFolder, &Figures::selectCrowdedFolder}) {
     std::vector<double> values;
     for (const Figures& run : runs) values.push_back(run.*field);
     result.*field = best(values);
@@ -170,8 +185,8 @@ void printBreakdown(const char* name, const Figures& figures) {
               "save %7.3f s (write %.3f, controls %.3f, paint %.3f)\n",
               name, figures.open(), figures.load, figures.loadRefresh, figures.loadPaint, figures.save(),
               figures.saveWrite, figures.saveRefresh, figures.savePaint);
-  std::printf("%-6s select a deep folder %.4f s, new folder under it %.4f s\n", name, figures.selectFolder,
-              figures.newFolder);
+  std::printf("%-6s select a deep folder %.4f s, new folder under it %.4f s, select a folder of %d files %.4f s\n",
+              name, figures.selectFolder, figures.newFolder, kCrowdedFolderFiles, figures.selectCrowdedFolder);
 }
 
 bool printRatio(const char* what, double large, double small, bool limited) {
