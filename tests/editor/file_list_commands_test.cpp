@@ -221,6 +221,37 @@ TEST_F(FileList, PastingIntoTheSourceFolderFindsEveryEntryADuplicate) {
   EXPECT_EQ(product().items, (Lines{"C:\\a.txt", kAppShortcut, "C:\\b.txt"}));
 }
 
+TEST_F(FileList, TheFirstEqualEntryOfTheDestinationDecidesTheQuestion) {
+  // The destination holds both the copied shortcut as it stands and its form placed there, in
+  // either order.
+  const std::string placed = shortcut("Моя компания\\Мой продукт\\app.exe", "app.lnk", "Моя компания\\");
+  const struct {
+    Lines destination;
+    std::string question;
+  } cases[] = {
+      {{"C:\\there.txt", kAppShortcut, placed},
+       "Файл \"?link??link??link?\" уже существует в этой папке. Пропустить этот файл и продолжить "
+       "копирование?"},
+      {{"C:\\there.txt", placed, kAppShortcut},
+       "Ярлык \"app.lnk\" уже существует в этой папке. Пропустить этот ярлык и продолжить "
+       "копирование?"},
+  };
+  fill(product(), {kAppShortcut});
+  selectAllEntries(editor);
+  copyEntries(editor);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.question);
+    company().items.clear();
+    fill(company(), test.destination);
+    ui.questions.clear();
+    ui.yesNoAnswers = {true};
+    pasteEntries(editor);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].text, test.question);
+    EXPECT_EQ(company().items, test.destination);
+  }
+}
+
 TEST_F(FileList, ShortcutFoundAsItStandsAsksTheFileQuestionAboutItsLastPathPart) {
   // A shortcut whose folder field names another folder than the one holding it (a hand-edited
   // project file has such); pasted into its own folder, its placed form is new but the entry
