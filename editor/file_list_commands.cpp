@@ -142,9 +142,7 @@ void deleteEntries(Editor& editor) {
     question = "Удалить элемент " + displayText(folder.items.at(named)) + "?";
   }
   if (!editor.ui().askYesNo(question, std::string(kConfirmationTitle))) return;
-  // From the last selected row up, so the positions still to go keep their meaning.
-  for (auto row = selected.rbegin(); row != selected.rend(); ++row)
-    editor.removeEntry(folder, *row);
+  editor.removeEntries(folder, selected);
   editor.setModified();
   editor.emptyFileClipboard();
 }

@@ -129,6 +129,24 @@ TEST_F(FileList, DeleteRemovesTheSelectedRowsEntries) {
   EXPECT_TRUE(editor.modified());
 }
 
+TEST_F(FileList, DeleteKeepsTheCurrentRowOnItsEntry) {
+  const struct {
+    std::size_t currentBefore;
+    std::optional<std::size_t> currentAfter;
+  } cases[] = {{0, 0}, {1, std::nullopt}, {2, 1}, {4, 2}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.currentBefore);
+    product().items.clear();
+    fill(product(), {"C:\\0", "C:\\1", "C:\\2", "C:\\3", "C:\\4"});
+    selectRows({1, 3}, test.currentBefore);
+    ui.yesNoAnswers = {true};
+    deleteEntries(editor);
+    EXPECT_EQ(product().items, (Lines{"C:\\0", "C:\\2", "C:\\4"}));
+    EXPECT_TRUE(editor.selectedRows().empty());
+    EXPECT_EQ(editor.currentRow(), test.currentAfter);
+  }
+}
+
 TEST_F(FileList, DeletingOneRowNamesTheCurrentRow) {
   fill(product(), {"C:\\a.txt", kAppShortcut});
   selectRows({1});
