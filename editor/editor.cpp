@@ -264,6 +264,34 @@ void Editor::removeEntry(Node& folder, std::size_t position) {
   }
 }
 
+void Editor::removeEntries(Node& folder, const std::vector<std::size_t>& positions) {
+  if (positions.empty()) return;
+  if (positions.back() >= folder.items.size()) {
+    throw std::out_of_range("no entry " + std::to_string(positions.back()) + " in folder " + folder.name);
+  }
+  const bool shown = &folder == project_.folderTree.selected();
+  std::optional<std::size_t> current;
+  auto removed = positions.begin();
+  std::size_t kept = 0;
+  for (std::size_t position = 0; position < folder.items.size(); ++position) {
+    if (removed != positions.end() && *removed == position) {
+      ++removed;
+      continue;
+    }
+    // The rows below a removed one move up with their selection, as in the list box.
+    if (kept != position) {
+      folder.items[kept] = std::move(folder.items[position]);
+      if (shown) rowSelected_[kept] = rowSelected_[position];
+    }
+    if (currentRow_ == position) current = kept;
+    ++kept;
+  }
+  folder.items.resize(kept);
+  if (!shown) return;
+  rowSelected_.resize(kept);
+  currentRow_ = current;
+}
+
 void Editor::rebuildFileList() {
   const auto* entries = shownEntries(project_.folderTree.selected());
   rowSelected_.assign(entries ? entries->size() : 0, false);

@@ -157,6 +157,9 @@ class Editor {
   // stays in step with them. removeEntry throws std::out_of_range for an entry the folder lacks.
   void appendEntry(Node& folder, std::string entry);
   void removeEntry(Node& folder, std::size_t position);
+  // The entries at these positions (ascending, each once) removed in one pass, as removeEntry
+  // would one by one from the last, but in time linear in the folder whatever their number.
+  void removeEntries(Node& folder, const std::vector<std::size_t>& positions);
   // The file list filled again from its folder: no row selected, no current row.
   void rebuildFileList();
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/text.h"
@@ -50,12 +51,25 @@ bool refuseUnencodable(Editor& editor, const std::vector<std::string>& paths) {
   return false;
 }
 
-bool contains(const std::vector<std::string>& entries, const std::string& entry) {
-  for (const std::string& existing : entries) {
-    if (existing == entry) return true;
+// The first position of each entry of a folder, kept up to date as the command appends, so that
+// a command adding thousands of entries to a folder of thousands looks each up at once instead of
+// walking the folder for every one.
+class FirstPositions {
+ public:
+  explicit FirstPositions(const std::vector<std::string>& entries) {
+    positions_.reserve(entries.size());
+    for (std::size_t position = 0; position < entries.size(); ++position) appended(entries[position], position);
   }
-  return false;
-}
+  std::optional<std::size_t> of(const std::string& entry) const {
+    const auto found = positions_.find(entry);
+    if (found == positions_.end()) return std::nullopt;
+    return found->second;
+  }
+  void appended(const std::string& entry, std::size_t position) { positions_.try_emplace(entry, position); }
+
+ private:
+  std::unordered_map<std::string, std::size_t> positions_;
+};
 
 // The entry as it goes into destination: a shortcut is placed in that folder.
 std::string pastedEntry(const std::string& entry, const Node& destination) {
@@ -68,19 +82,17 @@ std::string pastedEntry(const std::string& entry, const Node& destination) {
 // The question for an entry the destination already holds, or nothing when it holds none. The
 // first equal entry decides which question: an equal placed shortcut asks about the shortcut,
 // anything else about a file named by the text after the source entry's last "\".
-std::optional<std::string> duplicateQuestion(const Node& destination, const std::string& source,
+std::optional<std::string> duplicateQuestion(const FirstPositions& destination, const std::string& source,
                                              const std::string& pasted) {
-  for (const std::string& existing : destination.items) {
-    if (isShortcutEntry(source) && existing == pasted) {
-      return "Ярлык " + quoted(shortcutFields(pasted).name) +
-             " уже существует в этой папке. Пропустить этот ярлык и продолжить копирование?";
-    }
-    if (existing == pasted || existing == source) {
-      return "Файл " + quoted(fileNameOf(source)) +
-             " уже существует в этой папке. Пропустить этот файл и продолжить копирование?";
-    }
+  const std::optional<std::size_t> pastedAt = destination.of(pasted);
+  const std::optional<std::size_t> sourceAt = destination.of(source);
+  if (!pastedAt && !sourceAt) return std::nullopt;
+  if (isShortcutEntry(source) && pastedAt && (!sourceAt || *pastedAt <= *sourceAt)) {
+    return "Ярлык " + quoted(shortcutFields(pasted).name) +
+           " уже существует в этой папке. Пропустить этот ярлык и продолжить копирование?";
   }
-  return std::nullopt;
+  return "Файл " + quoted(fileNameOf(source)) +
+         " уже существует в этой папке. Пропустить этот файл и продолжить копирование?";
 }
 
 }  // namespace
@@ -103,9 +115,11 @@ void addChosenFiles(Editor& editor) {
   const std::vector<std::string> chosen = editor.ui().openFilesDialog();
   if (chosen.empty() || refuseUnencodable(editor, chosen)) return;
   editor.setModified();
+  FirstPositions entries(folder->items);
   for (const std::string& path : chosen) {
-    if (!contains(folder->items, path)) {
+    if (!entries.of(path)) {
       editor.appendEntry(*folder, path);
+      entries.appended(path, folder->items.size() - 1);
       continue;
     }
     const std::string question = "Файл " + quoted(fileNameOf(path)) +
@@ -128,9 +142,7 @@ void deleteEntries(Editor& editor) {
     question = "Удалить элемент " + displayText(folder.items.at(named)) + "?";
   }
   if (!editor.ui().askYesNo(question, std::string(kConfirmationTitle))) return;
-  // From the last selected row up, so the positions still to go keep their meaning.
-  for (auto row = selected.rbegin(); row != selected.rend(); ++row)
-    editor.removeEntry(folder, *row);
+  editor.removeEntries(folder, selected);
   editor.setModified();
   editor.emptyFileClipboard();
 }
@@ -155,14 +167,16 @@ void pasteEntries(Editor& editor) {
   // still there; search and at() fail loudly should that ever break.
   const Node& source = editor.project().folderAt(std::stoul(clipboard.sourceFolder));
   editor.setModified();
+  FirstPositions destinationEntries(destination->items);
   for (const std::size_t position : clipboardPositions(clipboard.rows)) {
     // A copy: appending to the destination may move the source's entries when both are one.
     const std::string entry = source.items.at(position);
     std::string pasted = pastedEntry(entry, *destination);
-    if (const auto question = duplicateQuestion(*destination, entry, pasted)) {
+    if (const auto question = duplicateQuestion(destinationEntries, entry, pasted)) {
       if (editor.ui().askYesNo(*question, std::string(kConfirmationTitle))) continue;
       break;
     }
+    destinationEntries.appended(pasted, destination->items.size());
     editor.appendEntry(*destination, std::move(pasted));
   }
   editor.rebuildFileList();

@@ -57,6 +57,7 @@ void FilesPage::createControls() {
       WC_TREEVIEWW, L"", WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_TRACKSELECT,
       12, 52, 300, 340, 0, 0)));
   folderTree_.setImageList(folderImages_);
+  folderTreeItems_ = std::make_unique<TreeOnDemand>(folderTree_);
   add(host_.createControl(WC_BUTTONW, L"Создать", WS_TABSTOP, 12, 400, 66, 24, kCommandNewFolder));
   add(host_.createControl(WC_BUTTONW, L"Добавить", WS_TABSTOP, 82, 400, 66, 24, kCommandAddFolder));
   add(host_.createControl(WC_BUTTONW, L"Переименовать", WS_TABSTOP, 152, 400, 96, 24,
@@ -141,7 +142,7 @@ void FilesPage::refreshFromModel() {
 
 void FilesPage::fillFolderTree() {
   filling_ = true;
-  showTree(folderTree_, host_.editor->project().folderTree);
+  folderTreeItems_->show(host_.editor->project().folderTree);
   filling_ = false;
 }
 
@@ -188,6 +189,13 @@ bool FilesPage::handleCommand(HWND control, unsigned id, unsigned notification) 
 
 bool FilesPage::handleNotify(NMHDR* header, LRESULT& result) {
   if (!folderTree_.is(header->hwndFrom)) return false;
+  // Items come as their parents open, also while the tree is rebuilt (it opens the open nodes).
+  if (header->code == TVN_ITEMEXPANDINGW) {
+    const auto& change = *reinterpret_cast<NMTREEVIEWW*>(header);
+    if (change.action & TVE_EXPAND) folderTreeItems_->beforeOpening(change.itemNew.hItem);
+    result = FALSE;
+    return true;
+  }
   if (filling_) return true;
   return onFolderTreeNotify(header, result);
 }

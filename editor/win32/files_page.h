@@ -13,6 +13,7 @@
 
 #include "editor/files_tab_commands.h"
 #include "editor/win32/tab_page.h"
+#include "editor/win32/tree_views.h"
 #include "ui/win32/list_controls.h"
 
 namespace qm::editor::win32 {
@@ -51,6 +52,8 @@ class FilesPage final : public TabPage {
   PageHost host_;
   std::vector<HWND> controls_;
   win32ui::TreeView folderTree_;
+  // A project may hold tens of thousands of folders: the tree inserts what is needed.
+  std::unique_ptr<TreeOnDemand> folderTreeItems_;
   win32ui::ListBox fileList_;
   win32ui::Label entryCount_;
   HMENU folderTreeMenu_ = nullptr;

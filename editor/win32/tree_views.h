@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,29 @@ namespace qm::editor::win32 {
 // the item's data; the expanded nodes, and always the root, open; the tree's selected node
 // selected.
 void showTree(win32ui::TreeView view, Tree& tree);
+
+// A view of a tree that may hold tens of thousands of nodes (the folder tree), filled on demand:
+// showing the tree inserts only the root, the children of every open node and the path to the
+// selected node, each item with the "+" of its node's children. The children of any other item
+// are inserted the first time they are needed: when the item opens (TVN_ITEMEXPANDING, which the
+// view sends whether the user or the program opens it first, passed on to beforeOpening), or
+// when a program asks the view for the item's first child, so that whoever walks the view's
+// items finds the whole tree.
+class TreeOnDemand {
+ public:
+  explicit TreeOnDemand(win32ui::TreeView view);
+
+  // Replaces the view's items with the tree, which then shows as showTree shows it: the open
+  // nodes, and always the root, open; the tree's selected node selected.
+  void show(Tree& tree);
+  // The item is about to open: inserts its children, and opens those whose nodes are open.
+  void beforeOpening(HTREEITEM item);
+
+ private:
+  struct Filling;
+  // Shared with the view's message watcher, which lives as long as the view.
+  std::shared_ptr<Filling> filling_;
+};
 
 // The node an item of such a view shows.
 Node& nodeOf(const NMTREEVIEWW& change);

@@ -129,6 +129,24 @@ TEST_F(FileList, DeleteRemovesTheSelectedRowsEntries) {
   EXPECT_TRUE(editor.modified());
 }
 
+TEST_F(FileList, DeleteKeepsTheCurrentRowOnItsEntry) {
+  const struct {
+    std::size_t currentBefore;
+    std::optional<std::size_t> currentAfter;
+  } cases[] = {{0, 0}, {1, std::nullopt}, {2, 1}, {4, 2}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.currentBefore);
+    product().items.clear();
+    fill(product(), {"C:\\0", "C:\\1", "C:\\2", "C:\\3", "C:\\4"});
+    selectRows({1, 3}, test.currentBefore);
+    ui.yesNoAnswers = {true};
+    deleteEntries(editor);
+    EXPECT_EQ(product().items, (Lines{"C:\\0", "C:\\2", "C:\\4"}));
+    EXPECT_TRUE(editor.selectedRows().empty());
+    EXPECT_EQ(editor.currentRow(), test.currentAfter);
+  }
+}
+
 TEST_F(FileList, DeletingOneRowNamesTheCurrentRow) {
   fill(product(), {"C:\\a.txt", kAppShortcut});
   selectRows({1});
@@ -219,6 +237,37 @@ TEST_F(FileList, PastingIntoTheSourceFolderFindsEveryEntryADuplicate) {
   pasteEntries(editor);
   EXPECT_EQ(ui.questions.size(), 3u);
   EXPECT_EQ(product().items, (Lines{"C:\\a.txt", kAppShortcut, "C:\\b.txt"}));
+}
+
+TEST_F(FileList, TheFirstEqualEntryOfTheDestinationDecidesTheQuestion) {
+  // The destination holds both the copied shortcut as it stands and its form placed there, in
+  // either order.
+  const std::string placed = shortcut("Моя компания\\Мой продукт\\app.exe", "app.lnk", "Моя компания\\");
+  const struct {
+    Lines destination;
+    std::string question;
+  } cases[] = {
+      {{"C:\\there.txt", kAppShortcut, placed},
+       "Файл \"?link??link??link?\" уже существует в этой папке. Пропустить этот файл и продолжить "
+       "копирование?"},
+      {{"C:\\there.txt", placed, kAppShortcut},
+       "Ярлык \"app.lnk\" уже существует в этой папке. Пропустить этот ярлык и продолжить "
+       "копирование?"},
+  };
+  fill(product(), {kAppShortcut});
+  selectAllEntries(editor);
+  copyEntries(editor);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.question);
+    company().items.clear();
+    fill(company(), test.destination);
+    ui.questions.clear();
+    ui.yesNoAnswers = {true};
+    pasteEntries(editor);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].text, test.question);
+    EXPECT_EQ(company().items, test.destination);
+  }
 }
 
 TEST_F(FileList, ShortcutFoundAsItStandsAsksTheFileQuestionAboutItsLastPathPart) {

@@ -533,4 +533,98 @@ TEST_F(EditorWindowTest, AProjectBuiltInTheWindowSavesAndOpensAgainToTheSameByte
   std::filesystem::remove_all(folder);
 }
 
+// A tree of many levels, every folder closed, as a loaded project shows it: Фирма\Отдел\Группа
+// with Склад and Архив in Группа, and a file in Склад.
+class DeepFolderTreeTest : public EditorWindowTest {
+ protected:
+  void SetUp() override {
+    EditorWindowTest::SetUp();
+    qm::editor::Tree& folders = mainWindow->editor().project().folderTree;
+    qm::editor::Node& firm = folders.addLastChild(folders.root(), "Фирма");
+    qm::editor::Node& group = folders.addLastChild(folders.addLastChild(firm, "Отдел"), "Группа");
+    qm::editor::addEntry(folders.addLastChild(group, "Склад"), "C:\\Склад\\опись.txt");
+    folders.addLastChild(group, "Архив");
+    mainWindow->refreshFromModel();
+  }
+  // Opens the folder as the user does with the right arrow key on the selected item.
+  void openWithKey(const std::vector<std::wstring>& names) {
+    selectFolder(names);
+    SendMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
+  }
+  // Whether the item shows the "+" that opens it.
+  bool showsOpenMark(const std::vector<std::wstring>& names) {
+    TVITEMW item = {};
+    item.mask = TVIF_CHILDREN;
+    item.hItem = itemAt(tree, names);
+    return TreeView_GetItem(tree, &item) && item.cChildren != 0;
+  }
+};
+
+TEST_F(DeepFolderTreeTest, EachLevelShowsItsFoldersAndMarksWhenOpened) {
+  EXPECT_TRUE(showsOpenMark({L"Фирма"}));
+  struct Level {
+    std::vector<std::wstring> opened;
+    std::vector<std::wstring> children;
+    std::vector<bool> childMarks;
+  };
+  const Level levels[] = {
+      {{L"Фирма"}, {L"Отдел"}, {true}},
+      {{L"Фирма", L"Отдел"}, {L"Группа"}, {true}},
+      {{L"Фирма", L"Отдел", L"Группа"}, {L"Склад", L"Архив"}, {false, false}},
+  };
+  for (const Level& level : levels) {
+    SCOPED_TRACE(testing::PrintToString(level.children));
+    openWithKey(level.opened);
+    HTREEITEM opened = itemAt(tree, level.opened);
+    EXPECT_EQ(childTexts(tree, opened), level.children);
+    EXPECT_EQ(qm::tests::itemImage(tree, opened), 2);
+    for (std::size_t child = 0; child < level.children.size(); ++child) {
+      std::vector<std::wstring> names = level.opened;
+      names.push_back(level.children[child]);
+      EXPECT_EQ(showsOpenMark(names), level.childMarks[child]);
+    }
+  }
+  selectFolder({L"Фирма", L"Отдел", L"Группа", L"Склад"});
+  EXPECT_EQ(listRows(list), std::vector<std::wstring>{L"опись.txt"});
+}
+
+TEST_F(DeepFolderTreeTest, TheShortcutEditorsSaveSelectsADeepClosedFolder) {
+  // The save selects the folder picked for the shortcut, three closed levels down.
+  selectFolder({L"Моя компания"});
+  makeShortcut(L"Опись", {L"Фирма", L"Отдел", L"Группа", L"Склад"});
+  HTREEITEM store = itemAt(tree, {L"Фирма", L"Отдел", L"Группа", L"Склад"});
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(TreeView_GetSelection(tree), store);
+  EXPECT_EQ(childTexts(tree, itemAt(tree, {L"Фирма", L"Отдел", L"Группа"})),
+            (std::vector<std::wstring>{L"Склад", L"Архив"}));
+  EXPECT_EQ(listRows(list), (std::vector<std::wstring>{L"опись.txt", L"Опись.lnk"}));
+  EXPECT_EQ(countLabel(), L"Файлов в папке: 2");
+
+  // "Создать" there makes the folder under it and selects it.
+  click(buttonWithCaption(window, L"Создать"));
+  EXPECT_EQ(TreeView_GetSelection(tree), itemAt(tree, {L"Фирма", L"Отдел", L"Группа", L"Склад", L"Новая папка"}));
+}
+
+TEST_F(DeepFolderTreeTest, FoldersLeftOpenUnderAClosedFolderShowOpenWhenItOpensAfterARedraw) {
+  openWithKey({L"Фирма"});
+  openWithKey({L"Фирма", L"Отдел"});
+  openWithKey({L"Фирма", L"Отдел", L"Группа"});
+  selectFolder({L"Фирма"});
+  SendMessageW(tree, WM_KEYDOWN, VK_LEFT, 0);
+  // A command on the root redraws the whole tree.
+  selectFolder({});
+  click(buttonWithCaption(window, L"Создать"));
+  EXPECT_EQ(childTexts(tree, TreeView_GetRoot(tree)),
+            (std::vector<std::wstring>{L"Моя компания", L"Фирма", L"Новая папка"}));
+
+  openWithKey({L"Фирма"});
+  EXPECT_EQ(treeOutline(tree), (std::vector<std::wstring>{L"Папка для установки", L"  Моя компания",
+                                                          L"    Мой продукт", L"  Фирма", L"    Отдел",
+                                                          L"      Группа", L"        Склад", L"        Архив",
+                                                          L"  Новая папка"}));
+  HTREEITEM group = itemAt(tree, {L"Фирма", L"Отдел", L"Группа"});
+  EXPECT_EQ(TreeView_GetItemState(tree, group, TVIS_EXPANDED) & TVIS_EXPANDED, static_cast<UINT>(TVIS_EXPANDED));
+  EXPECT_EQ(qm::tests::itemImage(tree, group), 2);
+}
+
 }  // namespace

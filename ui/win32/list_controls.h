@@ -61,11 +61,18 @@ class TreeView : public Control {
   // A new last child of parent (TVI_ROOT for a top item) with its two pictures and its data.
   HTREEITEM add(HTREEITEM parent, std::string_view text, int image, int selectedImage,
                 LPARAM data) const;
+  // The same for an item whose children are inserted later: it shows the "+" that opens it as
+  // hasChildren says, whether or not they are inserted yet.
+  HTREEITEM addWithChildrenMark(HTREEITEM parent, std::string_view text, int image, int selectedImage,
+                                LPARAM data, bool hasChildren) const;
   void setImages(HTREEITEM item, int image, int selectedImage) const;
   void expand(HTREEITEM item) const;
   void select(HTREEITEM item) const;
   HTREEITEM selected() const;
   HTREEITEM root() const;
+  // The item's first child and its next sibling; nullptr when there is none.
+  HTREEITEM firstChild(HTREEITEM item) const;
+  HTREEITEM nextSibling(HTREEITEM item) const;
   std::optional<LPARAM> dataOf(HTREEITEM item) const;
   // The item whose picture or text lies at a point of the tree's client area.
   HTREEITEM itemAt(POINT point) const;

@@ -5,8 +5,6 @@
 namespace qm::win32ui {
 namespace {
 
-constexpr UINT_PTR kFilterId = 1;
-
 LRESULT CALLBACK filteringProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR id, DWORD_PTR data) {
   auto* filter = reinterpret_cast<MessageFilter*>(data);
@@ -23,7 +21,10 @@ LRESULT CALLBACK filteringProcedure(HWND control, UINT message, WPARAM wParam, L
 
 void filterMessages(HWND control, MessageFilter filter) {
   auto* filtering = new MessageFilter(std::move(filter));
-  if (!SetWindowSubclass(control, &filteringProcedure, kFilterId, reinterpret_cast<DWORD_PTR>(filtering))) {
+  // Each filter is its own subclass, named by its address, so that a control may have several
+  // (a tree that acts on keys and fills itself as it is read).
+  if (!SetWindowSubclass(control, &filteringProcedure, reinterpret_cast<UINT_PTR>(filtering),
+                         reinterpret_cast<DWORD_PTR>(filtering))) {
     delete filtering;
   }
 }

@@ -14,17 +14,35 @@ void TreeView::setImageList(HIMAGELIST images) const {
 
 void TreeView::clear() const { TreeView_DeleteAllItems(handle()); }
 
-HTREEITEM TreeView::add(HTREEITEM parent, std::string_view text, int image, int selectedImage,
-                        LPARAM data) const {
-  const std::wstring name = widen(text);
+namespace {
+
+TVINSERTSTRUCTW lastChild(HTREEITEM parent, const std::wstring& text, int image, int selectedImage, LPARAM data) {
   TVINSERTSTRUCTW insert = {};
   insert.hParent = parent;
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-  insert.item.pszText = const_cast<wchar_t*>(name.c_str());
+  insert.item.pszText = const_cast<wchar_t*>(text.c_str());
   insert.item.iImage = image;
   insert.item.iSelectedImage = selectedImage;
   insert.item.lParam = data;
+  return insert;
+}
+
+}  // namespace
+
+HTREEITEM TreeView::add(HTREEITEM parent, std::string_view text, int image, int selectedImage,
+                        LPARAM data) const {
+  const std::wstring name = widen(text);
+  TVINSERTSTRUCTW insert = lastChild(parent, name, image, selectedImage, data);
+  return TreeView_InsertItem(handle(), &insert);
+}
+
+HTREEITEM TreeView::addWithChildrenMark(HTREEITEM parent, std::string_view text, int image, int selectedImage,
+                                        LPARAM data, bool hasChildren) const {
+  const std::wstring name = widen(text);
+  TVINSERTSTRUCTW insert = lastChild(parent, name, image, selectedImage, data);
+  insert.item.mask |= TVIF_CHILDREN;
+  insert.item.cChildren = hasChildren ? 1 : 0;
   return TreeView_InsertItem(handle(), &insert);
 }
 
@@ -44,6 +62,10 @@ void TreeView::select(HTREEITEM item) const { TreeView_SelectItem(handle(), item
 HTREEITEM TreeView::selected() const { return TreeView_GetSelection(handle()); }
 
 HTREEITEM TreeView::root() const { return TreeView_GetRoot(handle()); }
+
+HTREEITEM TreeView::firstChild(HTREEITEM item) const { return TreeView_GetChild(handle(), item); }
+
+HTREEITEM TreeView::nextSibling(HTREEITEM item) const { return TreeView_GetNextSibling(handle(), item); }
 
 std::optional<LPARAM> TreeView::dataOf(HTREEITEM item) const {
   if (!item) return std::nullopt;
