@@ -8,8 +8,8 @@
 //   - the unpack at start (with the unpack window) against bare zlib inflate of the same stream
 //     into one file (limit: at least 0.7).
 // The roll-back and the removal run the real engines with the wizard window as their SetupUi;
-// the calls into the window are timed to show where the time goes. Baselines are the best of
-// two runs. The exit status is 1 when a ratio misses its limit, 2 when the benchmark fails.
+// the calls into the window are timed to show where the time goes. Each plain figure is the best
+// of its runs. The exit status is 1 when a ratio misses its limit, 2 when the benchmark fails.
 // The wizard's pages accept only Windows XP here, so Wine must report it:
 //
 //   QM_WINDOWS_VERSION=winxp WINEPREFIX=... scripts/wine-run.sh install_bench.exe [work folder]
@@ -124,9 +124,9 @@ std::string textLikeBlock(std::size_t size) {
 }
 
 // The package folder of the corpus: "setup.info" and the stored "setup.pak", installing into
-// installFolder. Also the list of the target files for the plain cutter.
+// installFolder. Also the list of the same files below plainFolder for the plain cutter.
 void writePackage(platform::System& system, const Corpus& corpus, const fs::path& packageFolder,
-                  const fs::path& installFolder, const fs::path& listFile) {
+                  const fs::path& installFolder, const fs::path& plainFolder, const fs::path& listFile) {
   fs::create_directories(packageFolder);
   package::InstallationSettings settings;
   settings[package::Setting::Vendor] = "Bench";
@@ -147,7 +147,7 @@ void writePackage(platform::System& system, const Corpus& corpus, const fs::path
   std::size_t offset = 0;
   for (const CorpusFile& file : corpus.files) {
     writer.writeFileRecord(file.relativePath, file.size);
-    list << file.size << '\t' << utf8(installFolder) << '\\' << file.relativePath << '\n';
+    list << file.size << '\t' << utf8(plainFolder) << '\\' << file.relativePath << '\n';
     for (std::uint64_t missing = file.size; missing > 0;) {
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(missing, block.size() - offset));
       data->write(block.data() + offset, chunk);
@@ -219,17 +219,12 @@ class PlainCutter {
     program_ = fs::path(own).parent_path() / "plain_cutter.exe";
   }
 
-  // The best seconds of kBaselineRuns cuts, each followed by a deletion of what it cut.
-  std::pair<double, double> cutAndDelete(const fs::path& list, const fs::path& data) {
-    double cut = 1e300;
-    double deletion = 1e300;
-    for (int run = 0; run < kBaselineRuns; ++run) {
-      cut = std::min(cut, run_(L"cut \"" + list.wstring() + L"\" \"" + data.wstring() + L"\""));
-      deletion = std::min(deletion, run_(L"delete \"" + list.wstring() + L"\""));
-    }
-    return {cut, deletion};
+  double cut(const fs::path& list, const fs::path& data) {
+    return run_(L"cut \"" + list.wstring() + L"\" \"" + data.wstring() + L"\"");
   }
+  double remove(const fs::path& list) { return run_(L"delete \"" + list.wstring() + L"\""); }
 
+  // The best of kBaselineRuns.
   double inflate(const fs::path& pack, const fs::path& output) {
     double best = 1e300;
     for (int run = 0; run < kBaselineRuns; ++run) {
@@ -334,19 +329,23 @@ class TimedUi final : public SetupUi {
   std::array<Cost, kKinds> costs_{};
 };
 
-void printCosts(const TimedUi& ui, double total) {
+std::string costsOf(const TimedUi& ui, double total) {
   static const char* const kNames[] = {"adding log lines", "removing log lines", "progress bar",
                                        "processing messages", "pages and lists"};
+  std::string text;
+  char line[160];
   double inWindow = 0;
   for (int kind = 0; kind < TimedUi::kKinds; ++kind) {
     const TimedUi::Cost& cost = ui.cost(static_cast<TimedUi::Kind>(kind));
     if (cost.calls == 0) continue;
     inWindow += cost.seconds;
-    std::printf("      %-22s %7.2f s  %6.1f %%  %8llu calls\n", kNames[kind], cost.seconds,
-                100 * cost.seconds / total, static_cast<unsigned long long>(cost.calls));
+    std::snprintf(line, sizeof line, "      %-22s %7.2f s  %6.1f %%  %8llu calls\n", kNames[kind], cost.seconds,
+                  100 * cost.seconds / total, static_cast<unsigned long long>(cost.calls));
+    text += line;
   }
-  std::printf("      %-22s %7.2f s  %6.1f %%\n", "engine and files", total - inWindow,
-              100 * (total - inWindow) / total);
+  std::snprintf(line, sizeof line, "      %-22s %7.2f s  %6.1f %%\n", "engine and files", total - inWindow,
+                100 * (total - inWindow) / total);
+  return text + line;
 }
 
 // --- The wizard window ---------------------------------------------------------------------------
@@ -463,16 +462,27 @@ class Benchmark {
  private:
   struct Prepared {
     fs::path package;
+    fs::path list;
     fs::path target;
-    double plainCut = 0;
-    double plainDelete = 0;
+    // The best of the plain program's runs so far. Deleting files just written costs several
+    // times what deleting files written a little earlier does (the file system is still busy
+    // with them), so there are two deletion figures: right after the cut, as a roll-back
+    // deletes, and some seconds later, as a removal does.
+    double plainCut = 1e300;
+    double plainFreshDelete = 1e300;
+    double plainDelete = 1e300;
+
+    void cutPlainly(PlainCutter& plain) { plainCut = std::min(plainCut, plain.cut(list, package / "setup.pak")); }
+    void cutAndDeletePlainly(PlainCutter& plain) {
+      cutPlainly(plain);
+      plainFreshDelete = std::min(plainFreshDelete, plain.remove(list));
+    }
+    void deletePlainly(PlainCutter& plain) { plainDelete = std::min(plainDelete, plain.remove(list)); }
   };
 
   Prepared prepare(const Corpus& corpus, const std::string& name) {
-    Prepared prepared{work_ / (name + "_package"), work_ / (name + "_installed")};
-    const fs::path list = work_ / (name + "_list.txt");
-    writePackage(system_, corpus, prepared.package, prepared.target, list);
-    std::tie(prepared.plainCut, prepared.plainDelete) = plain_.cutAndDelete(list, prepared.package / "setup.pak");
+    Prepared prepared{work_ / (name + "_package"), work_ / (name + "_list.txt"), work_ / (name + "_installed")};
+    writePackage(system_, corpus, prepared.package, prepared.target, work_ / (name + "_plain"), prepared.list);
     return prepared;
   }
 
@@ -484,22 +494,43 @@ class Benchmark {
     return seconds;
   }
 
+  // Ours and the plain program's in turns, the best of kBaselineRuns each: our install, the plain
+  // cut of the same files right after it, the plain deletion of those some seconds later and our
+  // removal; then the roll-back, and a plain cut deleted at once.
   void installSmall(const Corpus& corpus) {
-    const Prepared prepared = prepare(corpus, "small");
-    figures_.ratio("install, " + corpus.name, prepared.plainCut, install(corpus, prepared), kInstallLimit);
-    remove(corpus, prepared);
-    rollBack(corpus, prepared);
+    Prepared prepared = prepare(corpus, "small");
+    double installSeconds = 1e300;
+    double removalSeconds = 1e300;
+    for (int run = 0; run < kBaselineRuns; ++run) {
+      installSeconds = std::min(installSeconds, install(corpus, prepared));
+      prepared.cutPlainly(plain_);
+      prepared.deletePlainly(plain_);
+      removalSeconds = std::min(removalSeconds, remove(corpus, prepared, run + 1 == kBaselineRuns));
+    }
+    const double rollBackSeconds = rollBack(corpus, prepared);
+    for (int run = 0; run < kBaselineRuns; ++run) prepared.cutAndDeletePlainly(plain_);
+    figures_.ratio("install, " + corpus.name, prepared.plainCut, installSeconds, kInstallLimit);
+    figures_.ratio("removal, " + corpus.name, prepared.plainDelete, removalSeconds, kDeletionLimit);
+    figures_.ratio("roll-back after a cancel, " + corpus.name, prepared.plainFreshDelete, rollBackSeconds,
+                   kDeletionLimit);
+    std::printf("%s", costs_.c_str());
   }
 
   void installLarge(const Corpus& corpus) {
-    const Prepared prepared = prepare(corpus, "large");
-    figures_.ratio("install, " + corpus.name, prepared.plainCut, install(corpus, prepared), kInstallLimit);
+    Prepared prepared = prepare(corpus, "large");
+    double installSeconds = 1e300;
+    for (int run = 0; run < kBaselineRuns; ++run) {
+      prepared.cutAndDeletePlainly(plain_);
+      installSeconds = std::min(installSeconds, install(corpus, prepared));
+      fs::remove_all(prepared.target);
+    }
+    figures_.ratio("install, " + corpus.name, prepared.plainCut, installSeconds, kInstallLimit);
     large_ = prepared;
     largeBytes_ = corpus.totalBytes();
   }
 
   // The removal wizard on a removal list of every installed file, all of them selected.
-  void remove(const Corpus& corpus, const Prepared& prepared) {
+  double remove(const Corpus& corpus, const Prepared& prepared, bool showCosts) {
     const fs::path folder = work_ / "removal";
     fs::create_directories(folder);
     writeTextLines(system_, utf8(folder / "Uninstall.info"), targetPaths(corpus, prepared.target));
@@ -517,13 +548,13 @@ class Benchmark {
     closeWizard(wizard);
     if (!ui.messages.empty()) fail("the removal reported: " + ui.messages.front());
     requireRemoved(corpus, prepared.target);
-    figures_.ratio("removal, " + corpus.name, prepared.plainDelete, seconds, kDeletionLimit);
-    printCosts(ui, seconds);
+    if (showCosts) costs_ += "    the removal step (" + seconds_(seconds) + "):\n" + costsOf(ui, seconds);
+    return seconds;
   }
 
   // The install engine with the wizard window as its SetupUi, cancelled once every file was
   // written: the whole install log is rolled back.
-  void rollBack(const Corpus& corpus, const Prepared& prepared) {
+  double rollBack(const Corpus& corpus, const Prepared& prepared) {
     std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package);
     TimedUi ui(*wizard);
     SetupState state;
@@ -538,8 +569,8 @@ class Benchmark {
     ui.afterPump = [&] {
       if (state.cancelRequested || state.installLog.size() < corpus.files.size()) return;
       installSeconds = now() - installStart;
-      std::printf("    the install step through the same calls (%.2f s):\n", installSeconds);
-      printCosts(ui, installSeconds);
+      costs_ += "    the install step through the same calls (" + seconds_(installSeconds) + "):\n" +
+                costsOf(ui, installSeconds);
       ui.reset();
       const double start = now();
       engine.cancelInstallation();
@@ -550,9 +581,14 @@ class Benchmark {
     if (!state.cancelRequested) fail("the cancel never came");
     if (!state.installLog.empty()) fail("the roll-back left " + state.installLog.front());
     requireRemoved(corpus, prepared.target);
-    figures_.ratio("roll-back after a cancel, " + corpus.name, prepared.plainDelete, rollBackSeconds,
-                   kDeletionLimit);
-    printCosts(ui, rollBackSeconds);
+    costs_ += "    the roll-back (" + seconds_(rollBackSeconds) + "):\n" + costsOf(ui, rollBackSeconds);
+    return rollBackSeconds;
+  }
+
+  static std::string seconds_(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
   }
 
   // The large corpus's data as one zlib stream, unpacked with the unpack window shown.
@@ -602,6 +638,7 @@ class Benchmark {
   platform::WindowsSystem system_;
   PlainCutter plain_;
   Figures figures_;
+  std::string costs_;  // where the time went, printed after the figures
   Prepared large_;
   std::uint64_t largeBytes_ = 0;
 };

@@ -607,7 +607,8 @@ TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
 // A cancel confirmed while the step runs stops it and rolls back what it wrote, whichever way the
 // user asks for it: "Отмена", a click on the bar, or closing the window.
 TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
-  packProject("Нет", 60);
+  // Enough files for the step to last several of the window's drawing intervals.
+  packProject("Нет", 3000);
   CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
   enter(packageFolder());
   enum class Way { cancelButton, progressBar, closeWindow };
@@ -622,23 +623,23 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
     chooseFolder(chosenFolder());
     press(WizardPage::folderChoice, WizardButton::next);
 
-    // Once a few files are written, the user asks to cancel and answers Yes.
-    HWND log = control(WizardPage::install, control::kInstallLog);
+    // Once the bar shows a few files written, the user asks to cancel and answers Yes.
+    HWND bar = control(WizardPage::install, control::kInstallProgress);
     HWND target = way == Way::cancelButton  ? button(WizardPage::install, WizardButton::cancel)
                   : way == Way::progressBar ? control(WizardPage::install, control::kInstallProgress)
                                             : wizard_->handle();
     const UINT action = way == Way::cancelButton  ? BM_CLICK
                         : way == Way::progressBar ? WM_LBUTTONUP
                                                   : WM_CLOSE;
-    std::atomic<int> linesWhenAsked{0};
+    std::atomic<int> positionWhenAsked{0};
     std::thread user([&] {
       const auto deadline = std::chrono::steady_clock::now() + 20s;
       while (std::chrono::steady_clock::now() < deadline) {
-        DWORD_PTR lines = 0;
+        DWORD_PTR position = 0;
         // Answered while the step lets messages through.
-        SendMessageTimeoutW(log, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 1000, &lines);
-        if (GetWindowTextLengthW(log) > 0 && lines >= 3) {
-          linesWhenAsked = static_cast<int>(lines);
+        SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 1000, &position);
+        if (position >= 3) {
+          positionWhenAsked = static_cast<int>(position);
           PostMessageW(target, action, 0, 0);
           return;
         }
@@ -654,7 +655,7 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].found);
     EXPECT_EQ(boxes[0].text, L"Отменить установку?");
-    EXPECT_GE(linesWhenAsked.load(), 3);
+    EXPECT_GE(positionWhenAsked.load(), 3);
 
     EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading), L"Установка успешно отменена");
     EXPECT_EQ(textOn(WizardPage::installFinish, control::kPageText),
