@@ -28,6 +28,7 @@
 #include "editor/packager/pack_command.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
+#include "setup/win32/batched_memo.h"
 #include "setup/win32/resource_ids.h"
 #include "setup/win32/wizard_controls.h"
 #include "setup/win32/wizard_window.h"
@@ -414,6 +415,58 @@ class SetupWizard : public ::testing::Test {
   std::string registryKey_ = "Software\\QuillmakerTests\\" + registryKeyName();
   std::unique_ptr<WizardWindow> wizard_;
 };
+
+// --- The memos' batches -------------------------------------------------------------------------
+
+// The install log and the removal report keep their lines and draw them now and then: whatever
+// mix of added and removed lines waited, the control shows exactly the lines once drawn (a run
+// of removals in one place, one reaching the end, removals in several places, additions after
+// removals, a line that is not there).
+TEST(BatchedMemo, TheControlShowsExactlyTheLinesAfterEveryMixOfChanges) {
+  struct Change {
+    std::optional<std::string> add;
+    std::optional<std::size_t> remove;
+  };
+  const auto add = [](std::string line) { return Change{std::move(line), std::nullopt}; };
+  const auto remove = [](std::size_t index) { return Change{std::nullopt, index}; };
+  struct Case {
+    const char* name;
+    std::vector<Change> drawnFirst;
+    std::vector<Change> thenWaiting;
+    Lines shown;
+  };
+  const std::vector<Case> cases = {
+      {"appended in two batches", {add("a"), add("b")}, {add("c"), add("d")}, {L"a", L"b", L"c", L"d"}},
+      {"a run in the middle", {add("a"), add("b"), add("c"), add("d")}, {remove(1), remove(1)}, {L"a", L"d"}},
+      {"a run to the end", {add("a"), add("b"), add("c")}, {remove(1), remove(1)}, {L"a"}},
+      {"a run from the start", {add("a"), add("b"), add("c")}, {remove(0), remove(0)}, {L"c"}},
+      {"every line", {add("a"), add("b")}, {remove(0), remove(0)}, {}},
+      {"several places", {add("a"), add("b"), add("c"), add("d")}, {remove(2), remove(0)}, {L"b", L"d"}},
+      {"a run, then added", {add("a"), add("b"), add("c")}, {remove(0), add("d"), add("е")}, {L"b", L"c", L"d", L"е"}},
+      {"added, then removed", {add("a")}, {add("b"), add("c"), remove(1)}, {L"a", L"c"}},
+      {"no such line", {add("a")}, {remove(1), remove(5)}, {L"a"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
+                                0, 0, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    const win32ui::Edit control(edit);
+    BatchedMemo memo;
+    const auto apply = [&](const std::vector<Change>& changes) {
+      for (const Change& change : changes) {
+        if (change.add) memo.addLine(*change.add);
+        if (change.remove) memo.removeLine(*change.remove);
+      }
+    };
+    apply(each.drawnFirst);
+    memo.draw(control);
+    apply(each.thenWaiting);
+    memo.draw(control);
+    EXPECT_EQ(linesOf(edit), each.shown);
+    DestroyWindow(edit);
+  }
+}
 
 // --- Installation -------------------------------------------------------------------------------
 
