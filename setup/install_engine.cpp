@@ -98,7 +98,6 @@ class InstallStep {
     std::string& program = state_.settings[Setting::ProgramToStart];
     if (program.find(":\\") == std::string::npos) program = state_.installFolder + program;
 
-    folders_ = systemFoldersOf(system_);
     cutter_.emplace(*dataFile_);
     installRecords();
     if (!state_.cancelRequested) installRegistryValues();
@@ -175,10 +174,15 @@ class InstallStep {
     return false;
   }
 
+  const SystemFolders& folders() {
+    if (!folders_) folders_ = systemFoldersOf(system_);
+    return *folders_;
+  }
+
   // A project path on this machine: a folder token through resolveFolderTokens, anything else
   // behind the installation folder.
-  std::string resolve(const std::string& projectPath) const {
-    if (projectPath.find('%') != std::string::npos) return resolveFolderTokens(projectPath, folders_);
+  std::string resolve(const std::string& projectPath) {
+    if (projectPath.find('%') != std::string::npos) return resolveFolderTokens(projectPath, folders());
     return state_.installFolder + projectPath;
   }
 
@@ -207,7 +211,7 @@ class InstallStep {
       return;
     }
     const EntryShortcutResult link =
-        createEntryShortcut(system_, folders_, state_.installFolder, entry, &state_.createdFolders);
+        createEntryShortcut(system_, folders(), state_.installFolder, entry, &state_.createdFolders);
     addLog(link.logLine);
     // A shortcut made now does not move the bar; one that failed does.
     if (link.result != LinkResult::Created) advanceProgress();
@@ -217,12 +221,7 @@ class InstallStep {
     const std::string target = resolve(record.name);
     const std::size_t separator = target.rfind('\\');
     const std::string folder = separator == std::string::npos ? "" : target.substr(0, separator);
-    if (!system_.folderExists(folder) &&
-        !createNotedFolder(system_, folder, state_.createdFolders)) {
-      passOver(target, record.size);
-      return;
-    }
-    std::unique_ptr<qm::ByteWriter> writer = platform::openFileWriter(system_, target);
+    std::unique_ptr<qm::ByteWriter> writer = openTarget(target, folder);
     if (!writer) {
       passOver(target, record.size);
       return;
@@ -237,6 +236,29 @@ class InstallStep {
     }
     advanceProgress();
     ui_.processPendingMessages();
+  }
+
+  // The target created or truncated for writing, once its folder is there or was made; nullptr
+  // when either fails. Files come folder by folder, and asking the system for every file whether
+  // its folder is there costs about as much as writing a small file: the folder of the file
+  // before is taken as there. When the target then cannot be opened, that folder may have gone
+  // since, and it is looked for (and made) as for any other file.
+  std::unique_ptr<qm::ByteWriter> openTarget(const std::string& target, const std::string& folder) {
+    const bool folderAssumed = knownFolder_ == folder;
+    if (!folderAssumed) {
+      if (!system_.folderExists(folder) && !createNotedFolder(system_, folder, state_.createdFolders)) {
+        return nullptr;
+      }
+      knownFolder_ = folder;
+    }
+    std::unique_ptr<qm::ByteWriter> writer = platform::openFileWriter(system_, target);
+    if (writer || !folderAssumed) return writer;
+    knownFolder_.reset();
+    if (system_.folderExists(folder) || !createNotedFolder(system_, folder, state_.createdFolders)) {
+      return nullptr;
+    }
+    knownFolder_ = folder;
+    return platform::openFileWriter(system_, target);
   }
 
   // A file that did not get all its bytes (the data file ended early, a write failed) is not
@@ -340,12 +362,16 @@ class InstallStep {
   platform::System& system_;
   SetupUi& ui_;
   SetupState& state_;
-  SystemFolders folders_;
+  // Asked for when a path first needs them: looking up every system folder costs more than a
+  // package of a few large files takes to install, and many packages name none.
+  std::optional<SystemFolders> folders_;
   std::unique_ptr<qm::ByteReader> dataFile_;
   std::unique_ptr<qm::ByteReader> setupInfo_;
   std::optional<package::InstallReading> reading_;
   std::optional<package::DataFileCutter> cutter_;
   bool packageReadable_ = true;
+  // The folder of the last file opened for writing, there when it was opened.
+  std::optional<std::string> knownFolder_;
 };
 
 }  // namespace

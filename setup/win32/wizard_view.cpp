@@ -58,6 +58,7 @@ void WizardWindow::refresh() {
     showIf(page.window, shown);
   }
   if (!current) {
+    drawPendingChanges();
     syncTimers();
     return;
   }
@@ -81,6 +82,9 @@ void WizardWindow::refresh() {
     }
     if (chosen) SetFocus(chosen);
   }
+  // Now that the page and its controls show or hide as they should: a memo that just appeared
+  // ("Подробнее", or the page it lies on) is drawn with every line it waited for.
+  drawPendingChanges();
   syncTimers();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "setup/win32/batched_memo.h"
 #include "setup/setup_state.h"
 #include "setup/setup_ui.h"
 #include "setup/win32/picture.h"
@@ -155,6 +156,19 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   void setWizardPicture(std::shared_ptr<const Picture> picture);
   win32ui::Edit memoControl(Memo memo) const;
   win32ui::ProgressBar progressControl(ProgressBarId bar) const;
+
+  // --- Drawing in batches (wizard_window_ui.cpp) -------------------------------------------------
+  // A step changes the memos and bars once per item; the controls show the changes at most every
+  // kDrawIntervalMs while it runs, when its pump lets messages through, and at once whenever the
+  // wizard redraws its pages or asks the user something. A memo is drawn only while it can be
+  // seen (the install log is hidden until "Подробнее"): laying out thousands of lines is the
+  // dearest part of drawing, and one that nobody looks at waits until it is shown.
+  void drawPendingChanges();
+
+  std::array<BatchedMemo, 4> memos_;                         // by Memo
+  std::array<std::optional<ProgressBar>, 2> pendingBars_;   // by ProgressBarId, not yet drawn
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> pendingUnpackProgress_;
+  ULONGLONG lastPump_ = 0;  // GetTickCount64 of the last pump that let messages through
 
   HINSTANCE instance_;
   platform::System& system_;

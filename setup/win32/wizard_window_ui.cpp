@@ -36,28 +36,49 @@ UINT iconFlag(platform::MessageIcon icon) {
   return 0;
 }
 
-// The memo's lines joined as an edit control shows them.
-std::wstring memoText(const std::vector<std::string>& lines) {
-  std::wstring text;
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    if (index > 0) text += L"\r\n";
-    text += widen(lines[index]);
-  }
-  return text;
-}
+// A step's pump lets messages through, and draws what changed, at most this often: often enough
+// for a bar that moves and a window that answers at once, rarely enough that thousands of small
+// files do not each pay for a pass through the message queue and a redraw.
+constexpr ULONGLONG kDrawIntervalMs = 50;
 
 }  // namespace
 
 void WizardWindow::showMessage(const std::string& text, const std::string& title,
                                platform::MessageIcon icon, MessageOwner owner) {
+  drawPendingChanges();
   win32ui::showMessage(owner == MessageOwner::none ? nullptr : handle(), text, title, iconFlag(icon));
 }
 
 bool WizardWindow::askYesNo(const std::string& text, const std::string& title) {
+  drawPendingChanges();
   return win32ui::askYesNo(handle(), text, title);
 }
 
-void WizardWindow::processPendingMessages() { win32ui::processPendingMessages(handle()); }
+void WizardWindow::processPendingMessages() {
+  const ULONGLONG now = GetTickCount64();
+  if (lastPump_ != 0 && now - lastPump_ < kDrawIntervalMs) return;
+  lastPump_ = now;
+  drawPendingChanges();
+  win32ui::processPendingMessages(handle());
+}
+
+void WizardWindow::drawPendingChanges() {
+  for (const Memo memo : {Memo::licence, Memo::description, Memo::installLog, Memo::removalReport}) {
+    const win32ui::Edit control = memoControl(memo);
+    if (IsWindowVisible(control.handle())) {
+      memos_[static_cast<std::size_t>(memo)].draw(control);
+    }
+  }
+  for (const ProgressBarId bar : {ProgressBarId::install, ProgressBarId::removal}) {
+    std::optional<ProgressBar>& pending = pendingBars_[static_cast<std::size_t>(bar)];
+    if (pending) progressControl(bar).setProgress(pending->position, pending->maximum);
+    pending.reset();
+  }
+  if (pendingUnpackProgress_ && unpackWindow_) {
+    unpackWindow_->showProgress(pendingUnpackProgress_->first, pendingUnpackProgress_->second);
+  }
+  pendingUnpackProgress_.reset();
+}
 
 void WizardWindow::setStartContext(StartContext context) {
   startContext_ = std::move(context);
@@ -100,42 +121,19 @@ void WizardWindow::endProgram() {
 void WizardWindow::showPage(WizardPage) { refresh(); }
 
 void WizardWindow::showProgress(ProgressBarId bar, const ProgressBar& state) {
-  progressControl(bar).setProgress(state.position, state.maximum);
+  pendingBars_[static_cast<std::size_t>(bar)] = state;
 }
 
 void WizardWindow::setMemoLines(Memo memo, const std::vector<std::string>& lines) {
-  memoControl(memo).setText(memoText(lines));
+  memos_[static_cast<std::size_t>(memo)].setLines(memoControl(memo), lines);
 }
 
 void WizardWindow::addMemoLine(Memo memo, const std::string& line) {
-  const win32ui::Edit control = memoControl(memo);
-  std::wstring text = widen(line);
-  if (control.length() > 0) text.insert(0, L"\r\n");
-  const auto end = static_cast<std::size_t>(control.length());
-  control.select(end, end);
-  control.replaceSelection(text);
-  // The caret to the start of the new line: the memo shows it from its beginning, not scrolled
-  // to the end of a long path.
-  const std::size_t lineStart = control.lineStart(control.lineCount() - 1);
-  control.select(lineStart, lineStart);
-  control.scrollToCaret();
+  memos_[static_cast<std::size_t>(memo)].addLine(line);
 }
 
 void WizardWindow::removeMemoLine(Memo memo, std::size_t index) {
-  const win32ui::Edit control = memoControl(memo);
-  const std::size_t lineCount = control.lineCount();
-  if (index >= lineCount) return;
-  // The line with the break after it; the last line with the break before it.
-  std::size_t start = control.lineStart(index);
-  std::size_t end = 0;
-  if (index + 1 < lineCount) {
-    end = control.lineStart(index + 1);
-  } else {
-    end = static_cast<std::size_t>(control.length());
-    if (index > 0) start -= 2;
-  }
-  control.select(start, end);
-  control.replaceSelection(L"");
+  memos_[static_cast<std::size_t>(memo)].removeLine(index);
 }
 
 void WizardWindow::installControlsChanged() { refresh(); }
@@ -148,14 +146,16 @@ void WizardWindow::showUnpackWindow() {
 }
 
 void WizardWindow::showUnpackStep(std::string_view stepText) {
+  drawPendingChanges();
   if (unpackWindow_) unpackWindow_->showStep(widen(stepText));
 }
 
 void WizardWindow::showUnpackProgress(std::uint64_t position, std::uint64_t maximum) {
-  if (unpackWindow_) unpackWindow_->showProgress(position, maximum);
+  pendingUnpackProgress_.emplace(position, maximum);
 }
 
 void WizardWindow::closeUnpackWindow() {
+  pendingUnpackProgress_.reset();
   EnableWindow(handle(), TRUE);
   unpackWindow_.reset();
 }

@@ -202,6 +202,26 @@ TEST(InstallStep, AFailedItemIsLoggedAndTheNextOneIsStillRight) {
   EXPECT_EQ(run.ui.pages.back(), WizardPage::installFinish);
 }
 
+// The folder of the file before is taken as there; one that went away between two of its files
+// is made again for the second, and noted as made, as for any file.
+TEST(InstallStep, AFolderThatGoesBetweenTwoOfItsFilesIsMadeAgain) {
+  SetupMachine run;
+  TestPackage package;
+  package.file("bin\\a.txt", "AAAA").file("bin\\b.txt", "BB");
+  const std::string bin = std::string(kInstallFolder) + "bin";
+  run.ui.onPump = [&](int pump) {
+    if (pump != 1) return;
+    ASSERT_TRUE(run.machine.deleteFile(bin + "\\a.txt"));
+    ASSERT_TRUE(run.machine.deleteFolder(bin));
+  };
+  run.installPackage(package);
+
+  EXPECT_EQ(run.machine.fileContent(bin + "\\b.txt"), "BB");
+  EXPECT_EQ(run.state.installLog, (std::vector<std::string>{bin + "\\a.txt", bin + "\\b.txt"}));
+  EXPECT_EQ(std::count(run.state.createdFolders.begin(), run.state.createdFolders.end(), bin + "\\"), 1);
+  EXPECT_TRUE(run.ui.messages.empty());
+}
+
 std::string valueName(std::size_t index) {
   std::string name = "v";
   name += std::to_string(index);

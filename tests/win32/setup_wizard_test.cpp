@@ -28,6 +28,7 @@
 #include "editor/packager/pack_command.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
+#include "setup/win32/batched_memo.h"
 #include "setup/win32/resource_ids.h"
 #include "setup/win32/wizard_controls.h"
 #include "setup/win32/wizard_window.h"
@@ -427,6 +428,58 @@ class SetupWizard : public ::testing::Test {
   std::unique_ptr<WizardWindow> wizard_;
 };
 
+// --- The memos' batches -------------------------------------------------------------------------
+
+// The install log and the removal report keep their lines and draw them now and then: whatever
+// mix of added and removed lines waited, the control shows exactly the lines once drawn (a run
+// of removals in one place, one reaching the end, removals in several places, additions after
+// removals, a line that is not there).
+TEST(BatchedMemo, TheControlShowsExactlyTheLinesAfterEveryMixOfChanges) {
+  struct Change {
+    std::optional<std::string> add;
+    std::optional<std::size_t> remove;
+  };
+  const auto add = [](std::string line) { return Change{std::move(line), std::nullopt}; };
+  const auto remove = [](std::size_t index) { return Change{std::nullopt, index}; };
+  struct Case {
+    const char* name;
+    std::vector<Change> drawnFirst;
+    std::vector<Change> thenWaiting;
+    Lines shown;
+  };
+  const std::vector<Case> cases = {
+      {"appended in two batches", {add("a"), add("b")}, {add("c"), add("d")}, {L"a", L"b", L"c", L"d"}},
+      {"a run in the middle", {add("a"), add("b"), add("c"), add("d")}, {remove(1), remove(1)}, {L"a", L"d"}},
+      {"a run to the end", {add("a"), add("b"), add("c")}, {remove(1), remove(1)}, {L"a"}},
+      {"a run from the start", {add("a"), add("b"), add("c")}, {remove(0), remove(0)}, {L"c"}},
+      {"every line", {add("a"), add("b")}, {remove(0), remove(0)}, {}},
+      {"several places", {add("a"), add("b"), add("c"), add("d")}, {remove(2), remove(0)}, {L"b", L"d"}},
+      {"a run, then added", {add("a"), add("b"), add("c")}, {remove(0), add("d"), add("е")}, {L"b", L"c", L"d", L"е"}},
+      {"added, then removed", {add("a")}, {add("b"), add("c"), remove(1)}, {L"a", L"c"}},
+      {"no such line", {add("a")}, {remove(1), remove(5)}, {L"a"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
+                                0, 0, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    const win32ui::Edit control(edit);
+    BatchedMemo memo;
+    const auto apply = [&](const std::vector<Change>& changes) {
+      for (const Change& change : changes) {
+        if (change.add) memo.addLine(*change.add);
+        if (change.remove) memo.removeLine(*change.remove);
+      }
+    };
+    apply(each.drawnFirst);
+    memo.draw(control);
+    apply(each.thenWaiting);
+    memo.draw(control);
+    EXPECT_EQ(linesOf(edit), each.shown);
+    DestroyWindow(edit);
+  }
+}
+
 // --- Installation -------------------------------------------------------------------------------
 
 TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
@@ -620,7 +673,8 @@ TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
 // A cancel confirmed while the step runs stops it and rolls back what it wrote, whichever way the
 // user asks for it: "Отмена", a click on the bar, or closing the window.
 TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
-  packProject("Нет", 60);
+  // Enough files for the step to last several of the window's drawing intervals.
+  packProject("Нет", 3000);
   CreateDirectoryW(widen(root_ + "\\Программы").c_str(), nullptr);
   enter(packageFolder());
   enum class Way { cancelButton, progressBar, closeWindow };
@@ -635,23 +689,23 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
     chooseFolder(chosenFolder());
     press(WizardPage::folderChoice, WizardButton::next);
 
-    // Once a few files are written, the user asks to cancel and answers Yes.
-    HWND log = control(WizardPage::install, control::kInstallLog);
+    // Once the bar shows a few files written, the user asks to cancel and answers Yes.
+    HWND bar = control(WizardPage::install, control::kInstallProgress);
     HWND target = way == Way::cancelButton  ? button(WizardPage::install, WizardButton::cancel)
                   : way == Way::progressBar ? control(WizardPage::install, control::kInstallProgress)
                                             : wizard_->handle();
     const UINT action = way == Way::cancelButton  ? BM_CLICK
                         : way == Way::progressBar ? WM_LBUTTONUP
                                                   : WM_CLOSE;
-    std::atomic<int> linesWhenAsked{0};
+    std::atomic<int> positionWhenAsked{0};
     std::thread user([&] {
       const auto deadline = std::chrono::steady_clock::now() + 20s;
       while (std::chrono::steady_clock::now() < deadline) {
-        DWORD_PTR lines = 0;
+        DWORD_PTR position = 0;
         // Answered while the step lets messages through.
-        SendMessageTimeoutW(log, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 1000, &lines);
-        if (GetWindowTextLengthW(log) > 0 && lines >= 3) {
-          linesWhenAsked = static_cast<int>(lines);
+        SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 1000, &position);
+        if (position >= 3) {
+          positionWhenAsked = static_cast<int>(position);
           PostMessageW(target, action, 0, 0);
           return;
         }
@@ -667,7 +721,7 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].found);
     EXPECT_EQ(boxes[0].text, L"Отменить установку?");
-    EXPECT_GE(linesWhenAsked.load(), 3);
+    EXPECT_GE(positionWhenAsked.load(), 3);
 
     EXPECT_EQ(textOn(WizardPage::installFinish, control::kHeading), L"Установка успешно отменена");
     EXPECT_EQ(textOn(WizardPage::installFinish, control::kPageText),

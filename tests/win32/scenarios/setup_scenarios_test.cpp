@@ -118,12 +118,17 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
             std::nullopt);
 }
 
+// Data files for a cancel that lands in the middle of the files: enough for the step to last
+// several of the wizard's drawing intervals (its pump lets the user's click through every 50 ms),
+// however fast it writes them.
+constexpr int kFilesForACancel = 4000;
+
 // A cancel while the files are being written: the confirmation, the roll-back, the finish page.
 TEST_F(SetupScenario, CancelInTheMiddleOfTheInstallationRemovesWhatWasWritten) {
   PackageRecipe recipe;
   recipe.compression = "Нет";
-  recipe.dataFiles = 400;
-  recipe.dataFileSize = 16 * 1024;
+  recipe.dataFiles = kFilesForACancel;
+  recipe.dataFileSize = 4 * 1024;
   const fs::path package = packOverviewPackage(scenario_.path(), recipe);
 
   SetupRun setup(package / L"setup.exe");
@@ -138,7 +143,7 @@ TEST_F(SetupScenario, CancelInTheMiddleOfTheInstallationRemovesWhatWasWritten) {
   // The step waits for the answer: some of the files are there, not all.
   const auto written = filesOnly(folderContents(kInstallFolder)).size();
   EXPECT_GT(written, 0u);
-  EXPECT_LT(written, 401u) << "the installation had ended before the cancel";
+  EXPECT_LT(written, kFilesForACancel + 1u) << "the installation had ended before the cancel";
   EXPECT_EQ(setup.answerBox(L"Подтверждение", IDYES, L"install-cancel-confirmation"), L"Отменить установку?");
   EXPECT_FALSE(IsWindow(question));
 
@@ -186,8 +191,8 @@ TEST_F(SetupScenario, ACancelInProgramFilesItselfLeavesOtherProgramsAsTheyWere) 
   recipe.compression = "Нет";
   recipe.removalSupport = true;
   recipe.appDataFile = true;
-  recipe.dataFiles = 400;
-  recipe.dataFileSize = 16 * 1024;
+  recipe.dataFiles = kFilesForACancel;
+  recipe.dataFileSize = 4 * 1024;
   const fs::path package = packOverviewPackage(scenario_.path(), recipe);
 
   SetupRun setup(package / L"setup.exe");
@@ -208,7 +213,7 @@ TEST_F(SetupScenario, ACancelInProgramFilesItselfLeavesOtherProgramsAsTheyWere) 
   const auto written = filesOnly(folderContents(ours)).size();
   EXPECT_TRUE(fs::exists(appDataFile));
   EXPECT_GT(written, 1u);
-  EXPECT_LT(written, 401u) << "the installation had ended before the cancel";
+  EXPECT_LT(written, kFilesForACancel + 1u) << "the installation had ended before the cancel";
   EXPECT_EQ(setup.answerBox(L"Подтверждение", IDYES, L"program-files-cancel-confirmation"), L"Отменить установку?");
 
   page = setup.waitForPage(L"Установка успешно отменена");
