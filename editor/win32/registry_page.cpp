@@ -12,6 +12,7 @@
 #include "editor/win32/key_release.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/tree_views.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/failure_report.h"
 #include "ui/win32/graphics.h"
 #include "ui/win32/list_controls.h"
@@ -279,8 +280,9 @@ void RegistryPage::addValueListColumns() {
   // "Имя" and "Данные" share what "Тип" and a vertical scroll bar leave; "Тип" takes the rest of
   // the width, with or without the scroll bar, each time the list is filled.
   const RECT client = valueList_.clientArea();
-  const int shared = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - kTypeColumnWidth;
-  const int widths[] = {shared / 2, shared - shared / 2, kTypeColumnWidth};
+  const int typeWidth = win32ui::Dpi::ofWindow(host_.window).scale(kTypeColumnWidth);
+  const int shared = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - typeWidth;
+  const int widths[] = {shared / 2, shared - shared / 2, typeWidth};
   for (int column = 0; column < static_cast<int>(kValueListColumns.size()); ++column) {
     valueList_.addColumn(column, kValueListColumns[column], widths[column]);
   }

@@ -13,8 +13,22 @@ HIMAGELIST loadImageStrip(HINSTANCE instance, int resourceId) {
                               kTransparentColour, IMAGE_BITMAP, LR_CREATEDIBSECTION);
 }
 
-HBITMAP loadBitmap(HINSTANCE instance, int resourceId) {
-  return static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, 0));
+HBITMAP loadBitmap(HINSTANCE instance, int resourceId, Dpi dpi) {
+  auto* bitmap = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, 0));
+  if (!bitmap || dpi == Dpi()) return bitmap;
+  BITMAP size = {};
+  GetObjectW(bitmap, sizeof size, &size);
+  const RECT target = {0, 0, dpi.scale(size.bmWidth), dpi.scale(size.bmHeight)};
+  HDC screen = GetDC(nullptr);
+  HBITMAP scaled = CreateCompatibleBitmap(screen, target.right, target.bottom);
+  HDC context = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ previous = SelectObject(context, scaled);
+  drawStretched(context, bitmap, target);
+  SelectObject(context, previous);
+  DeleteDC(context);
+  DeleteObject(bitmap);
+  return scaled;
 }
 
 void drawStretched(HDC context, HBITMAP bitmap, const RECT& target) {
@@ -22,8 +36,15 @@ void drawStretched(HDC context, HBITMAP bitmap, const RECT& target) {
   HGDIOBJ previous = SelectObject(pictureContext, bitmap);
   BITMAP size = {};
   GetObjectW(bitmap, sizeof size, &size);
+  // Halftone averages the pixels a stretch merges or repeats, so that a picture scaled to the
+  // screen's DPI stays as smooth as a stretch allows; it needs the brush origin set after the mode.
+  const int previousMode = SetStretchBltMode(context, HALFTONE);
+  POINT origin;
+  SetBrushOrgEx(context, 0, 0, &origin);
   StretchBlt(context, target.left, target.top, target.right - target.left,
              target.bottom - target.top, pictureContext, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+  SetBrushOrgEx(context, origin.x, origin.y, nullptr);
+  SetStretchBltMode(context, previousMode);
   SelectObject(pictureContext, previous);
   DeleteDC(pictureContext);
 }
