@@ -135,7 +135,7 @@ void MainWindow::createControls() {
   pageHost_.system = &system_;
   pageHost_.refreshAll = [this] { refreshFromModel(); };
 
-  tabImages_ = win32ui::loadImageStrip(pageHost_.instance, IDB_TAB_IMAGES);
+  tabImages_ = win32ui::loadImageStrip(pageHost_.instance, IDB_TAB_IMAGES, dpi_);
   tabs_ = win32ui::TabControl(pageHost_.createControl(WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPSIBLINGS,
                                                       0, 0, kClientWidth, kClientHeight));
   tabs_.setImageList(tabImages_);
@@ -270,6 +270,10 @@ void MainWindow::onDpiChanged(WPARAM wParam, LPARAM lParam) {
   earlierFonts_.push_back(previous);
   pageHost_.font = font_;
   ui_.setOwner(handle(), font_, [this] { refreshFromModel(); });
+  HIMAGELIST previousImages = tabImages_;
+  tabImages_ = win32ui::loadImageStrip(pageHost_.instance, IDB_TAB_IMAGES, dpi_);
+  tabs_.setImageList(tabImages_);
+  if (previousImages) ImageList_Destroy(previousImages);
   InvalidateRect(handle(), nullptr, TRUE);
 }
 

@@ -8,9 +8,41 @@ constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
 
 }  // namespace
 
-HIMAGELIST loadImageStrip(HINSTANCE instance, int resourceId) {
-  return ImageList_LoadImageW(instance, MAKEINTRESOURCEW(resourceId), kStripImageWidth, 0,
-                              kTransparentColour, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+HIMAGELIST loadImageStrip(HINSTANCE instance, int resourceId, Dpi dpi) {
+  if (dpi == Dpi()) {
+    return ImageList_LoadImageW(instance, MAKEINTRESOURCEW(resourceId), kStripImageWidth, 0,
+                                kTransparentColour, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  }
+  auto* strip = static_cast<HBITMAP>(
+      LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!strip) return nullptr;
+  BITMAP size = {};
+  GetObjectW(strip, sizeof size, &size);
+  const int count = size.bmWidth / kStripImageWidth;
+  const int side = dpi.scale(kStripImageWidth);
+  HDC screen = GetDC(nullptr);
+  HBITMAP scaled = CreateCompatibleBitmap(screen, side * count, side);
+  HDC source = CreateCompatibleDC(screen);
+  HDC target = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ previousSource = SelectObject(source, strip);
+  HGDIOBJ previousTarget = SelectObject(target, scaled);
+  // Each picture on its own, pixel for pixel: a smoothing stretch would blend the transparent
+  // magenta into the picture's edges.
+  SetStretchBltMode(target, COLORONCOLOR);
+  for (int index = 0; index < count; ++index) {
+    StretchBlt(target, index * side, 0, side, side, source, index * kStripImageWidth, 0, kStripImageWidth,
+               size.bmHeight, SRCCOPY);
+  }
+  SelectObject(target, previousTarget);
+  SelectObject(source, previousSource);
+  DeleteDC(target);
+  DeleteDC(source);
+  DeleteObject(strip);
+  HIMAGELIST list = ImageList_Create(side, side, ILC_COLOR24 | ILC_MASK, count, 0);
+  if (list) ImageList_AddMasked(list, scaled, kTransparentColour);
+  DeleteObject(scaled);
+  return list;
 }
 
 HBITMAP loadBitmap(HINSTANCE instance, int resourceId, Dpi dpi) {

@@ -9,8 +9,9 @@
 namespace qm::win32ui {
 
 // A strip of 16-pixel pictures side by side in one bitmap resource, magenta (255, 0, 255) where
-// they are transparent: the form of the programs' image lists. nullptr when it cannot be loaded.
-HIMAGELIST loadImageStrip(HINSTANCE instance, int resourceId);
+// they are transparent: the form of the programs' image lists, its pictures scaled to dpi.
+// nullptr when it cannot be loaded.
+HIMAGELIST loadImageStrip(HINSTANCE instance, int resourceId, Dpi dpi = Dpi());
 
 // A bitmap resource, drawn for the 96-DPI layout and stretched (halftone) to dpi; nullptr when it
 // cannot be loaded. The caller deletes it.
