@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace qm::tests {
 namespace {
@@ -37,22 +38,23 @@ int expectedScreenDpi() {
 
 std::vector<std::wstring> controlsOutsideTheirParents(HWND window) {
   std::vector<std::wstring> outside;
-  EnumChildWindows(
-      window,
-      [](HWND control, LPARAM data) -> BOOL {
-        HWND parent = GetParent(control);
-        RECT place;
-        GetWindowRect(control, &place);
-        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
-        RECT parentArea;
-        GetClientRect(parent, &parentArea);
-        if (place.left < 0 || place.top < 0 || place.right > parentArea.right ||
-            place.bottom > parentArea.bottom) {
-          reinterpret_cast<std::vector<std::wstring>*>(data)->push_back(describe(control, place, parentArea));
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&outside));
+  RECT parentArea;
+  GetClientRect(window, &parentArea);
+  for (HWND control = GetWindow(window, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    if (place.left < 0 || place.top < 0 || place.right > parentArea.right || place.bottom > parentArea.bottom) {
+      outside.push_back(describe(control, place, parentArea));
+    }
+    // Below the program's own windows (the wizard's pages); a system control's parts are its own.
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    if (std::wstring_view(className).starts_with(L"Quillmaker")) {
+      const std::vector<std::wstring> below = controlsOutsideTheirParents(control);
+      outside.insert(outside.end(), below.begin(), below.end());
+    }
+  }
   return outside;
 }
 

@@ -14,8 +14,9 @@ namespace qm::tests {
 // The DPI the test entry set, 96 when it set none.
 int expectedScreenDpi();
 
-// Every visible and hidden control below window whose rectangle does not lie inside its parent's
-// client area, as "class 'text' (left, top, right, bottom) in parent (width x height)".
+// Every control of window, and of the windows of the program's own classes below it, visible or
+// hidden, whose rectangle does not lie inside its parent's client area, as
+// "class 'text' (left, top, right, bottom) in parent (width x height)".
 std::vector<std::wstring> controlsOutsideTheirParents(HWND window);
 
 }  // namespace qm::tests

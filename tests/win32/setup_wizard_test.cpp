@@ -754,35 +754,64 @@ RECT placeOf(HWND control) {
 
 int scaled(int length) { return MulDiv(length, qm::tests::expectedScreenDpi(), 96); }
 
-TEST_F(SetupWizard, TheWindowAndEveryPageAreLaidOutAtTheScreensDpi) {
+// The wizard at dpi: its client area, no control outside its parent, the pages filling the window
+// below the tabs, each page's row of buttons with its margins and the buttons their size, scaled.
+void expectWizardLaidOutAt(const WizardWindow& wizard, int dpi) {
+  const auto scaledTo = [dpi](int length) { return MulDiv(length, dpi, 96); };
+  RECT client;
+  GetClientRect(wizard.handle(), &client);
+  EXPECT_EQ(client.right, scaledTo(635));
+  EXPECT_EQ(client.bottom, scaledTo(450));
+  EXPECT_EQ(qm::tests::controlsOutsideTheirParents(wizard.handle()), std::vector<std::wstring>{});
+  for (const WizardPage page : {WizardPage::installWelcome, WizardPage::ready, WizardPage::removalSelection}) {
+    SCOPED_TRACE(static_cast<int>(page));
+    HWND pageWindow = wizard.pageWindow(page);
+    const RECT pagePlace = placeOf(pageWindow);
+    EXPECT_NEAR(pagePlace.right, client.right, 1);
+    EXPECT_NEAR(pagePlace.bottom, client.bottom, 1);
+    RECT pageArea;
+    GetClientRect(pageWindow, &pageArea);
+    const RECT exit = placeOf(GetDlgItem(pageWindow, control::button(WizardButton::exit)));
+    EXPECT_NEAR(pageArea.right - exit.right, scaledTo(20), 1);
+    EXPECT_NEAR(pageArea.bottom - exit.bottom, scaledTo(14), 1);
+    EXPECT_NEAR(exit.right - exit.left, scaledTo(100), 1);
+    EXPECT_NEAR(exit.bottom - exit.top, scaledTo(26), 1);
+  }
+}
+
+TEST_F(SetupWizard, TheWindowAndEveryPageAreLaidOutAtTheScreensDpiAndFollowAMove) {
   ASSERT_EQ(win32ui::Dpi::ofSystem().dotsPerInch(), qm::tests::expectedScreenDpi())
       << "the screen is not at the DPI the test entry set";
   packProject("Нет");
   enter(packageFolder());
   startWizard();
-  HWND window = wizard_->handle();
-  RECT client;
-  GetClientRect(window, &client);
-  EXPECT_EQ(client.right, scaled(635));
-  EXPECT_EQ(client.bottom, scaled(450));
-  EXPECT_EQ(qm::tests::controlsOutsideTheirParents(window), std::vector<std::wstring>{});
-
-  // The pages fill the window below the tabs; each page's row of buttons keeps its margins, the
-  // buttons their size, all scaled.
-  for (const WizardPage page : {WizardPage::installWelcome, WizardPage::ready, WizardPage::removalSelection}) {
-    SCOPED_TRACE(static_cast<int>(page));
-    HWND pageWindow = wizard_->pageWindow(page);
-    const RECT pagePlace = placeOf(pageWindow);
-    EXPECT_EQ(pagePlace.right, client.right);
-    EXPECT_EQ(pagePlace.bottom, client.bottom);
-    RECT pageArea;
-    GetClientRect(pageWindow, &pageArea);
-    const RECT exit = placeOf(button(page, WizardButton::exit));
-    EXPECT_NEAR(pageArea.right - exit.right, scaled(20), 1);
-    EXPECT_NEAR(pageArea.bottom - exit.bottom, scaled(14), 1);
-    EXPECT_NEAR(exit.right - exit.left, scaled(100), 1);
-    EXPECT_NEAR(exit.bottom - exit.top, scaled(26), 1);
+  const int dpi = qm::tests::expectedScreenDpi();
+  {
+    SCOPED_TRACE("created");
+    expectWizardLaidOutAt(*wizard_, dpi);
   }
+
+  // What the system sends when the window is dragged onto a monitor at another DPI (150 % from
+  // 100 %, 100 % from any other): the new DPI and the frame it suggests there.
+  HWND window = wizard_->handle();
+  const int movedDpi = dpi == 96 ? 144 : 96;
+  RECT suggested = {0, 0, MulDiv(635, movedDpi, 96), MulDiv(450, movedDpi, 96)};
+  AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE, 0);
+  OffsetRect(&suggested, -suggested.left, -suggested.top);
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(movedDpi, movedDpi), reinterpret_cast<LPARAM>(&suggested));
+  {
+    SCOPED_TRACE("moved");
+    expectWizardLaidOutAt(*wizard_, movedDpi);
+  }
+  // The buttons' font follows the move.
+  LOGFONTW after = {};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(button(WizardPage::installWelcome, WizardButton::exit),
+                                                  WM_GETFONT, 0, 0)),
+             sizeof after, &after);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  EXPECT_NEAR(after.lfHeight, MulDiv(metrics.lfMessageFont.lfHeight, movedDpi, dpi), 1);
 }
 
 // A value too long for one line wraps onto as many as it needs and pushes the rest of the page

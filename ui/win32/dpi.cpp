@@ -1,5 +1,7 @@
 #include "ui/win32/dpi.h"
 
+#include <cwchar>
+#include <iterator>
 #include <vector>
 
 namespace qm::win32ui {
@@ -20,24 +22,35 @@ int screenDpi(HWND window) {
   return dpi;
 }
 
-// The controls below window, each with its place in its own parent, taken before any moves.
+// The controls below window, each with its place in its own parent, taken before any moves: its
+// children, and the children of those that are windows of the program's own classes (the wizard's
+// pages, say). A system control's own parts (a tab control's arrows) are its to place.
 struct ControlPlace {
   HWND control;
   RECT place;
 };
 
+// The program's own window classes all begin so (see every registerWindowClass call).
+bool isProgramWindow(HWND window) {
+  static constexpr wchar_t kPrefix[] = L"Quillmaker";
+  wchar_t className[64] = {};
+  GetClassNameW(window, className, 64);
+  return std::wcsncmp(className, kPrefix, std::size(kPrefix) - 1) == 0;
+}
+
+void addPlacesBelow(HWND window, std::vector<ControlPlace>& places) {
+  for (HWND control = GetWindow(window, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    places.push_back({control, place});
+    if (isProgramWindow(control)) addPlacesBelow(control, places);
+  }
+}
+
 std::vector<ControlPlace> placesBelow(HWND window) {
   std::vector<ControlPlace> places;
-  EnumChildWindows(
-      window,
-      [](HWND control, LPARAM data) -> BOOL {
-        RECT place;
-        GetWindowRect(control, &place);
-        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
-        reinterpret_cast<std::vector<ControlPlace>*>(data)->push_back({control, place});
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&places));
+  addPlacesBelow(window, places);
   return places;
 }
 

@@ -48,9 +48,10 @@ RECT frameForClient(int clientWidth, int clientHeight, DWORD style, DWORD extend
                     Dpi dpi);
 
 // WM_DPICHANGED of a window whose controls are laid out by scaling the 96-DPI layout: the window
-// takes the rectangle the system suggests and every control below it moves and grows by the
-// ratio of the new DPI to the old one. The caller then gives the controls fonts made for the new
-// DPI. Returns the new DPI.
+// takes the rectangle the system suggests and every control below it (within the windows of the
+// program's own classes, whose names begin with "Quillmaker") moves and grows by the ratio of the
+// new DPI to the old one. The caller then gives the controls fonts made for the new DPI. Returns
+// the new DPI.
 Dpi followDpiChange(HWND window, Dpi previous, WPARAM wParam, LPARAM lParam);
 
 }  // namespace qm::win32ui
