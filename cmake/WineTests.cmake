@@ -16,9 +16,9 @@ add_test(NAME wine_prefix_stop
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine RESOURCE_LOCK wineprefix)
 
 # qm_add_wine_test(NAME name COMMAND target [args...] [WINDOWS_VERSION winxp|winxp64|vista|win7]
-#                  [WORKING_DIRECTORY dir])
+#                  [SCREEN_DPI dots-per-inch] [WORKING_DIRECTORY dir])
 function(qm_add_wine_test)
-  cmake_parse_arguments(ARG "" "NAME;WINDOWS_VERSION;WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;WINDOWS_VERSION;SCREEN_DPI;WORKING_DIRECTORY" "COMMAND" ${ARGN})
   list(POP_FRONT ARG_COMMAND target)
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
@@ -32,6 +32,9 @@ function(qm_add_wine_test)
   endif()
   if(ARG_WINDOWS_VERSION)
     list(APPEND environment "QM_WINDOWS_VERSION=${ARG_WINDOWS_VERSION}")
+  endif()
+  if(ARG_SCREEN_DPI)
+    list(APPEND environment "QM_SCREEN_DPI=${ARG_SCREEN_DPI}")
   endif()
   set_tests_properties(${ARG_NAME} PROPERTIES
     ENVIRONMENT "${environment}"

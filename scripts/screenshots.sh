@@ -2,7 +2,8 @@
 # Takes screenshots of every page of both wizards and every window of the editor: runs the user
 # scenarios against the real programs on a virtual display and keeps a picture of each window
 # they pass through, as PNG files in build/screenshots (or the folder given as the argument).
-# Run scripts/build.sh first.
+# Run scripts/build.sh first. QM_SCREEN_DPI (144, 192 ...) takes them with the screen at that DPI;
+# QM_SCREEN_SIZE (1280x1024 unless set) sizes the virtual display, which a high DPI may need larger.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QM_BUILD_DIR:-$root/build}
@@ -15,7 +16,7 @@ mkdir -p "$out"
 status=0
 # The silent scenarios show no window, and their packages are made for another Windows.
 QM_WINDOWS_VERSION=winxp QM_SCREENSHOTS="Z:${out//\//\\}" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "-screen 0 ${QM_SCREEN_SIZE:-1280x1024}x24" \
   "$root/scripts/wine-run.sh" "$build/windows/tests/win32/user_scenarios.exe" \
   "--editor=Z:${build//\//\\}\\windows\\bin\\Quillmaker.exe" \
   "--setup=Z:${build//\//\\}\\windows\\bin\\setup.exe" --gtest_brief=1 \

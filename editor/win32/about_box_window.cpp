@@ -59,7 +59,7 @@ void AboutBox::createControls() {
   auto label = [&](const std::wstring& text, DWORD style, int x, int y, int width, int height, int id) {
     return win32ui::Label(addControl(WC_STATICW, text, style, x, y, width, height, id));
   };
-  picture_ = win32ui::loadBitmap(GetModuleHandleW(nullptr), IDB_ABOUT_PICTURE);
+  picture_ = win32ui::loadBitmap(GetModuleHandleW(nullptr), IDB_ABOUT_PICTURE, win32ui::Dpi::ofWindow(handle()));
   label(L"", SS_BITMAP | SS_NOTIFY, 12, 12, 64, 64, kPictureId).setBitmap(picture_);
 
   titleFont_ = win32ui::boldFontLike(font(), 16);

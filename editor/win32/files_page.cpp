@@ -49,7 +49,7 @@ HWND FilesPage::add(HWND control) {
 }
 
 void FilesPage::createControls() {
-  folderImages_ = win32ui::loadImageStrip(host_.instance, IDB_FOLDER_IMAGES);
+  folderImages_ = win32ui::loadImageStrip(host_.instance, IDB_FOLDER_IMAGES, win32ui::Dpi::ofWindow(host_.window));
 
   // The folder tree on the left, the file list on the right, four buttons under each.
   add(host_.createControl(WC_STATICW, L"Пути для извлечения файлов:", 0, 12, 34, 300, 16));

@@ -52,7 +52,8 @@ void FolderPickerWindow::createControls() {
   tree_ = win32ui::TreeView(
       addControl(WC_TREEVIEWW, L"", WS_TABSTOP | TVS_HASBUTTONS | TVS_TRACKSELECT | TVS_SHOWSELALWAYS,
                  8, 8, kClientWidth - 16, kClientHeight - 52, 0, WS_EX_CLIENTEDGE));
-  images_ = win32ui::loadImageStrip(GetModuleHandleW(nullptr), IDB_FOLDER_IMAGES);
+  images_ = win32ui::loadImageStrip(GetModuleHandleW(nullptr), IDB_FOLDER_IMAGES,
+                                    win32ui::Dpi::ofWindow(handle()));
   tree_.setImageList(images_);
   addControl(WC_BUTTONW, L"ОК", WS_TABSTOP | BS_DEFPUSHBUTTON, kClientWidth - 176, kClientHeight - 34,
              80, 24, kOkId);

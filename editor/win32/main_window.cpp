@@ -16,6 +16,7 @@
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/windows_pack_ui.h"
 #include "platform/win32/wide_text.h"
+#include "ui/win32/controls.h"
 #include "ui/win32/graphics.h"
 #include "ui/win32/placement.h"
 #include "ui/win32/program_file.h"
@@ -42,9 +43,9 @@ std::size_t tabIndex(Tab tab) {
   return 0;
 }
 
-HFONT createWindowFont() {
+HFONT createWindowFont(win32ui::Dpi dpi) {
   // Times New Roman at 8 points, the editor's font for all its controls.
-  return CreateFontW(win32ui::fontHeightOfPoints(8), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  return CreateFontW(-MulDiv(8, dpi.dotsPerInch(), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                      RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_ROMAN, L"Times New Roman");
 }
@@ -60,6 +61,7 @@ MainWindow::~MainWindow() {
   // The pages go first: their controls are gone already, and their menus and images with them.
   tabPages_.clear();
   if (font_) DeleteObject(font_);
+  for (HFONT font : earlierFonts_) DeleteObject(font);
   if (tabImages_) ImageList_Destroy(tabImages_);
 }
 
@@ -81,9 +83,12 @@ MainWindow* MainWindow::create(HINSTANCE instance) {
     return nullptr;
   }
   mainWindow->createMenu();
-  // The menu bar takes room from the client area; put the size back to exactly 637 x 468.
-  RECT client = {0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&client, kWindowStyle, TRUE, 0);
+  // The menu bar takes room from the client area; put the size back to exactly 637 x 468 (at
+  // 96 DPI, scaled at others).
+  mainWindow->dpi_ = win32ui::Dpi::ofWindow(window);
+  const win32ui::Dpi& dpi = mainWindow->dpi_;
+  const RECT client = win32ui::frameForClient(dpi.scale(kClientWidth), dpi.scale(kClientHeight),
+                                              kWindowStyle, 0, true, dpi);
   SetWindowPos(window, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                SWP_NOMOVE | SWP_NOZORDER);
   mainWindow->createControls();
@@ -121,7 +126,7 @@ void MainWindow::createMenu() {
 }
 
 void MainWindow::createControls() {
-  font_ = createWindowFont();
+  font_ = createWindowFont(dpi_);
   pageHost_.window = handle();
   pageHost_.instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(handle(), GWLP_HINSTANCE));
   pageHost_.font = font_;
@@ -130,7 +135,7 @@ void MainWindow::createControls() {
   pageHost_.system = &system_;
   pageHost_.refreshAll = [this] { refreshFromModel(); };
 
-  tabImages_ = win32ui::loadImageStrip(pageHost_.instance, IDB_TAB_IMAGES);
+  tabImages_ = win32ui::loadImageStrip(pageHost_.instance, IDB_TAB_IMAGES, dpi_);
   tabs_ = win32ui::TabControl(pageHost_.createControl(WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPSIBLINGS,
                                                       0, 0, kClientWidth, kClientHeight));
   tabs_.setImageList(tabImages_);
@@ -241,6 +246,37 @@ LRESULT MainWindow::onNotify(NMHDR* header) {
   return 0;
 }
 
+void MainWindow::onDpiChanged(WPARAM wParam, LPARAM lParam) {
+  // Moved to a monitor of another DPI: the same layout at the new scale, in a font made for it.
+  dpi_ = win32ui::followDpiChange(handle(), dpi_, wParam, lParam);
+  HFONT previous = font_;
+  font_ = createWindowFont(dpi_);
+  struct FontChange {
+    HFONT from;
+    HFONT to;
+  } change{previous, font_};
+  EnumChildWindows(
+      handle(),
+      [](HWND control, LPARAM data) -> BOOL {
+        const auto* change = reinterpret_cast<const FontChange*>(data);
+        if (reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) == change->from) {
+          win32ui::Control(control).setFont(change->to, true);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&change));
+  // The pages and the secondary windows were handed the earlier font; it stays until the window
+  // ends.
+  earlierFonts_.push_back(previous);
+  pageHost_.font = font_;
+  ui_.setOwner(handle(), font_, [this] { refreshFromModel(); });
+  HIMAGELIST previousImages = tabImages_;
+  tabImages_ = win32ui::loadImageStrip(pageHost_.instance, IDB_TAB_IMAGES, dpi_);
+  tabs_.setImageList(tabImages_);
+  if (previousImages) ImageList_Destroy(previousImages);
+  InvalidateRect(handle(), nullptr, TRUE);
+}
+
 LRESULT MainWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -272,6 +308,9 @@ LRESULT MainWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_TIMER:
       if (wParam == kSaveTimer) updateSaveCommand();
       else about_.onTimer(wParam);
+      return 0;
+    case WM_DPICHANGED:
+      onDpiChanged(wParam, lParam);
       return 0;
     case WM_CLOSE:
       if (packing_) return 0;

@@ -15,6 +15,7 @@
 #include "editor/win32/about_sequence.h"
 #include "editor/win32/tab_page.h"
 #include "editor/win32/windows_editor_ui.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/list_controls.h"
 #include "ui/win32/message_handler.h"
 
@@ -50,6 +51,7 @@ class MainWindow final : public win32ui::MessageHandler {
   void afterFailure() override { refreshFromModel(); }
   void windowGone(HWND) override { delete this; }
 
+  void onDpiChanged(WPARAM wParam, LPARAM lParam);
   void createMenu();
   void createControls();
   void createTabPages();
@@ -66,6 +68,8 @@ class MainWindow final : public win32ui::MessageHandler {
   win32ui::TabControl tabs_;
   HMENU menu_ = nullptr;
   HFONT font_ = nullptr;
+  std::vector<HFONT> earlierFonts_;  // made for a DPI the window has left
+  win32ui::Dpi dpi_;
   HIMAGELIST tabImages_ = nullptr;
   // The pages of the four tabs, in tab order; each with its own controls and handlers.
   PageHost pageHost_;

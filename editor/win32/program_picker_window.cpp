@@ -62,7 +62,8 @@ void ProgramPickerWindow::createControls() {
   tree_ = win32ui::TreeView(
       addControl(WC_TREEVIEWW, L"", WS_TABSTOP | TVS_HASBUTTONS | TVS_TRACKSELECT | TVS_SHOWSELALWAYS,
                  8, 8, columnWidth, columnHeight, kTreeId, WS_EX_CLIENTEDGE));
-  images_ = win32ui::loadImageStrip(GetModuleHandleW(nullptr), IDB_FOLDER_IMAGES);
+  images_ = win32ui::loadImageStrip(GetModuleHandleW(nullptr), IDB_FOLDER_IMAGES,
+                                    win32ui::Dpi::ofWindow(handle()));
   tree_.setImageList(images_);
   list_ = win32ui::ListBox(addControl(WC_LISTBOXW, L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                                       16 + columnWidth, 8, columnWidth, columnHeight, kListId,

@@ -42,7 +42,8 @@ void RecentProjectsWindow::createControls() {
   // One level of rows: no lines, no root lines, whole-row selection, no in-place editing.
   list_ = win32ui::TreeView(addControl(WC_TREEVIEWW, L"", WS_TABSTOP | TVS_FULLROWSELECT | TVS_SHOWSELALWAYS,
                                        8, 8, kClientWidth - 16, kClientHeight - 52, 0, WS_EX_CLIENTEDGE));
-  images_ = win32ui::loadImageStrip(GetModuleHandleW(nullptr), IDB_RECENT_IMAGES);
+  images_ = win32ui::loadImageStrip(GetModuleHandleW(nullptr), IDB_RECENT_IMAGES,
+                                    win32ui::Dpi::ofWindow(handle()));
   list_.setImageList(images_);
   addControl(WC_BUTTONW, L"Открыть", WS_TABSTOP | BS_DEFPUSHBUTTON, kClientWidth - 176,
              kClientHeight - 34, 80, 25, kOpenId);

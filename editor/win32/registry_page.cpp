@@ -12,6 +12,7 @@
 #include "editor/win32/key_release.h"
 #include "editor/win32/resource_ids.h"
 #include "editor/win32/tree_views.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/failure_report.h"
 #include "ui/win32/graphics.h"
 #include "ui/win32/list_controls.h"
@@ -54,7 +55,8 @@ constexpr ButtonCaption kListButtons[] = {
     {L"Удалить", kRegistryDeleteValues},
 };
 
-int captionWidth(HFONT font, const wchar_t* caption) {
+// In the 96-DPI layout: the caption is measured in font, made for dpi.
+int captionWidth(HFONT font, win32ui::Dpi dpi, const wchar_t* caption) {
   HDC context = GetDC(nullptr);
   HGDIOBJ previous =
       SelectObject(context, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
@@ -62,13 +64,13 @@ int captionWidth(HFONT font, const wchar_t* caption) {
   GetTextExtentPoint32W(context, caption, static_cast<int>(wcslen(caption)), &size);
   SelectObject(context, previous);
   ReleaseDC(nullptr, context);
-  return size.cx + kCaptionPadding;
+  return dpi.unscale(size.cx) + kCaptionPadding;
 }
 
 // The width a row of buttons needs when every caption has its room.
-int neededRowWidth(HFONT font, std::span<const ButtonCaption> buttons) {
+int neededRowWidth(HFONT font, win32ui::Dpi dpi, std::span<const ButtonCaption> buttons) {
   int width = kButtonGap * static_cast<int>(buttons.size() - 1);
-  for (const ButtonCaption& button : buttons) width += captionWidth(font, button.caption);
+  for (const ButtonCaption& button : buttons) width += captionWidth(font, dpi, button.caption);
   return width;
 }
 
@@ -82,13 +84,13 @@ struct PlacedButton {
 // The buttons under a view of this width: as many on a line as have room for their captions,
 // every line then stretched to the view's width. The system's fonts differ in width, so a row
 // that fits with one font takes two lines with a wider one rather than cutting its captions.
-std::vector<PlacedButton> placeButtons(HFONT font, std::span<const ButtonCaption> buttons, int left,
-                                       int width) {
+std::vector<PlacedButton> placeButtons(HFONT font, win32ui::Dpi dpi, std::span<const ButtonCaption> buttons,
+                                       int left, int width) {
   std::vector<PlacedButton> placed;
   std::vector<std::size_t> lineStarts;
   int used = 0;
   for (const ButtonCaption& button : buttons) {
-    const int needed = captionWidth(font, button.caption);
+    const int needed = captionWidth(font, dpi, button.caption);
     const bool lineFull = !lineStarts.empty() && used + kButtonGap + needed > width;
     if (lineStarts.empty() || lineFull) {
       lineStarts.push_back(placed.size());
@@ -132,20 +134,20 @@ struct PageLayout {
 // The views share the page's width so that each row of buttons below them holds its captions;
 // the list takes what the tree does not need. When the two rows cannot stand side by side on one
 // line, the buttons take a second line below the first, and the views give up room only for more.
-PageLayout layOutPage(HFONT font) {
+PageLayout layOutPage(HFONT font, win32ui::Dpi dpi) {
   PageLayout layout;
   const int pageWidth = kPageRight - kPageLeft;
-  const int treeRow = neededRowWidth(font, kTreeButtons);
-  const int listRow = neededRowWidth(font, kListButtons);
+  const int treeRow = neededRowWidth(font, dpi, kTreeButtons);
+  const int listRow = neededRowWidth(font, dpi, kListButtons);
   layout.treeWidth = treeRow + kViewGap + listRow <= pageWidth
                          ? std::max({treeRow, kNarrowestTree,
                                      pageWidth - kViewGap - std::max(listRow, kNarrowestList)})
                          : std::min(std::max(treeRow, kNarrowestTree), pageWidth / 2);
   layout.listWidth = pageWidth - kViewGap - layout.treeWidth;
   layout.listLeft = kPageLeft + layout.treeWidth + kViewGap;
-  layout.buttons = placeButtons(font, kTreeButtons, kPageLeft, layout.treeWidth);
+  layout.buttons = placeButtons(font, dpi, kTreeButtons, kPageLeft, layout.treeWidth);
   const std::vector<PlacedButton> listButtons =
-      placeButtons(font, kListButtons, layout.listLeft, layout.listWidth);
+      placeButtons(font, dpi, kListButtons, layout.listLeft, layout.listWidth);
   layout.buttons.insert(layout.buttons.end(), listButtons.begin(), listButtons.end());
   int lines = 1;
   for (const PlacedButton& button : layout.buttons) lines = std::max(lines, button.line + 1);
@@ -231,9 +233,9 @@ RegistryPage::~RegistryPage() {
 
 void RegistryPage::createControls() {
   // The same pictures as the folder tree: closed and open key, and the computer for the root.
-  images_ = win32ui::loadImageStrip(host_.instance, IDB_FOLDER_IMAGES);
+  images_ = win32ui::loadImageStrip(host_.instance, IDB_FOLDER_IMAGES, win32ui::Dpi::ofWindow(host_.window));
 
-  const PageLayout layout = layOutPage(host_.font);
+  const PageLayout layout = layOutPage(host_.font, win32ui::Dpi::ofWindow(host_.window));
 
   // Read-only, no lines, tracks the mouse, keeps its selection visible without the focus.
   keyTree_ = win32ui::TreeView(host_.createControl(
@@ -279,8 +281,9 @@ void RegistryPage::addValueListColumns() {
   // "Имя" and "Данные" share what "Тип" and a vertical scroll bar leave; "Тип" takes the rest of
   // the width, with or without the scroll bar, each time the list is filled.
   const RECT client = valueList_.clientArea();
-  const int shared = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - kTypeColumnWidth;
-  const int widths[] = {shared / 2, shared - shared / 2, kTypeColumnWidth};
+  const int typeWidth = win32ui::Dpi::ofWindow(host_.window).scale(kTypeColumnWidth);
+  const int shared = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - typeWidth;
+  const int widths[] = {shared / 2, shared - shared / 2, typeWidth};
   for (int column = 0; column < static_cast<int>(kValueListColumns.size()); ++column) {
     valueList_.addColumn(column, kValueListColumns[column], widths[column]);
   }

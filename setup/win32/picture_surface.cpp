@@ -14,13 +14,17 @@ HFONT timesNewRoman(int pixels, int weight, bool italic) {
                      DEFAULT_PITCH | FF_ROMAN, L"Times New Roman");
 }
 
-HFONT dialogFont() {
+HFONT dialogFont(win32ui::Dpi dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    // The system gives it at its own DPI; a window on a monitor of another DPI needs it scaled.
+    const win32ui::Dpi system = win32ui::Dpi::ofSystem();
+    metrics.lfMessageFont.lfHeight = dpi.scale(system.unscale(metrics.lfMessageFont.lfHeight));
+    metrics.lfMessageFont.lfWidth = 0;
     return CreateFontIndirectW(&metrics.lfMessageFont);
   }
-  return CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  return CreateFontW(dpi.scale(-12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_SWISS, L"Tahoma");
 }
@@ -43,15 +47,23 @@ RECT placeInParent(HWND control) {
 
 }  // namespace
 
-WizardFonts::WizardFonts()
-    : heading_(timesNewRoman(24, FW_BOLD, false)),
-      text_(timesNewRoman(16, FW_NORMAL, false)),
-      caption_(timesNewRoman(16, FW_BOLD, false)),
-      value_(timesNewRoman(16, FW_NORMAL, true)),
-      controls_(dialogFont()) {}
+void WizardFonts::make(win32ui::Dpi dpi) {
+  dpi_ = dpi;
+  heading_ = timesNewRoman(dpi.scale(24), FW_BOLD, false);
+  text_ = timesNewRoman(dpi.scale(16), FW_NORMAL, false);
+  caption_ = timesNewRoman(dpi.scale(16), FW_BOLD, false);
+  value_ = timesNewRoman(dpi.scale(16), FW_NORMAL, true);
+  controls_ = dialogFont(dpi);
+}
 
-WizardFonts::~WizardFonts() {
+void WizardFonts::release() {
   for (HFONT font : {heading_, text_, caption_, value_, controls_}) DeleteObject(font);
+}
+
+void WizardFonts::setDpi(win32ui::Dpi dpi) {
+  if (dpi == dpi_) return;
+  release();
+  make(dpi);
 }
 
 HFONT WizardFonts::label(LabelStyle style) const {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "setup/win32/picture.h"
+#include "ui/win32/dpi.h"
 
 namespace qm::setup::win32 {
 
@@ -25,11 +26,12 @@ enum class LabelStyle {
   link,     // the site address: red italics
 };
 
-// The wizard's Times New Roman fonts, made once for the window's life.
+// The wizard's Times New Roman fonts, made for the DPI the window is drawn at: the system's until
+// the window says otherwise.
 class WizardFonts {
  public:
-  WizardFonts();
-  ~WizardFonts();
+  WizardFonts() { make(win32ui::Dpi::ofSystem()); }
+  ~WizardFonts() { release(); }
   WizardFonts(const WizardFonts&) = delete;
   WizardFonts& operator=(const WizardFonts&) = delete;
 
@@ -37,7 +39,15 @@ class WizardFonts {
   // Buttons, text boxes and lists: the system's dialog font.
   HFONT controls() const { return controls_; }
 
+  // Makes the fonts again for dpi; the old ones are deleted, so every control showing one must be
+  // given its new font.
+  void setDpi(win32ui::Dpi dpi);
+
  private:
+  void make(win32ui::Dpi dpi);
+  void release();
+
+  win32ui::Dpi dpi_;
   HFONT heading_;
   HFONT text_;
   HFONT caption_;

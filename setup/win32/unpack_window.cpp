@@ -27,7 +27,6 @@ std::unique_ptr<UnpackWindow> UnpackWindow::create(HINSTANCE instance,
                                                    std::shared_ptr<const Picture> picture) {
   if (!win32ui::registerWindowClass(instance, kWindowClass, nullptr)) return nullptr;
   std::unique_ptr<UnpackWindow> unpack(new UnpackWindow());
-  unpack->surface_.setPicture(picture.get(), {kClientWidth, kClientHeight}, GetSysColor(COLOR_WINDOW));
   win32ui::WindowOptions options;
   options.instance = instance;
   options.className = kWindowClass;
@@ -37,6 +36,10 @@ std::unique_ptr<UnpackWindow> UnpackWindow::create(HINSTANCE instance,
   options.frame = win32ui::centredFrame(nullptr, kClientWidth, kClientHeight, kWindowStyle, kExtendedStyle);
   HWND window = unpack->createWindow(options);
   if (!window) return nullptr;
+  const win32ui::Dpi dpi = win32ui::Dpi::ofWindow(window);
+  unpack->fonts_.setDpi(dpi);
+  unpack->surface_.setPicture(picture.get(), {dpi.scale(kClientWidth), dpi.scale(kClientHeight)},
+                              GetSysColor(COLOR_WINDOW));
 
   createLabel(window, kHeading, LabelStyle::caption, {12, 12, kClientWidth - 12, 34}, 1);
   unpack->progress_ = win32ui::ProgressBar(win32ui::createControl(

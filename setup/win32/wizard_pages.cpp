@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "platform/win32/wide_text.h"
 #include "setup/win32/resource_ids.h"
 #include "setup/win32/wizard_controls.h"
@@ -31,6 +33,31 @@ constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 8;
 constexpr int kButtonBottomMargin = 14;
 constexpr int kLineHeight = 22;
+constexpr int kReadyTextHeight = 44;
+constexpr int kReadyLineGap = 8;  // below a value, above the next caption
+constexpr int kContentTop = kHeadingTop + kHeadingHeight + 12;
+
+// The height in pixels that text takes in font when it wraps as a label on the pages wraps it,
+// within width pixels.
+int wrappedTextHeight(HWND label, HFONT font, const std::wstring& text, int width) {
+  HDC context = GetDC(label);
+  HGDIOBJ previous = SelectObject(context, font);
+  RECT area = {0, 0, width, 0};
+  DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &area,
+            DT_CALCRECT | DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+  SelectObject(context, previous);
+  ReleaseDC(label, context);
+  return area.bottom - area.top;
+}
+
+// Moves a control only when its place changes, so that a redraw does not flicker.
+void placeControl(HWND control, const RECT& place) {
+  RECT current;
+  GetWindowRect(control, &current);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&current), 2);
+  if (EqualRect(&current, &place)) return;
+  MoveWindow(control, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+}
 
 RECT box(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
 
@@ -40,10 +67,7 @@ std::wstring wide(std::string_view text) { return widen(text); }
 
 void WizardWindow::createControls() {
   win32ui::registerWindowClass(instance_, kPageClass, nullptr);
-  musicOnIcon_ = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MUSIC_ON), IMAGE_ICON, kMusicIconSize, kMusicIconSize, 0));
-  musicOffIcon_ = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MUSIC_OFF), IMAGE_ICON, kMusicIconSize, kMusicIconSize, 0));
+  loadMusicIcons();
   createTabs();
   pageSize_ = {kClientWidth, kClientHeight - pageTop_};
   setWizardPicture(Picture::loadResource(instance_, IDR_WIZARD_PICTURE));
@@ -62,16 +86,35 @@ void WizardWindow::createTabs() {
   tabs_.insert(0, "Приветствие");
   const RECT first = tabs_.tabArea(0);
   tabs_.clear();
-  pageTop_ = first.bottom + 4;
-  SetWindowPos(tabs_.handle(), nullptr, 0, 0, kClientWidth, pageTop_, SWP_NOZORDER | SWP_NOACTIVATE);
+  pageTop_ = dpi_.unscale(first.bottom) + 4;
+  SetWindowPos(tabs_.handle(), nullptr, 0, 0, dpi_.scale(kClientWidth), dpi_.scale(pageTop_),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WizardWindow::loadMusicIcons() {
+  // Loaded at the size they are shown at, so that the system picks the icon's sharpest image.
+  const int size = dpi_.scale(kMusicIconSize);
+  for (HICON icon : {musicOnIcon_, musicOffIcon_}) {
+    if (icon) DestroyIcon(icon);
+  }
+  musicOnIcon_ = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MUSIC_ON), IMAGE_ICON, size, size, 0));
+  musicOffIcon_ = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_MUSIC_OFF), IMAGE_ICON, size, size, 0));
+}
+
+RECT WizardWindow::pageArea() const {
+  return dpi_.scale(RECT{0, pageTop_, kClientWidth, kClientHeight});
 }
 
 void WizardWindow::createPage(WizardPage page) {
   PageView& pageView = view(page);
   pageView.page = page;
+  const RECT area = pageArea();
   pageView.window = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
-                                    WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, pageTop_,
-                                    pageSize_.cx, pageSize_.cy, handle(), nullptr, instance_, nullptr);
+                                    WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, area.left, area.top,
+                                    area.right - area.left, area.bottom - area.top, handle(), nullptr,
+                                    instance_, nullptr);
   takeOver(pageView.window);
   pageView.heading = addLabel(page, wide(pageTitles(page).heading), LabelStyle::heading,
                               box(kMargin, kHeadingTop, pageSize_.cx - 2 * kMargin - kMusicIconSize - 8,
@@ -109,7 +152,7 @@ void WizardWindow::createMusicIcons(PageView& page) {
 
 void WizardWindow::buildInstallPages() {
   const int width = pageSize_.cx - 2 * kMargin;
-  const int contentTop = kHeadingTop + kHeadingHeight + 12;
+  const int contentTop = kContentTop;
   const int buttonTop = pageSize_.cy - kButtonBottomMargin - kButtonHeight;
 
   // 0 Welcome: the text stays hidden until start-up has put the program's name into it.
@@ -157,17 +200,19 @@ void WizardWindow::buildInstallPages() {
       {kReadyVendorCaption, control::kReadyVendorCaption, &readyVendor_},
       {kReadyPathCaption, control::kReadyPathCaption, &readyPath_},
       {kReadySizeCaption, control::kReadySizeCaption, &readySize_}};
+  // Placed here for empty values; layoutReadyPage moves them once the values are known.
   int top = contentTop + 4;
+  std::size_t index = 0;
   for (const ReadyLine& line : readyLines) {
-    addLabel(WizardPage::ready, wide(line.caption), LabelStyle::caption,
-             box(kMargin, top, width, kLineHeight - 2), line.captionId);
+    readyCaptions_[index++] = addLabel(WizardPage::ready, wide(line.caption), LabelStyle::caption,
+                                       box(kMargin, top, width, kLineHeight - 2), line.captionId);
     *line.value = addLabel(WizardPage::ready, L"", LabelStyle::value,
                            box(kMargin + 16, top + kLineHeight - 2, width - 16, kLineHeight),
                            line.captionId + 1);
     top += 2 * kLineHeight + 6;
   }
   view(WizardPage::ready).text = addLabel(WizardPage::ready, wide(kReadyText), LabelStyle::text,
-                                          box(kMargin, top + 8, width, 44), control::kPageText);
+                                          box(kMargin, top + 8, width, kReadyTextHeight), control::kPageText);
 
   // 5 Install: the text, the bar and the log below it, hidden until "Подробнее".
   view(WizardPage::install).text = addLabel(WizardPage::install, wide(kInstallText), LabelStyle::text,
@@ -221,7 +266,7 @@ void WizardWindow::buildInstallPages() {
 
 void WizardWindow::buildRemovalPages() {
   const int width = pageSize_.cx - 2 * kMargin;
-  const int contentTop = kHeadingTop + kHeadingHeight + 12;
+  const int contentTop = kContentTop;
   const int buttonTop = pageSize_.cy - kButtonBottomMargin - kButtonHeight;
 
   view(WizardPage::removalWelcome).text =
@@ -267,6 +312,29 @@ void WizardWindow::buildRemovalPages() {
   removalReport_ = addMemo(WizardPage::removalFinish,
                            box(kMargin, reportTop, width, buttonTop - 10 - reportTop),
                            control::kRemovalReport, false);
+}
+
+void WizardWindow::layoutReadyPage() {
+  // Each value takes as many lines as its text needs, at least one, and pushes what follows down.
+  const win32ui::Label* values[] = {&readyProgram_, &readyVendor_, &readyPath_, &readySize_};
+  const int width = pageSize_.cx - 2 * kMargin;
+  int top = dpi_.scale(kContentTop + 4);
+  for (std::size_t index = 0; index < readyCaptions_.size(); ++index) {
+    placeControl(readyCaptions_[index].handle(),
+                 {dpi_.scale(kMargin), top, dpi_.scale(kMargin + width), top + dpi_.scale(kLineHeight - 2)});
+    const win32ui::Label& value = *values[index];
+    const int valueTop = top + dpi_.scale(kLineHeight - 2);
+    const int valueLeft = dpi_.scale(kMargin + 16);
+    const int valueRight = dpi_.scale(kMargin + width);
+    const int valueHeight =
+        std::max(dpi_.scale(kLineHeight), wrappedTextHeight(value.handle(), fonts_.label(LabelStyle::value),
+                                                            value.wideText(), valueRight - valueLeft));
+    placeControl(value.handle(), {valueLeft, valueTop, valueRight, valueTop + valueHeight});
+    top = valueTop + valueHeight + dpi_.scale(kReadyLineGap);
+  }
+  const int textTop = top + dpi_.scale(8);
+  placeControl(view(WizardPage::ready).text.handle(),
+               {dpi_.scale(kMargin), textTop, dpi_.scale(kMargin + width), textTop + dpi_.scale(kReadyTextHeight)});
 }
 
 HWND WizardWindow::addControl(WizardPage page, const wchar_t* className, const std::wstring& text,

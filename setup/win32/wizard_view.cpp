@@ -144,6 +144,7 @@ void WizardWindow::refreshInstallPages() {
   readyVendor_.changeText(widen(ready.vendor));
   readyPath_.changeText(widen(ready.path));
   readySize_.changeText(widen(ready.size));
+  layoutReadyPage();
 
   showIf(installLog_, controls.installLogVisible);
 
@@ -195,7 +196,9 @@ void WizardWindow::syncTimers() {
 
 void WizardWindow::setWizardPicture(std::shared_ptr<const Picture> picture) {
   wizardPicture_ = std::move(picture);
-  pageSurface_.setPicture(wizardPicture_.get(), pageSize_, GetSysColor(COLOR_WINDOW));
+  const RECT area = pageArea();
+  pageSurface_.setPicture(wizardPicture_.get(), {area.right - area.left, area.bottom - area.top},
+                          GetSysColor(COLOR_WINDOW));
   for (const PageView& page : pages_) {
     if (page.window) InvalidateRect(page.window, nullptr, TRUE);
   }

@@ -54,6 +54,8 @@ std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform:
   wizard->state_.wizardWindow =
       static_cast<platform::OwnerWindow>(reinterpret_cast<std::uintptr_t>(window));
   wizard->state_.programFile = win32ui::runningProgramPath();
+  wizard->dpi_ = win32ui::Dpi::ofWindow(window);
+  wizard->fonts_.setDpi(wizard->dpi_);
   wizard->createControls();
 
   // The run mode, and the package's own picture over the built-in one.
@@ -123,10 +125,40 @@ LRESULT WizardWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     case WM_NOTIFY:
       return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_DPICHANGED:
+      onDpiChanged(wParam, lParam);
+      return 0;
     default:
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void WizardWindow::onDpiChanged(WPARAM wParam, LPARAM lParam) {
+  // Moved to a monitor of another DPI: the same layout at the new scale, with fonts, icons and
+  // the picture made for it.
+  dpi_ = win32ui::followDpiChange(handle(), dpi_, wParam, lParam);
+  fonts_.setDpi(dpi_);
+  EnumChildWindows(
+      handle(),
+      [](HWND control, LPARAM data) -> BOOL {
+        auto* wizard = reinterpret_cast<WizardWindow*>(data);
+        const bool runningText = wizard->acceptLicence_.is(control) || wizard->refuseLicence_.is(control) ||
+                                 wizard->desktopShortcuts_.is(control) || wizard->menuShortcuts_.is(control) ||
+                                 wizard->launchProgram_.is(control);
+        win32ui::Control(control).setFont(runningText ? wizard->fonts_.label(LabelStyle::text)
+                                                      : wizard->fonts_.controls());
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(this));
+  loadMusicIcons();
+  for (const PageView& page : pages_) {
+    if (page.musicOn) page.musicOn.setIcon(musicOnIcon_);
+    if (page.musicOff) page.musicOff.setIcon(musicOffIcon_);
+  }
+  setWizardPicture(wizardPicture_);
+  layoutReadyPage();
+  InvalidateRect(handle(), nullptr, TRUE);
 }
 
 LRESULT WizardWindow::handlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

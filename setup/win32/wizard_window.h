@@ -24,6 +24,7 @@
 #include "setup/win32/picture_surface.h"
 #include "setup/wizard_flow.h"
 #include "ui/win32/controls.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/list_controls.h"
 #include "ui/win32/message_handler.h"
 
@@ -121,15 +122,21 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT handlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
   void onInstallProgressBarClicked();
+  void onDpiChanged(WPARAM wParam, LPARAM lParam);
 
   // --- Building the pages (wizard_pages.cpp) ---------------------------------------------------
   void createControls();
   void createTabs();
+  void loadMusicIcons();
+  // Where the pages lie in the window's client area, in pixels.
+  RECT pageArea() const;
   void createPage(WizardPage page);
   void createButtonRow(PageView& page);
   void createMusicIcons(PageView& page);
   void buildInstallPages();
   void buildRemovalPages();
+  // Places the ready page's captions and values for the values shown: a long value wraps.
+  void layoutReadyPage();
   HWND addControl(WizardPage page, const wchar_t* className, const std::wstring& text, DWORD style,
                   RECT bounds, int id, DWORD extendedStyle = 0);
   win32ui::Label addLabel(WizardPage page, const std::wstring& text, LabelStyle style, RECT bounds, int id);
@@ -176,11 +183,13 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   std::optional<int> elevatedExitCode_;
   SetupState state_;
   WizardFlow flow_;
+  win32ui::Dpi dpi_;
   WizardFonts fonts_;
 
   win32ui::TabControl tabs_;
   std::vector<WizardPage> tabPages_;  // the pages behind the tab items, in order
   std::array<PageView, kPageCount> pages_{};
+  // The pages' top and size in the 96-DPI layout.
   int pageTop_ = 0;
   SIZE pageSize_{};
   std::shared_ptr<const Picture> wizardPicture_;
@@ -194,6 +203,7 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   win32ui::CheckBox refuseLicence_;
   win32ui::Edit descriptionMemo_;
   win32ui::Label pathLabel_;
+  std::array<win32ui::Label, 4> readyCaptions_;
   win32ui::Label readyProgram_;
   win32ui::Label readyVendor_;
   win32ui::Label readyPath_;

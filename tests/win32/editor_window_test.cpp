@@ -13,8 +13,10 @@
 #include "editor/win32/command_ids.h"
 #include "editor/win32/main_window.h"
 #include "platform/win32/wide_text.h"
+#include "ui/win32/dpi.h"
 #include "tests/win32/box_answerer.h"
 #include "tests/win32/desktop_driver.h"
+#include "tests/win32/screen_dpi.h"
 #include "tests/win32/window_test_support.h"
 
 namespace {
@@ -76,6 +78,80 @@ TEST(EditorMainWindow, HasCaptionSizeBorderAndTheFourTabs) {
 
   const std::vector<std::wstring> expected = {L"Файлы", L"Реестр", L"Описание", L"Свойства"};
   EXPECT_EQ(tabCaptions(mainWindow->tabs()), expected);
+
+  DestroyWindow(window);
+}
+
+// A control's rectangle in its parent's client area.
+RECT placeOf(HWND control) {
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+HWND childWithCaption(HWND window, const std::wstring& caption) {
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (windowText(child) == caption) return child;
+  }
+  return nullptr;
+}
+
+// The window at dpi: its client area, the tabs over all of it, a button of the Files tab where
+// the 96-DPI layout puts it scaled, and no control of any tab outside the window.
+void expectLaidOutAt(HWND window, HWND tabs, int dpi) {
+  const auto scaled = [dpi](int length) { return MulDiv(length, dpi, 96); };
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, scaled(637));
+  EXPECT_EQ(client.bottom, scaled(468));
+  const RECT tabsPlace = placeOf(tabs);
+  EXPECT_NEAR(tabsPlace.right, client.right, 1);
+  EXPECT_NEAR(tabsPlace.bottom, client.bottom, 1);
+  const RECT create = placeOf(childWithCaption(window, L"Создать"));
+  EXPECT_NEAR(create.left, scaled(12), 1);
+  EXPECT_NEAR(create.top, scaled(400), 1);
+  EXPECT_NEAR(create.right, scaled(12 + 66), 1);
+  EXPECT_NEAR(create.bottom, scaled(400 + 24), 1);
+  EXPECT_EQ(qm::tests::controlsOutsideTheirParents(window), std::vector<std::wstring>{});
+}
+
+TEST(EditorMainWindow, IsLaidOutAtTheScreensDpiAndFollowsAMoveToAnotherDpi) {
+  ASSERT_EQ(qm::win32ui::Dpi::ofSystem().dotsPerInch(), qm::tests::expectedScreenDpi())
+      << "the screen is not at the DPI the test entry set";
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+  auto* mainWindow = qm::editor::win32::MainWindow::create(GetModuleHandleW(nullptr));
+  ASSERT_NE(mainWindow, nullptr);
+  HWND window = mainWindow->handle();
+  const int dpi = qm::tests::expectedScreenDpi();
+  {
+    SCOPED_TRACE("created");
+    expectLaidOutAt(window, mainWindow->tabs(), dpi);
+  }
+
+  // What the system sends when the window is dragged onto a monitor at another DPI (150 % from
+  // 100 %, 100 % from any other): the new DPI and the frame it suggests there.
+  const int movedDpi = dpi == 96 ? 144 : 96;
+  RECT suggested = {0, 0, MulDiv(637, movedDpi, 96), MulDiv(468, movedDpi, 96)};
+  AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), TRUE, 0);
+  // The menu bar is sized at the system's DPI under every system that sends the message; only the
+  // frame's own size is checked to follow the suggestion.
+  OffsetRect(&suggested, -suggested.left, -suggested.top);
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(movedDpi, movedDpi), reinterpret_cast<LPARAM>(&suggested));
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(frame.right - frame.left, suggested.right);
+  EXPECT_EQ(frame.bottom - frame.top, suggested.bottom);
+  {
+    SCOPED_TRACE("moved");
+    expectLaidOutAt(window, mainWindow->tabs(), movedDpi);
+  }
+  // The controls' font follows: 8 points at the new DPI.
+  LOGFONTW font = {};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(childWithCaption(window, L"Создать"), WM_GETFONT, 0, 0)),
+             sizeof font, &font);
+  EXPECT_EQ(font.lfHeight, -MulDiv(8, movedDpi, 72));
 
   DestroyWindow(window);
 }

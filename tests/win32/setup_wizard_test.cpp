@@ -38,6 +38,8 @@
 #include "tests/editor/scripted_editor_ui.h"
 #include "tests/win32/bitmap_file.h"
 #include "tests/win32/box_answerer.h"
+#include "tests/win32/screen_dpi.h"
+#include "ui/win32/dpi.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -281,7 +283,8 @@ class SetupWizard : public ::testing::Test {
   // A project with a licence, a description, a site, two files, a shortcut made during the step,
   // a desktop shortcut held back for the finish page and two registry values, packed by the
   // packing engine into the package folder.
-  void packProject(const std::string& compression, int extraFiles = 0) {
+  void packProject(const std::string& compression, int extraFiles = 0,
+                   const std::function<void(editor::Project&)>& adjust = {}) {
     using namespace qm::editor;
     editor::ScriptedUi editorUi;
     Editor editor(editorUi);
@@ -299,6 +302,7 @@ class SetupWizard : public ::testing::Test {
                    Flag::ConfirmRunProgram});
     project.settings[Setting::ProgramToStart] = "Моя компания\\Мой продукт\\app.exe";
     project.settings[Setting::UninstallFolder] = "Uninstall\\";
+    if (adjust) adjust(project);
 
     Node& product = project.folderAt(2);
     Node& documents = project.folderTree.addLastChild(product, "Документы");
@@ -821,6 +825,147 @@ TEST_F(SetupWizard, TheStepNeverStartsBehindAQuestion) {
     closeWizard();
     deleteTree(chosenFolder());
   }
+}
+
+// --- Layout at the screen's DPI -----------------------------------------------------------------
+
+// A control's rectangle in its parent's client area.
+RECT placeOf(HWND control) {
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+int scaled(int length) { return MulDiv(length, qm::tests::expectedScreenDpi(), 96); }
+
+// The wizard at dpi: its client area, no control outside its parent, the pages filling the window
+// below the tabs, each page's row of buttons with its margins and the buttons their size, scaled.
+void expectWizardLaidOutAt(const WizardWindow& wizard, int dpi) {
+  const auto scaledTo = [dpi](int length) { return MulDiv(length, dpi, 96); };
+  RECT client;
+  GetClientRect(wizard.handle(), &client);
+  EXPECT_EQ(client.right, scaledTo(635));
+  EXPECT_EQ(client.bottom, scaledTo(450));
+  EXPECT_EQ(qm::tests::controlsOutsideTheirParents(wizard.handle()), std::vector<std::wstring>{});
+  for (const WizardPage page : {WizardPage::installWelcome, WizardPage::ready, WizardPage::removalSelection}) {
+    SCOPED_TRACE(static_cast<int>(page));
+    HWND pageWindow = wizard.pageWindow(page);
+    const RECT pagePlace = placeOf(pageWindow);
+    EXPECT_NEAR(pagePlace.right, client.right, 1);
+    EXPECT_NEAR(pagePlace.bottom, client.bottom, 1);
+    RECT pageArea;
+    GetClientRect(pageWindow, &pageArea);
+    const RECT exit = placeOf(GetDlgItem(pageWindow, control::button(WizardButton::exit)));
+    EXPECT_NEAR(pageArea.right - exit.right, scaledTo(20), 1);
+    EXPECT_NEAR(pageArea.bottom - exit.bottom, scaledTo(14), 1);
+    EXPECT_NEAR(exit.right - exit.left, scaledTo(100), 1);
+    EXPECT_NEAR(exit.bottom - exit.top, scaledTo(26), 1);
+  }
+}
+
+TEST_F(SetupWizard, TheWindowAndEveryPageAreLaidOutAtTheScreensDpiAndFollowAMove) {
+  ASSERT_EQ(win32ui::Dpi::ofSystem().dotsPerInch(), qm::tests::expectedScreenDpi())
+      << "the screen is not at the DPI the test entry set";
+  packProject("Нет");
+  enter(packageFolder());
+  startWizard();
+  const int dpi = qm::tests::expectedScreenDpi();
+  {
+    SCOPED_TRACE("created");
+    expectWizardLaidOutAt(*wizard_, dpi);
+  }
+
+  // What the system sends when the window is dragged onto a monitor at another DPI (150 % from
+  // 100 %, 100 % from any other): the new DPI and the frame it suggests there.
+  HWND window = wizard_->handle();
+  const int movedDpi = dpi == 96 ? 144 : 96;
+  RECT suggested = {0, 0, MulDiv(635, movedDpi, 96), MulDiv(450, movedDpi, 96)};
+  AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE, 0);
+  OffsetRect(&suggested, -suggested.left, -suggested.top);
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(movedDpi, movedDpi), reinterpret_cast<LPARAM>(&suggested));
+  {
+    SCOPED_TRACE("moved");
+    expectWizardLaidOutAt(*wizard_, movedDpi);
+  }
+  // The buttons' font follows the move.
+  LOGFONTW after = {};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(button(WizardPage::installWelcome, WizardButton::exit),
+                                                  WM_GETFONT, 0, 0)),
+             sizeof after, &after);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  EXPECT_NEAR(after.lfHeight, MulDiv(metrics.lfMessageFont.lfHeight, movedDpi, dpi), 1);
+}
+
+// A value too long for one line wraps onto as many as it needs and pushes the rest of the page
+// down, at whatever DPI the screen is.
+TEST_F(SetupWizard, LongReadyPageValuesWrapOntoTheLinesTheyNeed) {
+  packProject("Нет", 0, [](editor::Project& project) {
+    project.settings[Setting::ProgramName] =
+        "Очень длинное название программы, которое никак не помещается в одну строку страницы";
+    project.settings[Setting::ProgramVersion] = "версия 10.2.3456 для всех пользователей этого компьютера";
+    project.settings[Setting::Vendor] =
+        "Общество с ограниченной ответственностью «Очень длинное название компании-разработчика»";
+  });
+  enter(packageFolder());
+  startWizard();
+  press(WizardPage::installWelcome, WizardButton::next);
+  click(control(WizardPage::licence, control::kAcceptLicence));
+  press(WizardPage::licence, WizardButton::next);
+  press(WizardPage::description, WizardButton::next);
+  press(WizardPage::folderChoice, WizardButton::next);
+  ASSERT_EQ(shownPage(), WizardPage::ready);
+  EXPECT_EQ(textOn(WizardPage::ready, control::kReadyProgram),
+            L"Очень длинное название программы, которое никак не помещается в одну строку страницы "
+            L"версия 10.2.3456 для всех пользователей этого компьютера");
+
+  // The value's own font, as the page draws it: Times New Roman italics of 16 pixels at 96 DPI.
+  HFONT valueFont = CreateFontW(-scaled(16), 0, 0, 0, FW_NORMAL, TRUE, FALSE, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                DEFAULT_PITCH | FF_ROMAN, L"Times New Roman");
+  const auto neededHeight = [valueFont](HWND label) {
+    const std::wstring text = textOf(label);
+    RECT area = {0, 0, placeOf(label).right - placeOf(label).left, 0};
+    HDC dc = GetDC(label);
+    HGDIOBJ previous = SelectObject(dc, valueFont);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    return static_cast<int>(area.bottom);
+  };
+  const int oneLine = scaled(22);
+  struct Value {
+    int id;
+    bool wraps;
+  };
+  const Value values[] = {{control::kReadyProgram, true},
+                          {control::kReadyVendor, true},
+                          {control::kReadyPath, false},
+                          {control::kReadySize, false}};
+  int above = 0;  // the bottom of what lies above the next caption
+  for (const Value& value : values) {
+    SCOPED_TRACE(value.id);
+    const RECT caption = placeOf(control(WizardPage::ready, value.id - 1));
+    const RECT shown = placeOf(control(WizardPage::ready, value.id));
+    EXPECT_GE(caption.top, above);
+    EXPECT_GE(shown.top, caption.bottom);
+    EXPECT_GE(shown.bottom - shown.top, neededHeight(control(WizardPage::ready, value.id)));
+    if (value.wraps) {
+      EXPECT_GE(shown.bottom - shown.top, 2 * neededHeight(control(WizardPage::ready, control::kReadySize)));
+    } else {
+      EXPECT_EQ(shown.bottom - shown.top, oneLine);
+    }
+    above = shown.bottom;
+  }
+  DeleteObject(valueFont);
+  const RECT text = placeOf(control(WizardPage::ready, control::kPageText));
+  EXPECT_GE(text.top, above);
+  EXPECT_LE(text.bottom, placeOf(button(WizardPage::ready, WizardButton::next)).top);
+  EXPECT_EQ(qm::tests::controlsOutsideTheirParents(wizard_->pageWindow(WizardPage::ready)),
+            std::vector<std::wstring>{});
 }
 
 // --- Pictures, background, music, the unpack window ---------------------------------------------

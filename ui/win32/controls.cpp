@@ -2,6 +2,7 @@
 
 #include "base/progress_bar_range.h"
 #include "platform/win32/wide_text.h"
+#include "ui/win32/dpi.h"
 
 namespace qm::win32ui {
 
@@ -11,6 +12,7 @@ using qm::win32::widen;
 HWND createControl(HWND parent, const wchar_t* className, std::wstring_view text, DWORD style,
                    RECT bounds, int id, HFONT font, DWORD extendedStyle) {
   const std::wstring caption(text);
+  bounds = Dpi::ofWindow(parent).scale(bounds);
   HWND control = CreateWindowExW(
       extendedStyle, className, caption.c_str(), WS_CHILD | style, bounds.left, bounds.top,
       bounds.right - bounds.left, bounds.bottom - bounds.top, parent,

@@ -16,7 +16,7 @@
 namespace qm::win32ui {
 
 // Creates a child control of parent in font, with WS_CHILD and style (WS_VISIBLE shows it at
-// once); id 0 for none.
+// once); id 0 for none. bounds are of the 96-DPI layout: the control is placed at parent's DPI.
 HWND createControl(HWND parent, const wchar_t* className, std::wstring_view text, DWORD style,
                    RECT bounds, int id, HFONT font, DWORD extendedStyle = 0);
 

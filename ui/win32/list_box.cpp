@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/wide_text.h"
+#include "ui/win32/dpi.h"
 
 namespace qm::win32ui {
 
@@ -20,7 +21,8 @@ std::size_t ListBox::count() const {
 }
 
 void ListBox::setRowHeight(int height) const {
-  SendMessageW(handle(), LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(height));
+  const int pixels = Dpi::ofWindow(handle()).scale(height);
+  SendMessageW(handle(), LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(pixels));
 }
 
 std::optional<std::size_t> ListBox::selectedRow() const {

@@ -20,6 +20,7 @@ class ListBox : public Control {
   void clear() const;
   void add(std::string_view row) const;
   std::size_t count() const;
+  // height of the 96-DPI layout, scaled to the list's DPI.
   void setRowHeight(int height) const;
   // One selected row (a list that selects one row at a time).
   std::optional<std::size_t> selectedRow() const;

@@ -1,5 +1,7 @@
 #include "ui/win32/placement.h"
 
+#include "ui/win32/dpi.h"
+
 namespace qm::win32ui {
 namespace {
 
@@ -17,8 +19,9 @@ RECT centred(HWND centreOn, int width, int height) {
 
 RECT centredFrame(HWND centreOn, int clientWidth, int clientHeight, DWORD style,
                   DWORD extendedStyle, bool hasMenu) {
-  RECT frame = {0, 0, clientWidth, clientHeight};
-  AdjustWindowRectEx(&frame, style, hasMenu ? TRUE : FALSE, extendedStyle);
+  const Dpi dpi = centreOn ? Dpi::ofWindow(centreOn) : Dpi::ofSystem();
+  const RECT frame = frameForClient(dpi.scale(clientWidth), dpi.scale(clientHeight), style,
+                                    extendedStyle, hasMenu, dpi);
   return centred(centreOn, frame.right - frame.left, frame.bottom - frame.top);
 }
 

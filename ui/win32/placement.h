@@ -6,8 +6,9 @@
 
 namespace qm::win32ui {
 
-// The frame of a window with this client size and style (and a menu bar when hasMenu), centred
-// on another window, or on the desktop's work area when centreOn is nullptr.
+// The frame of a window with this client size of the 96-DPI layout and style (and a menu bar when
+// hasMenu), scaled to the DPI of the window it is centred on, or of the system when centreOn is
+// nullptr and the window is centred on the desktop's work area.
 RECT centredFrame(HWND centreOn, int clientWidth, int clientHeight, DWORD style,
                   DWORD extendedStyle, bool hasMenu = false);
 
