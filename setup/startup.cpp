@@ -38,19 +38,6 @@ FolderProbe probeOf(platform::System& system) {
   return probe;
 }
 
-// The decompression's steps and progress, shown in the unpack window.
-class UnpackProgress final : public package::StreamProgress {
- public:
-  explicit UnpackProgress(SetupUi& ui) : ui_(ui) {}
-  void showStep(std::string_view stepText) override { ui_.showUnpackStep(stepText); }
-  void showProgress(std::uint64_t position, std::uint64_t maximum) override {
-    ui_.showUnpackProgress(position, maximum);
-  }
-  void processPendingMessages() override { ui_.processPendingMessages(); }
-
- private:
-  SetupUi& ui_;
-};
 
 // The welcome text with the program's name and version in place of its first placeholder.
 std::string welcomeTextFor(const SetupState& state) {

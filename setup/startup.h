@@ -7,12 +7,14 @@
 // Every package file is named by its bare name and so looked up in the process's current folder.
 // A failed check shows its message (title "Ошибка", error icon) and asks the program to end.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "package/compression.h"
 #include "platform/system.h"
 #include "setup/run_mode.h"
 #include "setup/setup_state.h"
@@ -69,6 +71,20 @@ struct WizardStart {
   // "setup_bk.bmp", each when it exists. Removal: "setup_bk.jpg", or else "setup_bk.bmp". A
   // failure while showing one is ignored.
   std::vector<std::string> backgroundPictures;
+};
+
+// The decompression's steps and progress, shown in the unpack window.
+class UnpackProgress final : public package::StreamProgress {
+ public:
+  explicit UnpackProgress(SetupUi& ui) : ui_(ui) {}
+  void showStep(std::string_view stepText) override { ui_.showUnpackStep(stepText); }
+  void showProgress(std::uint64_t position, std::uint64_t maximum) override {
+    ui_.showUnpackProgress(position, maximum);
+  }
+  void processPendingMessages() override { ui_.processPendingMessages(); }
+
+ private:
+  SetupUi& ui_;
 };
 
 class Startup {

@@ -620,20 +620,6 @@ class Benchmark {
                    kUnpackLimit);
   }
 
-  // The unpack window's step and bar, as the start-up shows them.
-  class UnpackProgress final : public package::StreamProgress {
-   public:
-    explicit UnpackProgress(SetupUi& ui) : ui_(ui) {}
-    void showStep(std::string_view stepText) override { ui_.showUnpackStep(stepText); }
-    void showProgress(std::uint64_t position, std::uint64_t maximum) override {
-      ui_.showUnpackProgress(position, maximum);
-    }
-    void processPendingMessages() override { ui_.processPendingMessages(); }
-
-   private:
-    SetupUi& ui_;
-  };
-
   fs::path work_;
   platform::WindowsSystem system_;
   PlainCutter plain_;
