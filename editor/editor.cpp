@@ -249,20 +249,7 @@ void Editor::appendEntry(Node& folder, std::string entry) {
   if (&folder == project_.folderTree.selected()) rowSelected_.push_back(false);
 }
 
-void Editor::removeEntry(Node& folder, std::size_t position) {
-  if (position >= folder.items.size()) {
-    throw std::out_of_range("no entry " + std::to_string(position) + " in folder " + folder.name);
-  }
-  folder.items.erase(folder.items.begin() + static_cast<std::ptrdiff_t>(position));
-  if (&folder != project_.folderTree.selected()) return;
-  // The rows below move up with their selection, as in the list box.
-  rowSelected_.erase(rowSelected_.begin() + static_cast<std::ptrdiff_t>(position));
-  if (currentRow_ == position) {
-    currentRow_.reset();
-  } else if (currentRow_ && *currentRow_ > position) {
-    --*currentRow_;
-  }
-}
+void Editor::removeEntry(Node& folder, std::size_t position) { removeEntries(folder, {position}); }
 
 void Editor::removeEntries(Node& folder, const std::vector<std::size_t>& positions) {
   if (positions.empty()) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "setup/command_line.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
 
@@ -53,7 +54,7 @@ AppsEntry appsEntryFor(const package::InstallationSettings& settings,
   entry.siteAddress = settings[Setting::WebSite];
   entry.installLocation = folderWithoutSeparator(installFolder);
   entry.uninstallCommand = "\"" + uninstaller + "\"";
-  entry.quietUninstallCommand = entry.uninstallCommand + " /S";
+  entry.quietUninstallCommand = entry.uninstallCommand + " " + std::string(kSilentSwitch);
   entry.iconFile = iconFile;
   entry.estimatedSizeKib = kibibytesOf(totalSize);
   return entry;

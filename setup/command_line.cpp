@@ -5,7 +5,6 @@
 namespace qm::setup {
 namespace {
 
-constexpr std::string_view kSilentSwitch = "/S";
 constexpr std::string_view kFolderSwitch = "/D=";
 constexpr std::string_view kLogSwitch = "/LOG=";
 

@@ -30,6 +30,8 @@ struct SetupArguments {
 SetupArguments parseSetupArguments(std::string_view commandTail);
 
 inline constexpr std::string_view kRestartedElevatedSwitch = "/ELEVATED";
+// Runs without any window, every default taken.
+inline constexpr std::string_view kSilentSwitch = "/S";
 
 // The command line of the elevated restart: the marker, then the run's own arguments as given.
 std::string restartCommandTail(std::string_view commandTail);

@@ -3,11 +3,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
 #include "setup/administrator_rights.h"
+#include "package/setup_info.h"
 #include "setup/command_line.h"
+#include "setup/install_log.h"
 #include "setup/silent_run.h"
 #include "setup/win32/elevation.h"
 #include "setup/win32/wizard_window.h"
@@ -52,10 +55,10 @@ std::string fullPath(const std::string& path) {
 // else: when the current folder holds neither a package nor a removal list, the program's own
 // folder, where they lie beside it, becomes the current one.
 void enterProgramFolderWhenNeeded() {
-  const auto present = [](const wchar_t* name) {
-    return GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES;
+  const auto present = [](std::string_view name) {
+    return GetFileAttributesW(qm::win32::widen(std::string(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
   };
-  if (present(L"setup.info") || present(L"Uninstall.info")) return;
+  if (present(qm::package::kSetupInfoFileName) || present(qm::setup::kRemovalListName)) return;
   const std::string folder = qm::win32ui::runningProgramFolder();
   if (!folder.empty()) SetCurrentDirectoryW(qm::win32::widen(folder).c_str());
 }
@@ -84,7 +87,7 @@ std::optional<int> runElevatedWhenNeeded(qm::platform::System& system,
   const qm::setup::win32::ElevatedRun run = qm::setup::win32::runElevated(
       qm::win32::widen(qm::win32ui::runningProgramPath()), qm::win32::widen(tail), startFolder);
   if (run.exitCode) return static_cast<int>(*run.exitCode);
-  const bool removal = system.fileExists("Uninstall.info");
+  const bool removal = system.fileExists(std::string(qm::setup::kRemovalListName));
   const std::string message =
       removal ? "Для удаления программы нужны права администратора. Удаление отменено."
               : "Для установки программы нужны права администратора. Установка отменена.";
