@@ -103,7 +103,10 @@ class ConsolePackUi final : public PackUi {
   }
   // The text changes once the entries are done, whether the data is then compressed or stored.
   void setPackingText(const std::string& text) override {
-    if (text == kCompressingText) afterEntries_ = true;
+    if (text != kCompressingText) return;
+    // A log ends the entries with the count they reached, if its last line did not show it.
+    if (shown_ && !console_.outputIsTerminal() && loggedEntries_ != entriesDone_) drawProgress(true);
+    afterEntries_ = true;
   }
   void setProgress(std::uint64_t position, std::uint64_t maximum) override {
     if (afterEntries_) {
@@ -112,11 +115,16 @@ class ConsolePackUi final : public PackUi {
       if (console_.outputIsTerminal()) drawProgress(position == maximum);
       return;
     }
-    const bool moved = position != entriesDone_;
     entriesDone_ = position;
     entriesTotal_ = maximum;
-    // Without a terminal, a line for every entry done.
-    if (shown_ && (console_.outputIsTerminal() || moved)) drawProgress(position == maximum);
+    if (!shown_) return;
+    if (console_.outputIsTerminal()) {
+      drawProgress(position == maximum);
+      return;
+    }
+    // Without a terminal, a line each time the percentage moves, so that a log holds at most
+    // about a hundred of them however many files the project has.
+    if (!loggedEntries_ || percentOf(position, maximum) != percentOf(*loggedEntries_, maximum)) drawProgress(true);
   }
   std::string mainWindowTitle() override { return {}; }
   void setMainWindowTitle(const std::string& title) override {
@@ -167,6 +175,7 @@ class ConsolePackUi final : public PackUi {
   void drawProgress(bool force) {
     const std::string text = progressText();
     if (!console_.outputIsTerminal()) {
+      if (!afterEntries_) loggedEntries_ = entriesDone_;
       console_.writeOutput(text + "\n");
       return;
     }
@@ -196,6 +205,8 @@ class ConsolePackUi final : public PackUi {
   bool windowOpen_ = false;
   bool shown_ = false;
   bool afterEntries_ = false;
+  // The entry count of the last line written without a terminal.
+  std::optional<std::uint64_t> loggedEntries_;
   std::uint64_t entriesDone_ = 0;
   std::uint64_t entriesTotal_ = 0;
   std::uint64_t bytesPacked_ = 0;

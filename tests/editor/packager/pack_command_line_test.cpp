@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -305,6 +306,37 @@ TEST(PackCommandLine, ProgressIsALinePerStepWithoutATerminal) {
             "Сжатие потока\n"
             "Сохранение сжатого потока в файл\n"
             "Пакет собран: C:\\Пакет\n");
+}
+
+// A log of a large project gets a line each time the percentage moves, not one per file.
+TEST(PackCommandLine, WithoutATerminalALargeProjectWritesALinePerPercent) {
+  const std::string folder = std::string(kSources) + "много\\";
+  constexpr int kManyFiles = 1000;
+  CommandLine command("Нет", [&](Project& project) {
+    for (int index = 0; index < kManyFiles; ++index) {
+      addEntry(project.folderAt(2), folder + std::to_string(index) + ".txt");
+    }
+  });
+  command.system.createFolder(folder);
+  for (int index = 0; index < kManyFiles; ++index) {
+    platform::writeWholeFile(command.system, folder + std::to_string(index) + ".txt", "x");
+  }
+  ASSERT_EQ(command.run(), kPackedExitCode);
+
+  std::vector<std::string> lines;
+  std::istringstream output(command.console.output);
+  for (std::string line; std::getline(output, line);) {
+    if (line.starts_with("Упаковка: ")) lines.push_back(line);
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.front().starts_with("Упаковка: 0 из 1005 файлов, 0%")) << lines.front();
+  EXPECT_TRUE(lines.back().starts_with("Упаковка: 1003 из 1005 файлов, 99%")) << lines.back();
+  // Every percentage once, in order, then the count the entries ended on.
+  ASSERT_EQ(lines.size(), 101u);
+  for (std::size_t index = 0; index + 1 < lines.size(); ++index) {
+    const std::string& line = lines[index];
+    EXPECT_EQ(std::stoi(line.substr(line.find(", ") + 2)), static_cast<int>(index)) << line;
+  }
 }
 
 TEST(PackCommandLine, OnATerminalTheLineIsRewrittenAFewTimesASecond) {
