@@ -11,8 +11,9 @@
 //   - the unpack at start (with the unpack window) of the corpus's data compressed at the
 //     highest level, against bare zlib inflate of the same stream into one file (limit: at
 //     least 0.7).
-// Each figure, ours and the plain program's, is the best of kRuns runs taken in turns; each side
-// deletes what it wrote before the other side runs, so neither pays for the other's writes.
+// Each figure, ours and the plain program's, is the best of its runs, the sides taking turns at
+// going first; each side deletes what it wrote before the other side runs, so neither pays for
+// the other's writes.
 // The roll-back runs the real install engine with the wizard window as its SetupUi; the calls
 // into the window are timed to show where the time goes. The output ends with one line per
 // figure; the exit status is 1 when a ratio misses its limit, 2 when the benchmark fails.
@@ -71,6 +72,9 @@ constexpr double kInstallLimit = 0.7;
 constexpr double kDeletionLimit = 0.5;
 constexpr double kUnpackLimit = 0.7;
 constexpr int kRuns = 3;
+// The install of the largest files takes a few hundredths of a second: more runs of it are cheap
+// and steady its figure.
+constexpr int kQuickRuns = 9;
 // The "few large files" install: this many of the corpus's largest files.
 constexpr std::size_t kLargeFileCount = 8;
 constexpr double kNever = std::numeric_limits<double>::infinity();
@@ -507,7 +511,7 @@ class Figures {
     std::printf("\n%-52s %9s %9s %7s %6s  %s\n", "figure (best of each side's runs)", "ours s", "plain s", "ratio",
                 "limit", "result");
     for (const Figure& figure : figures_) {
-      std::printf("%-52s %9.2f %9.2f %7.2f %6.2f  %s\n", figure.name.c_str(), figure.ours, figure.plain,
+      std::printf("%-52s %9.3f %9.3f %7.2f %6.2f  %s\n", figure.name.c_str(), figure.ours, figure.plain,
                   figure.ratio(), figure.limit, figure.held() ? "ok" : "MISSED");
     }
     std::fflush(stdout);
@@ -570,6 +574,18 @@ class Benchmark {
     return prepared;
   }
 
+  // The plain side first in even runs, ours first in odd ones: neither always follows the other.
+  template <typename PlainSide, typename OurSide>
+  static void inTurns(int run, const PlainSide& plainSide, const OurSide& ourSide) {
+    if (run % 2 == 0) {
+      plainSide();
+      ourSide();
+    } else {
+      ourSide();
+      plainSide();
+    }
+  }
+
   // An install that no removal follows is cleared away untimed: every install creates its folders.
   static void clearAway(const fs::path& folder) {
     std::error_code error;
@@ -598,27 +614,30 @@ class Benchmark {
     Best ourRemoval;
     Best ourRollBack;
     for (int run = 0; run < kRuns; ++run) {
-      const double cutSeconds = plain_.cut(prepared.list, prepared.package / "setup.pak");
-      plainCut.add(cutSeconds);
-      showRun("plain cut", run, cutSeconds);
-      const double deleteSeconds = plain_.remove(prepared.list);
-      plainDelete.add(deleteSeconds);
-      showRun("plain deletion", run, deleteSeconds);
-      requireGone(prepared.plainTarget);
-
-      const double installSeconds = install(corpus, prepared);
-      ourInstall.add(installSeconds);
-      showRun("install through the wizard", run, installSeconds);
-      const RemovalSeconds removal = remove(corpus, prepared);
-      ourRemoval.add(removal.step + removal.paint);
-      char what[96];
-      std::snprintf(what, sizeof what, "removal through the wizard (step %.2f s, paint %.2f s)", removal.step,
-                    removal.paint);
-      showRun(what, run, removal.step + removal.paint);
-
-      const double rollBackSeconds = rollBack(corpus, prepared, run + 1 == kRuns);
-      ourRollBack.add(rollBackSeconds);
-      showRun("roll-back after a cancel", run, rollBackSeconds);
+      const auto plainSide = [&] {
+        const double cutSeconds = plain_.cut(prepared.list, prepared.package / "setup.pak");
+        plainCut.add(cutSeconds);
+        showRun("plain cut", run, cutSeconds);
+        const double deleteSeconds = plain_.remove(prepared.list);
+        plainDelete.add(deleteSeconds);
+        showRun("plain deletion", run, deleteSeconds);
+        requireGone(prepared.plainTarget);
+      };
+      const auto ourSide = [&] {
+        const double installSeconds = install(corpus, prepared);
+        ourInstall.add(installSeconds);
+        showRun("install through the wizard", run, installSeconds);
+        const RemovalSeconds removal = remove(corpus, prepared);
+        ourRemoval.add(removal.step + removal.paint);
+        char what[96];
+        std::snprintf(what, sizeof what, "removal through the wizard (step %.2f s, paint %.2f s)", removal.step,
+                      removal.paint);
+        showRun(what, run, removal.step + removal.paint);
+        const double rollBackSeconds = rollBack(corpus, prepared, run + 1 == kRuns);
+        ourRollBack.add(rollBackSeconds);
+        showRun("roll-back after a cancel", run, rollBackSeconds);
+      };
+      inTurns(run, plainSide, ourSide);
     }
     figures_.add("install, " + corpus.name, ourInstall, plainCut, kInstallLimit);
     figures_.add("removal, " + corpus.name, ourRemoval, plainDelete, kDeletionLimit);
@@ -629,17 +648,21 @@ class Benchmark {
     const Prepared prepared = prepare(corpus, "large");
     Best plainCut;
     Best ourInstall;
-    for (int run = 0; run < kRuns; ++run) {
-      const double cutSeconds = plain_.cut(prepared.list, prepared.package / "setup.pak");
-      plainCut.add(cutSeconds);
-      showRun("plain cut of the " + corpus.name, run, cutSeconds);
-      plain_.remove(prepared.list);
-      requireGone(prepared.plainTarget);
-      const double installSeconds = install(corpus, prepared);
-      ourInstall.add(installSeconds);
-      showRun("install of the " + corpus.name, run, installSeconds);
-      clearAway(prepared.target);
+    for (int run = 0; run < kQuickRuns; ++run) {
+      const auto plainSide = [&] {
+        plainCut.add(plain_.cut(prepared.list, prepared.package / "setup.pak"));
+        plain_.remove(prepared.list);
+        requireGone(prepared.plainTarget);
+      };
+      const auto ourSide = [&] {
+        ourInstall.add(install(corpus, prepared));
+        clearAway(prepared.target);
+      };
+      inTurns(run, plainSide, ourSide);
     }
+    std::printf("  %d runs  install of the %s: ours at best %.3f s, plain cut at best %.3f s\n", kQuickRuns,
+                corpus.name.c_str(), ourInstall.seconds, plainCut.seconds);
+    std::fflush(stdout);
     figures_.add("install, " + corpus.name, ourInstall, plainCut, kInstallLimit);
   }
 
@@ -714,14 +737,19 @@ class Benchmark {
     Best plain;
     Best ours;
     for (int run = 0; run < kRuns; ++run) {
-      const double plainSeconds = plain_.inflate(pack, plainOutput);
-      plain.add(plainSeconds);
-      fs::remove(plainOutput);
-      showRun("bare inflate", run, plainSeconds);
-      const double ourSeconds = unpackOnce(prepared, pack, output, dataBytes);
-      ours.add(ourSeconds);
-      fs::remove(output);
-      showRun("unpack at start", run, ourSeconds);
+      const auto plainSide = [&] {
+        const double plainSeconds = plain_.inflate(pack, plainOutput);
+        plain.add(plainSeconds);
+        fs::remove(plainOutput);
+        showRun("bare inflate", run, plainSeconds);
+      };
+      const auto ourSide = [&] {
+        const double ourSeconds = unpackOnce(prepared, pack, output, dataBytes);
+        ours.add(ourSeconds);
+        fs::remove(output);
+        showRun("unpack at start", run, ourSeconds);
+      };
+      inTurns(run, plainSide, ourSide);
     }
     figures_.add("unpack at start, " + std::to_string(dataBytes >> 20) + " MiB", ours, plain, kUnpackLimit);
   }
