@@ -68,8 +68,11 @@ bool mustStay(const std::string& folder, const std::vector<std::string>& systemF
   });
 }
 
-// True when the folder is gone afterwards.
+// True when the folder is gone afterwards, or was gone already. The system refuses to remove a
+// folder that holds anything, so removing it is tried first: that one call is all an empty
+// folder needs, where asking first would cost several (a roll-back meets thousands of folders).
 bool removeIfEmpty(platform::System& system, const std::string& folder) {
+  if (system.deleteFolder(folder) || !system.folderExists(folder)) return true;
   const auto entries = system.listFolder(folder);
   if (!entries || !entries->empty()) return false;
   // Windows refuses to remove a folder with the read-only mark; the folder is ours, the mark too.
@@ -102,7 +105,7 @@ void removeEmptyCreatedFolders(platform::System& system, std::vector<std::string
   std::vector<std::string> staying;
   // Backwards: a folder comes after the folder that holds it, so the deepest go first.
   for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder) {
-    if (mustStay(*folder, systemFolders) || !system.folderExists(*folder)) continue;
+    if (mustStay(*folder, systemFolders)) continue;
     if (!removeIfEmpty(system, *folder)) staying.push_back(*folder);
   }
   createdFolders.assign(staying.rbegin(), staying.rend());

@@ -1,18 +1,29 @@
-// Benchmark of the setup program's long steps under Wine, each against what a plain Win32 program
-// (plain_cutter.exe, beside this one) does with the same files in the same run:
+// Benchmark of the setup program's long steps under Wine on a corpus of real files, each against
+// what a plain Win32 program (plain_cutter.exe, beside this one) does with the same files in the
+// same run:
 //   - the install step of the real wizard window, entered through its pages as a user does, on
-//     10,000 small files and on a few large ones, against a plain cut of the same files out of
-//     the same stored data file (limit: at least 0.7 of its speed);
-//   - the roll-back after a cancel confirmed once every file was written, and the removal of
-//     every file from the removal list, against plain deletion (limit: at least 0.5);
-//   - the unpack at start (with the unpack window) against bare zlib inflate of the same stream
-//     into one file (limit: at least 0.7).
-// The roll-back and the removal run the real engines with the wizard window as their SetupUi;
-// the calls into the window are timed to show where the time goes. Each plain figure is the best
-// of its runs. The exit status is 1 when a ratio misses its limit, 2 when the benchmark fails.
+//     every file of the corpus (in the corpus's own folders, which the install creates) and on
+//     its largest files, against a plain cut of the same files out of the same stored data file
+//     (limit: at least 0.7 of its speed);
+//   - the removal of every installed file through the removal pages, until the removal report is
+//     drawn in the window, and the roll-back after a cancel confirmed once every file was
+//     written, against plain deletion of the same files (limit: at least 0.5);
+//   - the unpack at start (with the unpack window) of the corpus's data compressed at the
+//     highest level, against bare zlib inflate of the same stream into one file (limit: at
+//     least 0.7).
+// Each figure, ours and the plain program's, is the best of its runs, the sides taking turns at
+// going first; each side deletes what it wrote before the other side runs, so neither pays for
+// the other's writes.
+// The roll-back runs the real install engine with the wizard window as its SetupUi; the calls
+// into the window are timed to show where the time goes. The output ends with one line per
+// figure; the exit status is 1 when a ratio misses its limit, 2 when the benchmark fails.
 // The wizard's pages accept only Windows XP here, so Wine must report it:
 //
-//   QM_WINDOWS_VERSION=winxp WINEPREFIX=... scripts/wine-run.sh install_bench.exe [work folder]
+//   QM_WINDOWS_VERSION=winxp WINEPREFIX=... scripts/wine-run.sh install_bench.exe <corpus folder> [work folder]
+//
+// The corpus folder is a Windows path (under Wine, Z:\ and the Unix path); bench/make-corpus.sh
+// makes one. The work folder (default: install_bench.work in the current folder) is made anew
+// and removed at the end.
 
 #include <windows.h>
 #include <zlib.h>
@@ -28,7 +39,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <limits>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -42,6 +55,7 @@
 #include "platform/win32/windows_system.h"
 #include "setup/install_engine.h"
 #include "setup/removal.h"
+#include "setup/removal_list.h"
 #include "setup/startup.h"
 #include "setup/text_lines.h"
 #include "setup/win32/wizard_controls.h"
@@ -57,7 +71,13 @@ using qm::win32::widen;
 constexpr double kInstallLimit = 0.7;
 constexpr double kDeletionLimit = 0.5;
 constexpr double kUnpackLimit = 0.7;
-constexpr int kBaselineRuns = 2;
+constexpr int kRuns = 3;
+// The install of the largest files takes a few hundredths of a second: more runs of it are cheap
+// and steady its figure.
+constexpr int kQuickRuns = 9;
+// The "few large files" install: this many of the corpus's largest files.
+constexpr std::size_t kLargeFileCount = 8;
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -70,7 +90,8 @@ std::string utf8(const fs::path& path) { return narrow(path.wstring()); }
 // --- The corpus ----------------------------------------------------------------------------------
 
 struct CorpusFile {
-  std::string relativePath;  // below the installation folder
+  std::string relativePath;  // below the corpus folder and below the installation folder
+  fs::path source;
   std::uint64_t size = 0;
 };
 
@@ -84,47 +105,43 @@ struct Corpus {
   }
 };
 
-// 10,000 files of 0.5 to 12 KiB, a hundred to a folder, in two levels of folders.
-Corpus smallFiles() {
-  Corpus corpus{"10000 small files", {}};
-  std::uint32_t seed = 12345;
-  for (int index = 0; index < 10000; ++index) {
-    seed = seed * 1664525u + 1013904223u;
-    const int folder = index / 100;
-    corpus.files.push_back({"lib\\group" + std::to_string(folder / 10) + "\\part" + std::to_string(folder) +
-                                "\\file" + std::to_string(index) + ".dat",
-                            512 + (seed >> 8) % (12 * 1024)});
+std::string describe(std::size_t fileCount, std::uint64_t bytes) {
+  return std::to_string(fileCount) + " files, " + std::to_string(bytes >> 20) + " MiB";
+}
+
+// Every file below the folder, in the order of their paths, so that the same folder gives the
+// same package.
+Corpus readCorpus(const fs::path& folder) {
+  Corpus corpus;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    if (!entry->is_regular_file()) continue;
+    std::wstring relative = entry->path().lexically_relative(folder).wstring();
+    std::replace(relative.begin(), relative.end(), L'/', L'\\');
+    corpus.files.push_back({narrow(relative), entry->path(), entry->file_size()});
   }
+  if (error) fail("cannot read the corpus folder " + utf8(folder) + ": " + error.message());
+  if (corpus.files.empty()) fail("the corpus folder " + utf8(folder) + " holds no files");
+  std::sort(corpus.files.begin(), corpus.files.end(),
+            [](const CorpusFile& first, const CorpusFile& second) { return first.relativePath < second.relativePath; });
+  corpus.name = describe(corpus.files.size(), corpus.totalBytes());
   return corpus;
 }
 
-Corpus largeFiles() {
-  Corpus corpus{"3 large files", {}};
-  for (int index = 0; index < 3; ++index) {
-    corpus.files.push_back({"data\\large" + std::to_string(index) + ".bin", std::uint64_t{64} << 20});
-  }
-  return corpus;
+Corpus largestFiles(const Corpus& corpus, std::size_t count) {
+  Corpus largest{{}, corpus.files};
+  std::stable_sort(largest.files.begin(), largest.files.end(),
+                   [](const CorpusFile& first, const CorpusFile& second) { return first.size > second.size; });
+  largest.files.resize(std::min(count, largest.files.size()));
+  std::sort(largest.files.begin(), largest.files.end(),
+            [](const CorpusFile& first, const CorpusFile& second) { return first.relativePath < second.relativePath; });
+  largest.name = "largest " + describe(largest.files.size(), largest.totalBytes());
+  return largest;
 }
 
-// Text-like bytes that deflate to about a third: words drawn from a small vocabulary.
-std::string textLikeBlock(std::size_t size) {
-  static const char* const kWords[] = {"install", "folder", "setup", "value ", "registry", "\r\n", "file",
-                                       "data", "0x1F", "program", "window", "the ", "and ", "of ",
-                                       "message", "system32", "dll", "=", "[section]", "1024 "};
-  std::string block;
-  block.reserve(size + 16);
-  std::uint32_t seed = 777;
-  while (block.size() < size) {
-    seed = seed * 1103515245u + 12345u;
-    block += kWords[(seed >> 16) % std::size(kWords)];
-    if ((seed >> 8) % 7 == 0) block += static_cast<char>('a' + (seed >> 4) % 26);
-  }
-  block.resize(size);
-  return block;
-}
-
-// The package folder of the corpus: "setup.info" and the stored "setup.pak", installing into
-// installFolder. Also the list of the same files below plainFolder for the plain cutter.
+// The package folder of the corpus: "setup.info" and the stored "setup.pak" holding the corpus's
+// files one after another, installing into installFolder. Also the list of the same files below
+// plainFolder for the plain cutter.
 void writePackage(platform::System& system, const Corpus& corpus, const fs::path& packageFolder,
                   const fs::path& installFolder, const fs::path& plainFolder, const fs::path& listFile) {
   fs::create_directories(packageFolder);
@@ -142,18 +159,20 @@ void writePackage(platform::System& system, const Corpus& corpus, const fs::path
   package::SetupInfoWriter writer(*info);
   writer.writeHeader(settings);
   writer.beginRecords();
-  const std::string block = textLikeBlock(1 << 20);
   std::ofstream list(listFile, std::ios::binary | std::ios::trunc);
-  std::size_t offset = 0;
+  std::vector<char> buffer(package::kStreamBufferBytes);
   for (const CorpusFile& file : corpus.files) {
     writer.writeFileRecord(file.relativePath, file.size);
     list << file.size << '\t' << utf8(plainFolder) << '\\' << file.relativePath << '\n';
-    for (std::uint64_t missing = file.size; missing > 0;) {
-      const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(missing, block.size() - offset));
-      data->write(block.data() + offset, chunk);
-      offset = (offset + chunk) % block.size();
-      missing -= chunk;
+    const std::unique_ptr<ByteReader> source = platform::openFileReader(system, utf8(file.source));
+    if (!source) fail("cannot read " + utf8(file.source));
+    std::uint64_t copied = 0;
+    while (const std::size_t count = source->read(buffer.data(), buffer.size())) {
+      data->write(buffer.data(), count);
+      copied += count;
     }
+    // A file that changed since the corpus was read would shift every file after it.
+    if (copied != file.size) fail("the corpus file changed while it was packed: " + utf8(file.source));
   }
   writer.writeTotalSize(corpus.totalBytes());
   writer.beginRegistry();
@@ -162,35 +181,42 @@ void writePackage(platform::System& system, const Corpus& corpus, const fs::path
   if (!list) fail("cannot write the list " + utf8(listFile));
 }
 
-// One zlib stream of the file, at zlib's default level.
-void deflateFile(const fs::path& source, const fs::path& target) {
-  std::ifstream input(source, std::ios::binary);
-  std::ofstream output(target, std::ios::binary | std::ios::trunc);
-  z_stream stream{};
-  if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) fail("deflateInit");
-  std::vector<char> in(256 * 1024);
-  std::vector<char> out(256 * 1024);
-  int flush = Z_NO_FLUSH;
-  do {
-    input.read(in.data(), static_cast<std::streamsize>(in.size()));
-    stream.next_in = reinterpret_cast<Bytef*>(in.data());
-    stream.avail_in = static_cast<uInt>(input.gcount());
-    flush = input ? Z_NO_FLUSH : Z_FINISH;
-    do {
-      stream.next_out = reinterpret_cast<Bytef*>(out.data());
-      stream.avail_out = static_cast<uInt>(out.size());
-      deflate(&stream, flush);
-      output.write(out.data(), static_cast<std::streamsize>(out.size() - stream.avail_out));
-    } while (stream.avail_out == 0);
-  } while (flush != Z_FINISH);
-  deflateEnd(&stream);
-  if (!output) fail("cannot write " + utf8(target));
+// The stored data compressed as the editor packs it at its highest level ("Максимум"): the
+// stream the setup program unpacks at start.
+void compressData(platform::System& system, const fs::path& data, const fs::path& stream) {
+  struct Silent final : package::StreamProgress {
+    void showStep(std::string_view) override {}
+    void showProgress(std::uint64_t, std::uint64_t) override {}
+    void processPendingMessages() override {}
+  } silent;
+  package::StreamFiles files;
+  files.openInput = [&] { return platform::openFileReader(system, utf8(data)); };
+  files.inputSize = fs::file_size(data);
+  files.openOutput = [&] { return platform::openFileWriter(system, utf8(stream)); };
+  const package::StreamResult result = package::compressFile(files, package::CompressionLevel::Maximum, silent);
+  if (!result) fail("compressing the data failed: " + result.message + " " + result.reason);
 }
 
 std::vector<std::string> targetPaths(const Corpus& corpus, const fs::path& installFolder) {
   std::vector<std::string> paths;
   for (const CorpusFile& file : corpus.files) paths.push_back(utf8(installFolder) + "\\" + file.relativePath);
   return paths;
+}
+
+// The folders the install creates, in the order it creates them, each ending with "\": the
+// installation folder, then every level below it that holds a file of the corpus.
+std::vector<std::string> createdFolders(const Corpus& corpus, const fs::path& installFolder) {
+  const std::string root = utf8(installFolder) + "\\";
+  std::vector<std::string> folders = {root};
+  std::set<std::string> noted;
+  for (const CorpusFile& file : corpus.files) {
+    for (std::size_t separator = file.relativePath.find('\\'); separator != std::string::npos;
+         separator = file.relativePath.find('\\', separator + 1)) {
+      std::string folder = root + file.relativePath.substr(0, separator + 1);
+      if (noted.insert(folder).second) folders.push_back(std::move(folder));
+    }
+  }
+  return folders;
 }
 
 void requireInstalled(const Corpus& corpus, const fs::path& installFolder) {
@@ -201,12 +227,14 @@ void requireInstalled(const Corpus& corpus, const fs::path& installFolder) {
   }
 }
 
+// Every file is gone, and so is every folder the install created.
 void requireRemoved(const Corpus& corpus, const fs::path& installFolder) {
   for (const CorpusFile& file : corpus.files) {
     if (fs::exists(fs::path(widen(utf8(installFolder) + "\\" + file.relativePath)))) {
       fail("still there: " + file.relativePath);
     }
   }
+  if (fs::exists(installFolder)) fail("the folders stayed: " + utf8(installFolder));
 }
 
 // --- The plain program ---------------------------------------------------------------------------
@@ -224,14 +252,8 @@ class PlainCutter {
   }
   double remove(const fs::path& list) { return run_(L"delete \"" + list.wstring() + L"\""); }
 
-  // The best of kBaselineRuns.
   double inflate(const fs::path& pack, const fs::path& output) {
-    double best = 1e300;
-    for (int run = 0; run < kBaselineRuns; ++run) {
-      best = std::min(best, run_(L"inflate \"" + pack.wstring() + L"\" \"" + output.wstring() + L"\""));
-    }
-    fs::remove(output);
-    return best;
+    return run_(L"inflate \"" + pack.wstring() + L"\" \"" + output.wstring() + L"\"");
   }
 
  private:
@@ -350,8 +372,11 @@ std::string costsOf(const TimedUi& ui, double total) {
 
 // --- The wizard window ---------------------------------------------------------------------------
 
-// A message box would wait for a user who is not there: the benchmark fails instead, saying what
-// the box said.
+// The removal asks for a confirmation, which the benchmark gives as the user does: "Да". Any
+// other message box would wait for a user who is not there: the benchmark fails instead, saying
+// what the box said.
+constexpr wchar_t kConfirmationTitle[] = L"Подтверждение";
+
 void watchForBoxes(std::atomic<bool>& stop) {
   const DWORD process = GetCurrentProcessId();
   while (!stop) {
@@ -366,6 +391,10 @@ void watchForBoxes(std::atomic<bool>& stop) {
               IsWindowVisible(window)) {
             wchar_t title[256] = {};
             GetWindowTextW(window, title, 256);
+            if (std::wstring(title) == kConfirmationTitle) {
+              PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+              return TRUE;
+            }
             std::fprintf(stderr, "install_bench: a message box appeared: %s\n", narrow(title).c_str());
             ExitProcess(2);
           }
@@ -399,18 +428,13 @@ bool pageShown(WizardWindow& wizard, WizardPage page) {
   return IsWindowVisible(wizard.pageWindow(page)) != FALSE;
 }
 
-// Walks the wizard from its welcome page to the install page, as a user does, and runs the
-// message loop until the finish page shows. Answers the seconds of the install step: the
-// dispatch of the one timer tick that runs it.
-double installThroughTheWizard(WizardWindow& wizard) {
-  press(wizard, WizardPage::installWelcome, WizardButton::next);
-  press(wizard, WizardPage::folderChoice, WizardButton::next);
-  press(wizard, WizardPage::ready, WizardButton::next);
-  if (!pageShown(wizard, WizardPage::install)) fail("the wizard did not reach its install page");
+// Runs the message loop until the page shows. Answers the seconds of the step the wizard runs on
+// its way: the dispatch of its longest timer tick, the one that runs the step.
+double longestTickUntil(WizardWindow& wizard, WizardPage page) {
   double longest = 0;
   const double deadline = now() + 3600;
-  while (!pageShown(wizard, WizardPage::installFinish)) {
-    if (now() > deadline) fail("the install step did not end");
+  while (!pageShown(wizard, page)) {
+    if (now() > deadline) fail("the step did not end");
     MSG message;
     if (GetMessageW(&message, nullptr, 0, 0) <= 0) fail("the message loop ended");
     TranslateMessage(&message);
@@ -422,33 +446,104 @@ double installThroughTheWizard(WizardWindow& wizard) {
   return longest;
 }
 
+// Walks the wizard from its welcome page to the install page, as a user does, until the finish
+// page shows. Answers the seconds of the install step.
+double installThroughTheWizard(WizardWindow& wizard) {
+  press(wizard, WizardPage::installWelcome, WizardButton::next);
+  press(wizard, WizardPage::folderChoice, WizardButton::next);
+  press(wizard, WizardPage::ready, WizardButton::next);
+  if (!pageShown(wizard, WizardPage::install)) fail("the wizard did not reach its install page");
+  return longestTickUntil(wizard, WizardPage::installFinish);
+}
+
+struct RemovalSeconds {
+  double step = 0;    // the removal step, up to the finish page with its report laid out
+  double paint = 0;   // then painting the finish page and its report
+};
+
+// Walks the removal pages as a user does: every item selected, "Далее", the confirmation
+// answered "Да"; until the finish page is painted with the removal report, a line per item, in it.
+RemovalSeconds removeThroughTheWizard(WizardWindow& wizard, std::size_t itemCount) {
+  press(wizard, WizardPage::removalWelcome, WizardButton::next);
+  SendMessageW(GetDlgItem(wizard.pageWindow(WizardPage::removalSelection), control::kSelectAll), BM_CLICK, 0, 0);
+  press(wizard, WizardPage::removalSelection, WizardButton::next);
+  if (!pageShown(wizard, WizardPage::removal)) fail("the wizard did not reach its removal page");
+  RemovalSeconds seconds;
+  seconds.step = longestTickUntil(wizard, WizardPage::removalFinish);
+  const double start = now();
+  RedrawWindow(wizard.handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  seconds.paint = now() - start;
+  const HWND report = GetDlgItem(wizard.pageWindow(WizardPage::removalFinish), control::kRemovalReport);
+  const auto shownLines = static_cast<std::size_t>(SendMessageW(report, EM_GETLINECOUNT, 0, 0));
+  if (!IsWindowVisible(report) || shownLines < itemCount) {
+    fail("the removal report shows " + std::to_string(shownLines) + " lines of " + std::to_string(itemCount));
+  }
+  return seconds;
+}
+
 // --- The figures ---------------------------------------------------------------------------------
 
-struct Figures {
-  bool allHeld = true;
-  void ratio(const std::string& what, double plainSeconds, double ourSeconds, double limit) {
-    const double ratio = plainSeconds / ourSeconds;
-    const bool held = ratio >= limit;
-    allHeld = allHeld && held;
-    std::printf("%-44s ours %7.2f s  plain %7.2f s  ratio %5.2f  limit %4.2f  %s\n", what.c_str(),
-                ourSeconds, plainSeconds, ratio, limit, held ? "ok" : "MISSED");
+// The best of a figure's runs.
+struct Best {
+  double seconds = kNever;
+  void add(double runSeconds) { seconds = std::min(seconds, runSeconds); }
+};
+
+struct Figure {
+  std::string name;
+  double ours = 0;
+  double plain = 0;
+  double limit = 0;
+  double ratio() const { return plain / ours; }
+  bool held() const { return ratio() >= limit; }
+};
+
+class Figures {
+ public:
+  void add(const std::string& name, const Best& ours, const Best& plain, double limit) {
+    figures_.push_back({name, ours.seconds, plain.seconds, limit});
+  }
+  bool allHeld() const {
+    return std::all_of(figures_.begin(), figures_.end(), [](const Figure& figure) { return figure.held(); });
+  }
+  // One line per figure, ratio = plain seconds / our seconds.
+  void print() const {
+    std::printf("\n%-52s %9s %9s %7s %6s  %s\n", "figure (best of each side's runs)", "ours s", "plain s", "ratio",
+                "limit", "result");
+    for (const Figure& figure : figures_) {
+      std::printf("%-52s %9.3f %9.3f %7.2f %6.2f  %s\n", figure.name.c_str(), figure.ours, figure.plain,
+                  figure.ratio(), figure.limit, figure.held() ? "ok" : "MISSED");
+    }
     std::fflush(stdout);
   }
+
+ private:
+  std::vector<Figure> figures_;
 };
+
+// One line as a run ends, so a long run shows that it moves.
+void showRun(const std::string& what, int run, double seconds) {
+  std::printf("  run %d  %-58s %8.2f s\n", run + 1, what.c_str(), seconds);
+  std::fflush(stdout);
+}
 
 class Benchmark {
  public:
-  explicit Benchmark(fs::path work) : work_(std::move(work)), plain_(work_) {}
+  Benchmark(fs::path corpusFolder, fs::path work)
+      : corpusFolder_(std::move(corpusFolder)), work_(std::move(work)), plain_(work_) {}
 
   int run() {
+    const double start = now();
     std::atomic<bool> stopWatching{false};
     std::thread watcher(watchForBoxes, std::ref(stopWatching));
     try {
-      const Corpus small = smallFiles();
-      const Corpus large = largeFiles();
-      installSmall(small);
-      installLarge(large);
-      unpack();
+      const Corpus corpus = readCorpus(corpusFolder_);
+      std::printf("corpus %s: %s\n", utf8(corpusFolder_).c_str(), corpus.name.c_str());
+      std::fflush(stdout);
+      const Prepared many = prepare(corpus, "many");
+      installMany(corpus, many);
+      installLarge(largestFiles(corpus, kLargeFileCount));
+      unpack(many, corpus.totalBytes());
     } catch (...) {
       stopWatching = true;
       watcher.join();
@@ -456,7 +551,9 @@ class Benchmark {
     }
     stopWatching = true;
     watcher.join();
-    return figures_.allHeld ? 0 : 1;
+    std::printf("%s\nwhole run %.0f s\n", costs_.c_str(), now() - start);
+    figures_.print();
+    return figures_.allHeld() ? 0 : 1;
   }
 
  private:
@@ -464,26 +561,40 @@ class Benchmark {
     fs::path package;
     fs::path list;
     fs::path target;
-    // The best of the plain program's runs so far. Deleting files just written costs several
-    // times what deleting files written a little earlier does (the file system is still busy
-    // with them), so there are two deletion figures: right after the cut, as a roll-back
-    // deletes, and some seconds later, as a removal does.
-    double plainCut = 1e300;
-    double plainFreshDelete = 1e300;
-    double plainDelete = 1e300;
-
-    void cutPlainly(PlainCutter& plain) { plainCut = std::min(plainCut, plain.cut(list, package / "setup.pak")); }
-    void cutAndDeletePlainly(PlainCutter& plain) {
-      cutPlainly(plain);
-      plainFreshDelete = std::min(plainFreshDelete, plain.remove(list));
-    }
-    void deletePlainly(PlainCutter& plain) { plainDelete = std::min(plainDelete, plain.remove(list)); }
+    fs::path plainTarget;
   };
 
   Prepared prepare(const Corpus& corpus, const std::string& name) {
-    Prepared prepared{work_ / (name + "_package"), work_ / (name + "_list.txt"), work_ / (name + "_installed")};
-    writePackage(system_, corpus, prepared.package, prepared.target, work_ / (name + "_plain"), prepared.list);
+    Prepared prepared{work_ / (name + "_package"), work_ / (name + "_list.txt"), work_ / (name + "_installed"),
+                      work_ / (name + "_plain")};
+    const double start = now();
+    writePackage(system_, corpus, prepared.package, prepared.target, prepared.plainTarget, prepared.list);
+    std::printf("package of %s written in %.1f s\n", corpus.name.c_str(), now() - start);
+    std::fflush(stdout);
     return prepared;
+  }
+
+  // The plain side first in even runs, ours first in odd ones: neither always follows the other.
+  template <typename PlainSide, typename OurSide>
+  static void inTurns(int run, const PlainSide& plainSide, const OurSide& ourSide) {
+    if (run % 2 == 0) {
+      plainSide();
+      ourSide();
+    } else {
+      ourSide();
+      plainSide();
+    }
+  }
+
+  // An install that no removal follows is cleared away untimed: every install creates its folders.
+  static void clearAway(const fs::path& folder) {
+    std::error_code error;
+    fs::remove_all(folder, error);
+    requireGone(folder);
+  }
+
+  static void requireGone(const fs::path& folder) {
+    if (fs::exists(folder)) fail("still there: " + utf8(folder));
   }
 
   double install(const Corpus& corpus, const Prepared& prepared) {
@@ -494,67 +605,83 @@ class Benchmark {
     return seconds;
   }
 
-  // Ours and the plain program's in turns, the best of kBaselineRuns each: our install, the plain
-  // cut of the same files right after it, the plain deletion of those some seconds later and our
-  // removal; then the roll-back, and a plain cut deleted at once.
-  void installSmall(const Corpus& corpus) {
-    Prepared prepared = prepare(corpus, "small");
-    double installSeconds = 1e300;
-    double removalSeconds = 1e300;
-    for (int run = 0; run < kBaselineRuns; ++run) {
-      installSeconds = std::min(installSeconds, install(corpus, prepared));
-      prepared.cutPlainly(plain_);
-      prepared.deletePlainly(plain_);
-      removalSeconds = std::min(removalSeconds, remove(corpus, prepared, run + 1 == kBaselineRuns));
+  // Each run, in turns: the plain cut of every file and its deletion; our install through the
+  // wizard and our removal of it; our install through the engine, cancelled and rolled back.
+  void installMany(const Corpus& corpus, const Prepared& prepared) {
+    Best plainCut;
+    Best plainDelete;
+    Best ourInstall;
+    Best ourRemoval;
+    Best ourRollBack;
+    for (int run = 0; run < kRuns; ++run) {
+      const auto plainSide = [&] {
+        const double cutSeconds = plain_.cut(prepared.list, prepared.package / "setup.pak");
+        plainCut.add(cutSeconds);
+        showRun("plain cut", run, cutSeconds);
+        const double deleteSeconds = plain_.remove(prepared.list);
+        plainDelete.add(deleteSeconds);
+        showRun("plain deletion", run, deleteSeconds);
+        requireGone(prepared.plainTarget);
+      };
+      const auto ourSide = [&] {
+        const double installSeconds = install(corpus, prepared);
+        ourInstall.add(installSeconds);
+        showRun("install through the wizard", run, installSeconds);
+        const RemovalSeconds removal = remove(corpus, prepared);
+        ourRemoval.add(removal.step + removal.paint);
+        char what[96];
+        std::snprintf(what, sizeof what, "removal through the wizard (step %.2f s, paint %.2f s)", removal.step,
+                      removal.paint);
+        showRun(what, run, removal.step + removal.paint);
+        const double rollBackSeconds = rollBack(corpus, prepared, run + 1 == kRuns);
+        ourRollBack.add(rollBackSeconds);
+        showRun("roll-back after a cancel", run, rollBackSeconds);
+      };
+      inTurns(run, plainSide, ourSide);
     }
-    const double rollBackSeconds = rollBack(corpus, prepared);
-    for (int run = 0; run < kBaselineRuns; ++run) prepared.cutAndDeletePlainly(plain_);
-    figures_.ratio("install, " + corpus.name, prepared.plainCut, installSeconds, kInstallLimit);
-    figures_.ratio("removal, " + corpus.name, prepared.plainDelete, removalSeconds, kDeletionLimit);
-    figures_.ratio("roll-back after a cancel, " + corpus.name, prepared.plainFreshDelete, rollBackSeconds,
-                   kDeletionLimit);
-    std::printf("%s", costs_.c_str());
+    figures_.add("install, " + corpus.name, ourInstall, plainCut, kInstallLimit);
+    figures_.add("removal, " + corpus.name, ourRemoval, plainDelete, kDeletionLimit);
+    figures_.add("roll-back after a cancel, " + corpus.name, ourRollBack, plainDelete, kDeletionLimit);
   }
 
   void installLarge(const Corpus& corpus) {
-    Prepared prepared = prepare(corpus, "large");
-    double installSeconds = 1e300;
-    for (int run = 0; run < kBaselineRuns; ++run) {
-      prepared.cutAndDeletePlainly(plain_);
-      installSeconds = std::min(installSeconds, install(corpus, prepared));
-      fs::remove_all(prepared.target);
+    const Prepared prepared = prepare(corpus, "large");
+    Best plainCut;
+    Best ourInstall;
+    for (int run = 0; run < kQuickRuns; ++run) {
+      const auto plainSide = [&] {
+        plainCut.add(plain_.cut(prepared.list, prepared.package / "setup.pak"));
+        plain_.remove(prepared.list);
+        requireGone(prepared.plainTarget);
+      };
+      const auto ourSide = [&] {
+        ourInstall.add(install(corpus, prepared));
+        clearAway(prepared.target);
+      };
+      inTurns(run, plainSide, ourSide);
     }
-    figures_.ratio("install, " + corpus.name, prepared.plainCut, installSeconds, kInstallLimit);
-    large_ = prepared;
-    largeBytes_ = corpus.totalBytes();
+    std::printf("  %d runs  install of the %s: ours at best %.3f s, plain cut at best %.3f s\n", kQuickRuns,
+                corpus.name.c_str(), ourInstall.seconds, plainCut.seconds);
+    std::fflush(stdout);
+    figures_.add("install, " + corpus.name, ourInstall, plainCut, kInstallLimit);
   }
 
-  // The removal wizard on a removal list of every installed file, all of them selected.
-  double remove(const Corpus& corpus, const Prepared& prepared, bool showCosts) {
+  // The removal wizard on a removal list of every installed file.
+  RemovalSeconds remove(const Corpus& corpus, const Prepared& prepared) {
     const fs::path folder = work_ / "removal";
     fs::create_directories(folder);
-    writeTextLines(system_, utf8(folder / "Uninstall.info"), targetPaths(corpus, prepared.target));
+    writeRemovalList(system_, utf8(folder / "Uninstall.info"), targetPaths(corpus, prepared.target),
+                     createdFolders(corpus, prepared.target));
     std::unique_ptr<WizardWindow> wizard = openWizard(system_, folder);
-    TimedUi ui(*wizard);
-    SetupState state;
-    Removal removal(system_, ui, state);
-    removal.loadList();
-    removal.selectAll();
-    removal.confirmRemovalSelection();
-    ui.reset();
-    const double start = now();
-    removal.runRemovalStep();
-    const double seconds = now() - start;
+    const RemovalSeconds seconds = removeThroughTheWizard(*wizard, corpus.files.size());
     closeWizard(wizard);
-    if (!ui.messages.empty()) fail("the removal reported: " + ui.messages.front());
     requireRemoved(corpus, prepared.target);
-    if (showCosts) costs_ += "    the removal step (" + seconds_(seconds) + "):\n" + costsOf(ui, seconds);
     return seconds;
   }
 
   // The install engine with the wizard window as its SetupUi, cancelled once every file was
   // written: the whole install log is rolled back.
-  double rollBack(const Corpus& corpus, const Prepared& prepared) {
+  double rollBack(const Corpus& corpus, const Prepared& prepared, bool showCosts) {
     std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package);
     TimedUi ui(*wizard);
     SetupState state;
@@ -565,12 +692,12 @@ class Benchmark {
     InstallEngine engine(system_, ui, state);
     double installSeconds = 0;
     double rollBackSeconds = 0;
+    std::string costs;
     const double installStart = now();
     ui.afterPump = [&] {
       if (state.cancelRequested || state.installLog.size() < corpus.files.size()) return;
       installSeconds = now() - installStart;
-      costs_ += "    the install step through the same calls (" + seconds_(installSeconds) + "):\n" +
-                costsOf(ui, installSeconds);
+      costs = "the install step through the engine (" + seconds_(installSeconds) + "):\n" + costsOf(ui, installSeconds);
       ui.reset();
       const double start = now();
       engine.cancelInstallation();
@@ -581,7 +708,10 @@ class Benchmark {
     if (!state.cancelRequested) fail("the cancel never came");
     if (!state.installLog.empty()) fail("the roll-back left " + state.installLog.front());
     requireRemoved(corpus, prepared.target);
-    costs_ += "    the roll-back (" + seconds_(rollBackSeconds) + "):\n" + costsOf(ui, rollBackSeconds);
+    if (showCosts) {
+      costs_ += "\nwhere the time of the last run went:\n" + costs + "the roll-back (" + seconds_(rollBackSeconds) +
+                "):\n" + costsOf(ui, rollBackSeconds);
+    }
     return rollBackSeconds;
   }
 
@@ -591,16 +721,41 @@ class Benchmark {
     return text;
   }
 
-  // The large corpus's data as one zlib stream, unpacked with the unpack window shown.
-  void unpack() {
+  // The corpus's data as one zlib stream, unpacked with the unpack window shown, against bare
+  // inflate; each side's output is deleted before the other side runs.
+  void unpack(const Prepared& prepared, std::uint64_t dataBytes) {
     const fs::path folder = work_ / "unpack";
     fs::create_directories(folder);
     const fs::path pack = folder / "setup.pak";
     const fs::path output = folder / "setup.pak.temp";
-    deflateFile(large_.package / "setup.pak", pack);
-    const double plainSeconds = plain_.inflate(pack, folder / "plain.out");
+    const fs::path plainOutput = folder / "plain.out";
+    const double start = now();
+    compressData(system_, prepared.package / "setup.pak", pack);
+    std::printf("compressed stream, level \"Максимум\": %llu MiB, in %.1f s\n",
+                static_cast<unsigned long long>(fs::file_size(pack) >> 20), now() - start);
+    std::fflush(stdout);
+    Best plain;
+    Best ours;
+    for (int run = 0; run < kRuns; ++run) {
+      const auto plainSide = [&] {
+        const double plainSeconds = plain_.inflate(pack, plainOutput);
+        plain.add(plainSeconds);
+        fs::remove(plainOutput);
+        showRun("bare inflate", run, plainSeconds);
+      };
+      const auto ourSide = [&] {
+        const double ourSeconds = unpackOnce(prepared, pack, output, dataBytes);
+        ours.add(ourSeconds);
+        fs::remove(output);
+        showRun("unpack at start", run, ourSeconds);
+      };
+      inTurns(run, plainSide, ourSide);
+    }
+    figures_.add("unpack at start, " + std::to_string(dataBytes >> 20) + " MiB", ours, plain, kUnpackLimit);
+  }
 
-    std::unique_ptr<WizardWindow> wizard = openWizard(system_, large_.package);
+  double unpackOnce(const Prepared& prepared, const fs::path& pack, const fs::path& output, std::uint64_t dataBytes) {
+    std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package);
     TimedUi ui(*wizard);
     UnpackProgress progress(ui);
     package::StreamFiles files;
@@ -610,23 +765,21 @@ class Benchmark {
     const double start = now();
     ui.showUnpackWindow();
     ui.processPendingMessages();
-    const package::StreamResult result = package::decompressFile(files, largeBytes_, progress);
+    const package::StreamResult result = package::decompressFile(files, dataBytes, progress);
     ui.closeUnpackWindow();
     const double seconds = now() - start;
     closeWizard(wizard);
     if (!result) fail("the unpack failed: " + result.message + " " + result.reason);
-    if (fs::file_size(output) != largeBytes_) fail("the unpack gave the wrong size");
-    figures_.ratio("unpack at start, " + std::to_string(largeBytes_ >> 20) + " MiB", plainSeconds, seconds,
-                   kUnpackLimit);
+    if (fs::file_size(output) != dataBytes) fail("the unpack gave the wrong size");
+    return seconds;
   }
 
+  fs::path corpusFolder_;
   fs::path work_;
   platform::WindowsSystem system_;
   PlainCutter plain_;
   Figures figures_;
-  std::string costs_;  // where the time went, printed after the figures
-  Prepared large_;
-  std::uint64_t largeBytes_ = 0;
+  std::string costs_;  // where the time went, printed before the figures
 };
 
 }  // namespace
@@ -634,16 +787,21 @@ class Benchmark {
 
 int wmain(int argc, wchar_t** argv) {
   namespace fs = std::filesystem;
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: install_bench.exe <corpus folder> [work folder]\n");
+    return 2;
+  }
   qm::platform::ComApartment apartment;
   wchar_t current[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, current);
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::path(current) / L"install_bench.work";
+  const fs::path corpus = fs::absolute(fs::path(argv[1]));
+  const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::path(current) / L"install_bench.work";
   std::error_code error;
   fs::remove_all(work, error);
   fs::create_directories(work);
   int status = 2;
   try {
-    status = qm::setup::win32::Benchmark(fs::absolute(work)).run();
+    status = qm::setup::win32::Benchmark(corpus, fs::absolute(work)).run();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "install_bench: %s\n", failure.what());
   }

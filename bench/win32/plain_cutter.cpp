@@ -5,8 +5,11 @@
 //   plain_cutter cut LIST DATA RESULT      cuts the files of LIST out of the stored data file DATA
 //                                           one after another: CreateDirectoryW for every missing
 //                                           folder level, CreateFileW, WriteFile with a 256 KiB
-//                                           buffer
-//   plain_cutter delete LIST RESULT         DeleteFileW of every file of LIST
+//                                           buffer; then writes the folders it created, in the
+//                                           order it created them, into LIST.folders
+//   plain_cutter delete LIST RESULT         DeleteFileW of every file of LIST, then RemoveDirectoryW
+//                                           of the folders of LIST.folders, the last created first:
+//                                           the same work as taking an installation away
 //   plain_cutter inflate PAK OUT RESULT     bare zlib inflate of the stream PAK into the one file
 //                                           OUT, through 256 KiB buffers
 //
@@ -71,13 +74,42 @@ void writeResult(const std::wstring& resultPath, double seconds) {
   if (!result) fail("writing the result");
 }
 
-// Every missing level of the folder, from the top down.
-void createFolders(const std::wstring& folder) {
+// Every missing level of the folder, from the top down; the levels created are added to created.
+void createFolders(const std::wstring& folder, std::vector<std::wstring>& created) {
   for (std::size_t separator = folder.find(L'\\', 3); ; separator = folder.find(L'\\', separator + 1)) {
     const std::wstring level = folder.substr(0, separator);
-    if (!CreateDirectoryW(level.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) fail("CreateDirectoryW");
+    if (CreateDirectoryW(level.c_str(), nullptr)) {
+      created.push_back(level);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      fail("CreateDirectoryW");
+    }
     if (separator == std::wstring::npos) return;
   }
+}
+
+std::wstring foldersFileOf(const std::wstring& listPath) { return listPath + L".folders"; }
+
+std::string narrow(const std::wstring& text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
+// One folder a line, UTF-8 as the list.
+void writeFolders(const std::wstring& listPath, const std::vector<std::wstring>& folders) {
+  std::ofstream file(std::filesystem::path(foldersFileOf(listPath)), std::ios::binary | std::ios::trunc);
+  for (const std::wstring& folder : folders) file << narrow(folder) << '\n';
+  if (!file) fail("writing the created folders");
+}
+
+std::vector<std::wstring> readFolders(const std::wstring& listPath) {
+  std::ifstream file(std::filesystem::path(foldersFileOf(listPath)), std::ios::binary);
+  std::vector<std::wstring> folders;
+  std::string line;
+  while (std::getline(file, line)) folders.push_back(widen(line));
+  return folders;
 }
 
 void readExactly(HANDLE file, char* buffer, DWORD size) {
@@ -90,7 +122,7 @@ void writeAll(HANDLE file, const char* buffer, DWORD size) {
   if (!WriteFile(file, buffer, size, &count, nullptr) || count != size) fail("WriteFile");
 }
 
-double cut(const std::vector<ListedFile>& files, const std::wstring& dataPath) {
+double cut(const std::vector<ListedFile>& files, const std::wstring& dataPath, std::vector<std::wstring>& created) {
   const auto buffer = std::make_unique<char[]>(kBufferBytes);
   const double start = now();
   HANDLE data = CreateFileW(dataPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -100,7 +132,7 @@ double cut(const std::vector<ListedFile>& files, const std::wstring& dataPath) {
   for (const ListedFile& file : files) {
     const std::wstring folder = file.path.substr(0, file.path.rfind(L'\\'));
     if (folder != lastFolder) {
-      createFolders(folder);
+      createFolders(folder, created);
       lastFolder = folder;
     }
     HANDLE target = CreateFileW(file.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -118,10 +150,13 @@ double cut(const std::vector<ListedFile>& files, const std::wstring& dataPath) {
   return now() - start;
 }
 
-double remove(const std::vector<ListedFile>& files) {
+double remove(const std::vector<ListedFile>& files, const std::vector<std::wstring>& createdFolders) {
   const double start = now();
   for (const ListedFile& file : files) {
     if (!DeleteFileW(file.path.c_str())) fail("DeleteFileW");
+  }
+  for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder) {
+    if (!RemoveDirectoryW(folder->c_str())) fail("RemoveDirectoryW");
   }
   return now() - start;
 }
@@ -163,9 +198,11 @@ double inflateInto(const std::wstring& packPath, const std::wstring& outputPath)
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"cut" && argc == 5) {
-    writeResult(argv[4], cut(readList(argv[2]), argv[3]));
+    std::vector<std::wstring> created;
+    writeResult(argv[4], cut(readList(argv[2]), argv[3], created));
+    writeFolders(argv[2], created);
   } else if (mode == L"delete" && argc == 4) {
-    writeResult(argv[3], remove(readList(argv[2])));
+    writeResult(argv[3], remove(readList(argv[2]), readFolders(argv[2])));
   } else if (mode == L"inflate" && argc == 5) {
     writeResult(argv[4], inflateInto(argv[2], argv[3]));
   } else {
