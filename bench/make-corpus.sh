@@ -19,12 +19,13 @@ target=$1
 min_bytes=$(( ${2:-500} * 1024 * 1024 ))
 min_files=${3:-12000}
 
-# Sources in order: many small text files first, then the large binaries that bring the size.
+# Sources in order: many small text files first, then the large binaries that bring the size,
+# Wine's DLLs the largest first, so that the corpus holds a few files of tens of MB.
 sources=(
   "doc:/usr/share/doc"
   "mingw-include:/usr/share/mingw-w64/include"
   "include:/usr/include"
-  "wine:/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
+  "wine:/usr/lib/x86_64-linux-gnu/wine/x86_64-windows:largest-first"
   "mingw-lib:/usr/x86_64-w64-mingw32/lib"
   "gcc-mingw:/usr/lib/gcc/x86_64-w64-mingw32"
 )
@@ -39,12 +40,13 @@ bytes=0
 taken_lower="$list.lower"
 : >"$taken_lower"
 for source in "${sources[@]}"; do
-  name=${source%%:*}
-  folder=${source#*:}
+  IFS=: read -r name folder order <<<"$source"
   [ -d "$folder" ] || continue
+  order_keys=(-k2,2)
+  [ "$order" != largest-first ] || order_keys=(-k1,1nr -k2,2)
   # Regular files only (links would copy a file twice), sorted for a stable corpus; each line:
   # size, tab, path below the source.
-  find "$folder" -type f -printf '%s\t%P\n' | LC_ALL=C sort -t $'\t' -k2,2 |
+  find "$folder" -type f -printf '%s\t%P\n' | LC_ALL=C sort -t $'\t' "${order_keys[@]}" |
     awk -F '\t' -v prefix="$name" -v taken="$taken_lower" \
         -v have_files="$files" -v have_bytes="$bytes" \
         -v need_files="$min_files" -v need_bytes="$min_bytes" '
