@@ -1,6 +1,6 @@
 #pragma once
-// The list controls: the list box, the list view in report view, the tree view and the tab
-// control (a list of tabs).
+// The list controls: the list box, the list view in report view (its rows held or asked for),
+// the tree view and the tab control (a list of tabs).
 
 #include <windows.h>
 #include <commctrl.h>
@@ -52,7 +52,24 @@ class ListView : public Control {
   // The rectangle of the row's first cell text, in client coordinates.
   std::optional<RECT> rowLabelArea(std::size_t row) const;
   void redrawRow(std::size_t row) const;
+
+  // A list that asks its owner for the text of each row it draws (LVS_OWNERDATA) holds only the
+  // rows' number, their selection and the focus: setting the number costs the same for ten rows
+  // as for a hundred thousand.
+  void setVirtualRowCount(std::size_t count) const;
+  // Every row selected or none, in one message.
+  void setAllSelected(bool selected) const;
+  // The row with the focus rectangle, when there is one.
+  std::optional<std::size_t> focusedRow() const;
+  // Gives the row the focus rectangle and makes it where a shift-click extends the selection from.
+  void setFocusedRow(std::size_t row) const;
+  // Scrolls the list so that the row is in sight.
+  void scrollTo(std::size_t row) const;
 };
+
+// Answers a list's request for the text of a row it draws (LVN_GETDISPINFOW): text, cut to the
+// room the list gives, when the list asks for text.
+void answerTextRequest(NMLVDISPINFOW& request, std::string_view text);
 
 class TreeView : public Control {
  public:
