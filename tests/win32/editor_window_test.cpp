@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/win32/command_ids.h"
@@ -31,6 +32,7 @@ using qm::tests::bringToFront;
 using qm::tests::drainMessages;
 using qm::tests::serveMessagesUntil;
 using qm::tests::itemText;
+using qm::tests::itemImage;
 using qm::tests::itemAt;
 using qm::tests::treeOutline;
 using qm::tests::waitForWindow;
@@ -597,6 +599,15 @@ TEST_F(EditorWindowTest, NewShortcutWithAFolderFromThePickerLandsInThePickedFold
   EXPECT_FALSE(treeStyle & (TVS_EDITLABELS | TVS_HASLINES));
   EXPECT_TRUE(treeStyle & TVS_TRACKSELECT);
   EXPECT_TRUE(treeStyle & TVS_SHOWSELALWAYS);
+  // A folder opened shows the open folder's picture and its children, closed the closed one.
+  HTREEITEM companyItem = itemAt(pickerTree, {L"Моя компания"});
+  ASSERT_NE(companyItem, nullptr);
+  TreeView_SelectItem(pickerTree, companyItem);
+  for (const auto& [key, image] : {std::pair{VK_ADD, 2}, std::pair{VK_SUBTRACT, 1}}) {
+    SendMessageW(pickerTree, WM_KEYDOWN, key, 0);  // "+" and "-" of the keypad, as the user opens and closes
+    EXPECT_EQ(itemImage(pickerTree, companyItem), image);
+    EXPECT_EQ(itemText(pickerTree, TreeView_GetChild(pickerTree, companyItem)), L"Мой продукт");
+  }
 
   HWND ok = FindWindowExW(picker, nullptr, L"Button", L"ОК");
   ASSERT_NE(ok, nullptr);
