@@ -289,7 +289,7 @@ void Editor::removeEntries(Node& folder, const std::vector<std::size_t>& positio
       ++removed;
       continue;
     }
-    // The rows below a removed one move up with their selection, as in the list box.
+    // The rows below a removed one move up with their selection, as in the list.
     if (kept != position) {
       folder.items[kept] = std::move(folder.items[position]);
       if (shown) rowSelected_[kept] = rowSelected_[position];

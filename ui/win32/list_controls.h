@@ -14,22 +14,13 @@
 
 namespace qm::win32ui {
 
+// A list box that selects one row at a time.
 class ListBox : public Control {
  public:
   using Control::Control;
   void clear() const;
   void add(std::string_view row) const;
-  std::size_t count() const;
-  // height of the 96-DPI layout, scaled to the list's DPI.
-  void setRowHeight(int height) const;
-  // One selected row (a list that selects one row at a time).
   std::optional<std::size_t> selectedRow() const;
-  // The selected rows of a list that selects several, in order.
-  std::vector<std::size_t> selectedRows() const;
-  void setSelected(std::size_t row, bool selected) const;
-  // The row with the focus rectangle, when there is one.
-  std::optional<std::size_t> caretRow() const;
-  void setCaretRow(std::size_t row) const;
 };
 
 // A list view in report view: rows of cells under column headers.
