@@ -172,9 +172,6 @@ void FilesPage::fillFileList() {
   fileListFolder_ = editor.selectedFolder();
   fileListRowCount_ = editor.fileListRowCount();
   fileList_.setVirtualRowCount(fileListRowCount_);
-  // The one column is as wide as the list leaves beside a vertical scroll bar, at any DPI.
-  const RECT client = fileList_.clientArea();
-  fileList_.setColumnWidth(0, client.right - client.left - GetSystemMetrics(SM_CXVSCROLL));
   const std::vector<std::size_t> selected = editor.selectedRows();
   if (!selected.empty() && selected.size() == fileListRowCount_) {
     fileList_.setAllSelected(true);
@@ -186,6 +183,10 @@ void FilesPage::fillFileList() {
     fileList_.scrollTo(*current);
   }
   fileList_.setRedraw(true);
+  // The one column fills the list's width beside its vertical scroll bar, when it has one now,
+  // at any DPI: whole rows highlighted, and no horizontal scroll bar.
+  const RECT client = fileList_.clientArea();
+  fileList_.setColumnWidth(0, client.right - client.left);
   fillingFileList_ = false;
   fileListSelectionPending_ = false;
   entryCount_.setText(std::string(kEntryCountLabel) + " " + editor.entryCountText());

@@ -428,6 +428,11 @@ TEST_F(EditorWindowTest, ClicksAndTypingInTheListChooseTheRowsTheCommandsActOn) 
   selectFolder({L"Моя компания"});
   ASSERT_TRUE(bringToFront(window));
   const qm::editor::Editor& editor = mainWindow->editor();
+  // Whole rows are highlighted: the one column is as wide as the list without a scroll bar.
+  RECT client = {};
+  GetClientRect(list, &client);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), client.right);
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
   // A hand's click on the middle of the row, with the modifiers held.
   const auto clickRow = [&](int row, const std::vector<std::wstring>& modifiers) {
     RECT area = {};
@@ -485,6 +490,12 @@ TEST_F(EditorWindowTest, AThousandRowsShowAndTheCurrentRowOutlivesTheDeleteOfOth
   EXPECT_EQ(listRowText(list, 0), L"file0.txt");
   EXPECT_EQ(listRowText(list, 999), L"file999.txt");
   EXPECT_EQ(countLabel(), L"Файлов в папке: 1000");
+  // One column as wide as the list beside its vertical scroll bar: no horizontal one.
+  RECT client = {};
+  GetClientRect(list, &client);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), client.right);
+  EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
 
   // Rows 10 and 11 deleted while the focus rectangle is on row 900: it stays on that file, in sight.
   selectRows({10, 11}, 900);
