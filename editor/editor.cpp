@@ -213,6 +213,30 @@ std::vector<std::string> Editor::fileListRows() const {
   return rows;
 }
 
+std::size_t Editor::fileListRowCount() const {
+  const auto* entries = shownEntries(project_.folderTree.selected());
+  return entries ? entries->size() : 0;
+}
+
+std::string Editor::fileListRow(std::size_t row) const {
+  const auto* entries = shownEntries(project_.folderTree.selected());
+  if (!entries || row >= entries->size()) {
+    throw std::out_of_range("the file list has " + std::to_string(fileListRowCount()) + " rows");
+  }
+  return displayText((*entries)[row]);
+}
+
+std::optional<std::size_t> Editor::findFileListRow(std::string_view prefix, std::size_t start) const {
+  const std::size_t rowCount = fileListRowCount();
+  if (rowCount == 0) return std::nullopt;
+  const std::string foldedPrefix = text::foldCase(prefix);
+  for (std::size_t step = 0; step < rowCount; ++step) {
+    const std::size_t row = (start + step) % rowCount;
+    if (text::foldCase(fileListRow(row)).starts_with(foldedPrefix)) return row;
+  }
+  return std::nullopt;
+}
+
 std::string Editor::entryCountText() const {
   const auto* entries = shownEntries(project_.folderTree.selected());
   return std::to_string(entries ? entries->size() : 0);
@@ -265,7 +289,7 @@ void Editor::removeEntries(Node& folder, const std::vector<std::size_t>& positio
       ++removed;
       continue;
     }
-    // The rows below a removed one move up with their selection, as in the list box.
+    // The rows below a removed one move up with their selection, as in the list.
     if (kept != position) {
       folder.items[kept] = std::move(folder.items[position]);
       if (shown) rowSelected_[kept] = rowSelected_[position];

@@ -130,7 +130,7 @@ class Editor {
 
   // --- Files tab: the folder shown and the file list -----------------------------------------
   // The file list always shows the entries of the folder selected in the folder tree; the editor
-  // keeps which rows are selected and which is the current one, as the list box does.
+  // keeps which rows are selected and which is the current one, as the list does.
 
   // The folder selected in the folder tree; none right after a project was loaded, until the
   // user selects one.
@@ -142,6 +142,13 @@ class Editor {
   // The file list's rows: the display texts of the selected folder's entries in order; none for
   // the root or when no folder is selected.
   std::vector<std::string> fileListRows() const;
+  // The same one row at a time, for a list that asks for the rows it draws: their number, and
+  // the text of one of them (std::out_of_range for a row the list does not have).
+  std::size_t fileListRowCount() const;
+  std::string fileListRow(std::size_t row) const;
+  // The first row from start on, wrapping round to the top, whose text begins with prefix
+  // without regard to case: where typing a name moves the list. None when no row matches.
+  std::optional<std::size_t> findFileListRow(std::string_view prefix, std::size_t start) const;
   // The number shown after kEntryCountLabel: the selected folder's entry count, "0" for none.
   std::string entryCountText() const;
   std::vector<std::size_t> selectedRows() const;

@@ -136,7 +136,7 @@ void deleteEntries(Editor& editor) {
   const std::vector<std::size_t> selected = editor.selectedRows();
   std::string question(kDeleteSelectedQuestion);
   if (selected.size() == 1) {
-    // The current row names the entry, as the list box shows it; a list without a current row
+    // The current row names the entry, as the list shows it; a list without a current row
     // names the one selected row.
     const std::size_t named = editor.currentRow().value_or(selected.front());
     question = "Удалить элемент " + displayText(folder.items.at(named)) + "?";

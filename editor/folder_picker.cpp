@@ -7,12 +7,24 @@ namespace qm::editor {
 FolderPicker::FolderPicker(const Tree& folderTree) {
   if (folderTree.empty()) return;
   const Node& root = folderTree.root();
+  // The last copied node at each depth is the parent of the next node one level deeper.
+  std::vector<Node*> lastAtDepth;
   folderTree.walk([&](const Node& node) {
     std::size_t depth = 0;
     for (const Node* above = &node; above != &root; above = above->parent) ++depth;
+    const int image = imageOf(nodes_.size());
     nodes_.push_back({node.name, depth});
+    Node& copied = depth == 0 ? folderCopy_.resetToRoot(node.name, image)
+                              : folderCopy_.addLastChild(*lastAtDepth[depth - 1], node.name, image);
+    lastAtDepth.resize(depth + 1);
+    lastAtDepth[depth] = &copied;
     return true;
   });
+}
+
+void FolderPicker::setExpanded(Node& copied, bool expanded) const {
+  copied.expanded = expanded;
+  copied.image = copied.selectedImage = imageAfterToggle(indexOf(copied), expanded);
 }
 
 int FolderPicker::imageOf(std::size_t absoluteIndex) const {

@@ -59,6 +59,14 @@ class FolderPicker {
 
   // The copy in absolute-index order; the first node is the root.
   const std::vector<FolderCopyNode>& nodes() const { return nodes_; }
+  // The same copy as a tree, for a view that inserts its items as they are opened: every node
+  // closed, showing imageOf its index (as image and selected image), nothing selected.
+  Tree& folderCopy() { return folderCopy_; }
+  // The absolute index of a node of folderCopy (std::logic_error for a node of another tree).
+  std::size_t indexOf(const Node& copied) const { return folderCopy_.absoluteIndex(copied); }
+  // The user opened or closed a node of folderCopy: it keeps its state and shows the image that
+  // imageAfterToggle gives.
+  void setExpanded(Node& copied, bool expanded) const;
   // The image a copied node shows: the root the install-root image, the others the closed
   // folder until expanded.
   int imageOf(std::size_t absoluteIndex) const;
@@ -74,6 +82,7 @@ class FolderPicker {
 
  private:
   std::vector<FolderCopyNode> nodes_;
+  Tree folderCopy_;
   FolderPickerMode mode_ = FolderPickerMode::None;
 };
 

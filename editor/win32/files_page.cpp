@@ -12,6 +12,7 @@
 #include "ui/win32/common_dialogs.h"
 #include "ui/win32/failure_report.h"
 #include "ui/win32/graphics.h"
+#include "ui/win32/subclass.h"
 
 namespace qm::editor::win32 {
 namespace {
@@ -24,6 +25,10 @@ std::optional<FilesTabCommand> commandForId(unsigned id) {
   }
   return std::nullopt;
 }
+
+// Posted to the file list when the user changes its selection: by the time it arrives, the list
+// has done changing it. No control uses messages from WM_APP on.
+constexpr UINT kTakeFileListSelection = WM_APP + 1;
 
 bool isTokenCommand(unsigned id) {
   return id >= kCommandFirstToken && id < kCommandFirstToken + kFolderTokenItems.size();
@@ -65,11 +70,17 @@ void FilesPage::createControls() {
   add(host_.createControl(WC_BUTTONW, L"Удалить", WS_TABSTOP, 252, 400, 60, 24, kCommandDeleteFolder));
 
   add(host_.createControl(WC_STATICW, L"Файлы в выбранной папке:", 0, 325, 34, 300, 16));
-  fileList_ = win32ui::ListBox(add(host_.createControl(
-      WC_LISTBOXW, L"",
-      WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 325,
+  // One column of whole rows without a header, several rows selectable; the list asks for the
+  // text of the rows it draws.
+  fileList_ = win32ui::ListView(add(host_.createControl(
+      WC_LISTVIEWW, L"",
+      WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS, 325,
       52, 300, 320)));
-  fileList_.setRowHeight(15);
+  fileList_.setExtendedStyle(LVS_EX_FULLROWSELECT);
+  fileList_.addColumn(0, "", 0);
+  win32ui::watchMessages(fileList_.handle(), [this](UINT message, WPARAM, LPARAM) {
+    if (message == kTakeFileListSelection) takeFileListSelection();
+  });
   entryCount_ = win32ui::Label(add(host_.createControl(WC_STATICW, L"Файлов в папке: 0", 0, 325, 376, 300, 16)));
   // The two shortcut captions are the longest; the widths leave each caption its room within
   // the list's 300 pixels.
@@ -148,29 +159,46 @@ void FilesPage::fillFolderTree() {
 
 void FilesPage::fillFileList() {
   Editor& editor = *host_.editor;
+  // A selection the user made just before a command that refreshes the window stays, when the
+  // list still shows the same rows.
+  if (fileListSelectionPending_ && fileListFolder_ == editor.selectedFolder() &&
+      fileListRowCount_ == editor.fileListRowCount()) {
+    takeFileListSelection();
+  }
+  fillingFileList_ = true;
   fileList_.setRedraw(false);
+  // Emptied first: no selection or focus of the rows shown before stays, and the list is at its top.
   fileList_.clear();
-  for (const std::string& row : editor.fileListRows()) fileList_.add(row);
-  for (std::size_t row : editor.selectedRows()) fileList_.setSelected(row, true);
-  if (const auto current = editor.currentRow()) fileList_.setCaretRow(*current);
+  fileListFolder_ = editor.selectedFolder();
+  fileListRowCount_ = editor.fileListRowCount();
+  fileList_.setVirtualRowCount(fileListRowCount_);
+  const std::vector<std::size_t> selected = editor.selectedRows();
+  if (!selected.empty() && selected.size() == fileListRowCount_) {
+    fileList_.setAllSelected(true);
+  } else {
+    for (std::size_t row : selected) fileList_.setSelected(row, true);
+  }
+  if (const auto current = editor.currentRow()) {
+    fileList_.setFocusedRow(*current);
+    fileList_.scrollTo(*current);
+  }
   fileList_.setRedraw(true);
+  // The one column fills the list's width beside its vertical scroll bar, when it has one now,
+  // at any DPI: whole rows highlighted, and no horizontal scroll bar.
+  const RECT client = fileList_.clientArea();
+  fileList_.setColumnWidth(0, client.right - client.left);
+  fillingFileList_ = false;
+  fileListSelectionPending_ = false;
   entryCount_.setText(std::string(kEntryCountLabel) + " " + editor.entryCountText());
 }
 
 void FilesPage::run(FilesTabCommand command) {
+  takeFileListSelection();
   runFilesTabCommand(*host_.editor, *host_.system, command);
   host_.refreshAll();
 }
 
-bool FilesPage::handleCommand(HWND control, unsigned id, unsigned notification) {
-  if (fileList_.is(control)) {
-    if (notification == LBN_SELCHANGE) onFileListSelectionChange();
-    if (notification == LBN_DBLCLK) {
-      onFileListSelectionChange();
-      run(FilesTabCommand::EditShortcut);
-    }
-    return true;
-  }
+bool FilesPage::handleCommand(HWND, unsigned id, unsigned) {
   if (id == kCommandFont) {
     chooseFileListFont();
     return true;
@@ -188,6 +216,7 @@ bool FilesPage::handleCommand(HWND control, unsigned id, unsigned notification) 
 }
 
 bool FilesPage::handleNotify(NMHDR* header, LRESULT& result) {
+  if (fileList_.is(header->hwndFrom)) return onFileListNotify(header, result);
   if (!folderTree_.is(header->hwndFrom)) return false;
   // Items come as their parents open, also while the tree is rebuilt (it opens the open nodes).
   if (header->code == TVN_ITEMEXPANDINGW) {
@@ -230,14 +259,74 @@ bool FilesPage::onFolderTreeNotify(NMHDR* header, LRESULT& result) {
   }
 }
 
+bool FilesPage::onFileListNotify(NMHDR* header, LRESULT& result) {
+  Editor& editor = *host_.editor;
+  switch (header->code) {
+    case LVN_GETDISPINFOW: {
+      auto& request = *reinterpret_cast<NMLVDISPINFOW*>(header);
+      const auto row = static_cast<std::size_t>(request.item.iItem);
+      if (request.item.iItem >= 0 && row < editor.fileListRowCount()) {
+        win32ui::answerTextRequest(request, editor.fileListRow(row));
+      }
+      return true;
+    }
+    case LVN_ODFINDITEMW: {
+      // Typing a name moves the list to the next row that begins so.
+      const auto& search = *reinterpret_cast<NMLVFINDITEMW*>(header);
+      result = -1;
+      if ((search.lvfi.flags & LVFI_PARTIAL) && search.lvfi.psz) {
+        const std::size_t start = search.iStart > 0 ? static_cast<std::size_t>(search.iStart) : 0;
+        const auto row = editor.findFileListRow(qm::win32::narrow(search.lvfi.psz), start);
+        if (row && (*row >= start || (search.lvfi.flags & LVFI_WRAP))) result = static_cast<LRESULT>(*row);
+      }
+      return true;
+    }
+    case LVN_ITEMCHANGED: {
+      const auto& change = *reinterpret_cast<NMLISTVIEW*>(header);
+      if ((change.uChanged & LVIF_STATE) &&
+          ((change.uOldState ^ change.uNewState) & (LVIS_SELECTED | LVIS_FOCUSED))) {
+        fileListSelectionChanged();
+      }
+      return true;
+    }
+    case LVN_ODSTATECHANGED:
+      fileListSelectionChanged();
+      return true;
+    case NM_DBLCLK:
+      run(FilesTabCommand::EditShortcut);
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FilesPage::fileListSelectionChanged() {
+  if (fillingFileList_ || fileListSelectionPending_) return;
+  fileListSelectionPending_ = true;
+  PostMessageW(fileList_.handle(), kTakeFileListSelection, 0, 0);
+}
+
+void FilesPage::takeFileListSelection() {
+  if (!fileListSelectionPending_) return;
+  fileListSelectionPending_ = false;
+  host_.editor->setRowSelection(fileList_.selectedRows(), fileList_.focusedRow());
+}
+
 bool FilesPage::handleContextMenu(HWND control, POINT where) {
   if (!fileList_.is(control)) return false;
+  // Shift+F10 and the menu key give no position: the menu opens at the current row.
+  if (where.x == -1 && where.y == -1) where = fileListMenuPlaceForKeyboard();
   TrackPopupMenu(fileListMenu_, TPM_RIGHTBUTTON, where.x, where.y, 0, host_.window, nullptr);
   return true;
 }
 
-void FilesPage::onFileListSelectionChange() {
-  host_.editor->setRowSelection(fileList_.selectedRows(), fileList_.caretRow());
+POINT FilesPage::fileListMenuPlaceForKeyboard() const {
+  std::optional<RECT> place;
+  if (const auto current = fileList_.focusedRow()) place = fileList_.rowLabelArea(*current);
+  POINT where = place ? POINT{place->left, place->bottom} : POINT{0, 0};
+  ClientToScreen(fileList_.handle(), &where);
+  return where;
 }
 
 void FilesPage::onKeyRelease(FilesTabFocus focus, const KeyRelease& key) {

@@ -3,11 +3,13 @@
 // selected folder on the right with its entry count and four buttons, a pop-up menu for each (the
 // tree's with the token folders), the keys that the tree and the list act upon when released, and
 // the list's own font for this run. The commands themselves are the portable ones, run through the
-// table of files_tab_commands.h.
+// table of files_tab_commands.h. The list asks for the rows it draws, so a folder of a hundred
+// thousand files shows as fast as one of ten.
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -43,7 +45,13 @@ class FilesPage final : public TabPage {
   void run(FilesTabCommand command);
   void onKeyRelease(FilesTabFocus focus, const KeyRelease& key);
   bool onFolderTreeNotify(NMHDR* header, LRESULT& result);
-  void onFileListSelectionChange();
+  bool onFileListNotify(NMHDR* header, LRESULT& result);
+  // The user changed the list's selection or focus: the editor learns of it once the list has
+  // done changing it (a click may deselect thousands of rows one by one).
+  void fileListSelectionChanged();
+  // Gives the editor the list's selection and focus, when they changed since it last had them.
+  void takeFileListSelection();
+  POINT fileListMenuPlaceForKeyboard() const;
   void chooseFileListFont();
 
   void fillFolderTree();
@@ -54,7 +62,7 @@ class FilesPage final : public TabPage {
   win32ui::TreeView folderTree_;
   // A project may hold tens of thousands of folders: the tree inserts what is needed.
   std::unique_ptr<TreeOnDemand> folderTreeItems_;
-  win32ui::ListBox fileList_;
+  win32ui::ListView fileList_;
   win32ui::Label entryCount_;
   HMENU folderTreeMenu_ = nullptr;
   HMENU fileListMenu_ = nullptr;
@@ -62,6 +70,14 @@ class FilesPage final : public TabPage {
   HFONT fileListFont_ = nullptr;
   // True while the tree view is rebuilt, so its notifications do not run commands.
   bool filling_ = false;
+  // True while the list is filled from the editor, so its notifications are not taken for the
+  // user's.
+  bool fillingFileList_ = false;
+  // The user changed the list's selection and the editor has not had it yet.
+  bool fileListSelectionPending_ = false;
+  // The folder whose rows the list shows and their number, as last filled.
+  const Node* fileListFolder_ = nullptr;
+  std::size_t fileListRowCount_ = 0;
 };
 
 }  // namespace qm::editor::win32

@@ -40,8 +40,8 @@ FolderPickerWindow* FolderPickerWindow::show(HWND opener, HWND centreOn, HFONT f
     return nullptr;
   }
   pickerWindow->createControls();
-  showFolderCopy(pickerWindow->tree_, pickerWindow->picker_->nodes(),
-                 [pickerWindow](std::size_t index) { return pickerWindow->picker_->imageOf(index); });
+  // It opens collapsed: the user opens what the picker needs, whatever the main tree shows.
+  pickerWindow->treeItems_->show(pickerWindow->picker_->folderCopy(), false);
   pickerWindow->showOverOwner(pickerWindow->tree_.handle());
   return pickerWindow;
 }
@@ -55,6 +55,7 @@ void FolderPickerWindow::createControls() {
   images_ = win32ui::loadImageStrip(GetModuleHandleW(nullptr), IDB_FOLDER_IMAGES,
                                     win32ui::Dpi::ofWindow(handle()));
   tree_.setImageList(images_);
+  treeItems_ = std::make_unique<TreeOnDemand>(tree_);
   addControl(WC_BUTTONW, L"ОК", WS_TABSTOP | BS_DEFPUSHBUTTON, kClientWidth - 176, kClientHeight - 34,
              80, 24, kOkId);
   addControl(WC_BUTTONW, L"Отмена", WS_TABSTOP, kClientWidth - 88, kClientHeight - 34, 80, 24,
@@ -62,7 +63,11 @@ void FolderPickerWindow::createControls() {
 }
 
 void FolderPickerWindow::onOk() {
-  const FolderPickerAnswer answer = picker_->confirm(selectedFolderCopyIndex(tree_));
+  std::optional<std::size_t> selectedIndex;
+  if (const std::optional<LPARAM> data = tree_.dataOf(tree_.selected())) {
+    selectedIndex = picker_->indexOf(*reinterpret_cast<const Node*>(*data));
+  }
+  const FolderPickerAnswer answer = picker_->confirm(selectedIndex);
   if (!answer.choice) {
     win32ui::showError(handle(), answer.refusal);
     return;
@@ -79,11 +84,16 @@ LRESULT FolderPickerWindow::handleMessage(HWND window, UINT message, WPARAM wPar
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (tree_.is(header->hwndFrom) && header->code == TVN_ITEMEXPANDEDW) {
-        showToggledFolderCopyItem(tree_, *reinterpret_cast<const NMTREEVIEWW*>(lParam),
-                                  [this](std::size_t index, bool expanded) {
-                                    return picker_->imageAfterToggle(index, expanded);
-                                  });
+      if (!tree_.is(header->hwndFrom)) return 0;
+      const auto& change = *reinterpret_cast<const NMTREEVIEWW*>(lParam);
+      // Items come as their parents open.
+      if (header->code == TVN_ITEMEXPANDINGW && (change.action & TVE_EXPAND)) {
+        treeItems_->beforeOpening(change.itemNew.hItem);
+      }
+      if (header->code == TVN_ITEMEXPANDEDW && (change.action & (TVE_EXPAND | TVE_COLLAPSE))) {
+        Node& copied = nodeOf(change);
+        picker_->setExpanded(copied, (change.action & TVE_EXPAND) != 0);
+        tree_.setImages(change.itemNew.hItem, copied.image, copied.selectedImage);
       }
       return 0;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The folder picker "Выбор папки": a read-only copy of the folder tree with "ОК" and "Отмена".
 // A tool window over the window that opened it, which is disabled while the picker is shown.
+// The copy's items are inserted as the user opens them, so a tree of tens of thousands of
+// folders shows at once.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "editor/folder_picker.h"
+#include "editor/win32/tree_views.h"
 #include "ui/win32/list_controls.h"
 #include "ui/win32/tool_window.h"
 
@@ -31,6 +34,7 @@ class FolderPickerWindow final : public win32ui::ToolWindow {
   void onOk();
 
   win32ui::TreeView tree_;
+  std::unique_ptr<TreeOnDemand> treeItems_;
   HIMAGELIST images_ = nullptr;
   std::unique_ptr<FolderPicker> picker_;
   std::function<void(const FolderChoice&)> picked_;

@@ -96,14 +96,14 @@ TreeOnDemand::TreeOnDemand(win32ui::TreeView view) : filling_(std::make_shared<F
   });
 }
 
-void TreeOnDemand::show(Tree& tree) {
+void TreeOnDemand::show(Tree& tree, bool openRoot) {
   Filling& filling = *filling_;
   filling.view.setRedraw(false);
   filling.view.clear();
   filling.itemsFilled.clear();
   HTREEITEM rootItem = filling.addNode(TVI_ROOT, tree.root());
   std::vector<HTREEITEM> itemsToOpen;
-  filling.insertOpenItem(rootItem, itemsToOpen);
+  if (openRoot || tree.root().expanded) filling.insertOpenItem(rootItem, itemsToOpen);
   HTREEITEM selectedItem = tree.selected() ? filling.insertPathTo(rootItem, *tree.selected()) : nullptr;
   for (HTREEITEM item : itemsToOpen) filling.view.expand(item);
   if (selectedItem) filling.view.select(selectedItem);

@@ -1,6 +1,6 @@
 #pragma once
 // Tree views that show the editor's trees: the folder and key trees themselves, and the copies
-// of the folder tree that the pickers offer.
+// of the folder tree that the pickers offer (the folder picker's filled on demand).
 
 #include <windows.h>
 #include <commctrl.h>
@@ -34,8 +34,9 @@ class TreeOnDemand {
   explicit TreeOnDemand(win32ui::TreeView view);
 
   // Replaces the view's items with the tree, which then shows as showTree shows it: the open
-  // nodes, and always the root, open; the tree's selected node selected.
-  void show(Tree& tree);
+  // nodes, and the root unless openRoot is false and its node is closed, open; the tree's
+  // selected node selected.
+  void show(Tree& tree, bool openRoot = true);
   // The item is about to open: inserts its children, and opens those whose nodes are open.
   void beforeOpening(HTREEITEM item);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,42 @@ TEST_F(FileList, CommandsOnRowsNeedAFolderAndASelectedRow) {
   EXPECT_EQ(ui.errors, (Lines{"Выберите папку", "Выберите элемент", "Выберите элемент"}));
   EXPECT_EQ(editor.fileClipboard().sourceFolder, "");
   EXPECT_EQ(product().items.size(), 1u);
+}
+
+// --- The rows one at a time ------------------------------------------------------------------
+
+TEST_F(FileList, EachRowAskedAloneIsTheRowOfTheWholeList) {
+  fill(product(), {"C:\\x\\app.exe", kAppShortcut, "D:\\readme.txt"});
+  for (Node* folder : {static_cast<Node*>(nullptr), &root(), &product()}) {
+    SCOPED_TRACE(folder ? folder->name : "no folder");
+    editor.selectFolder(folder);
+    const Lines whole = editor.fileListRows();
+    ASSERT_EQ(editor.fileListRowCount(), whole.size());
+    for (std::size_t row = 0; row < whole.size(); ++row) EXPECT_EQ(editor.fileListRow(row), whole[row]);
+    EXPECT_THROW(editor.fileListRow(whole.size()), std::out_of_range);
+  }
+  EXPECT_EQ(editor.fileListRows(), (Lines{"app.exe", "app.lnk", "readme.txt"}));
+}
+
+TEST_F(FileList, TypingFindsTheNextRowThatBeginsSoWithoutRegardToCase) {
+  fill(product(), {"C:\\Alpha.txt", "C:\\beta.txt", "C:\\Альфа.txt", "C:\\alpine.exe"});
+  struct Case {
+    std::string prefix;
+    std::size_t start;
+    std::optional<std::size_t> found;
+  };
+  const Case cases[] = {
+      {"al", 0, 0},         {"al", 1, 3},   {"AL", 3, 3},   {"alp", 0, 0},
+      {"alpi", 0, 3},       {"alpha", 1, 0},  // wraps round to the top
+      {"аЛЬ", 0, 2},        {"b", 2, 1},    {"", 2, 2},     {"gamma", 0, std::nullopt},
+      {"alpha.txt.", 0, std::nullopt},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.prefix + " from " + std::to_string(test.start));
+    EXPECT_EQ(editor.findFileListRow(test.prefix, test.start), test.found);
+  }
+  editor.selectFolder(&root());
+  EXPECT_EQ(editor.findFileListRow("a", 0), std::nullopt);
 }
 
 // --- Add files -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,37 @@ TEST_F(FolderPickerTest, TheRootShowsTheInstallRootImageAndFoldersOpenAndClose) 
   EXPECT_EQ(picker.imageAfterToggle(2, false), kImageFolder);
   EXPECT_EQ(picker.imageAfterToggle(0, true), kImageInstallRoot);
   EXPECT_EQ(picker.imageAfterToggle(0, false), kImageInstallRoot);
+}
+
+TEST_F(FolderPickerTest, TheCopyAsATreeHasTheSameNodesClosedAndTheirIndexes) {
+  FolderPicker picker(project().folderTree);
+  Tree& copy = picker.folderCopy();
+  ASSERT_EQ(copy.nodeCount(), picker.nodes().size());
+  EXPECT_EQ(copy.selected(), nullptr);
+  for (std::size_t index = 0; index < picker.nodes().size(); ++index) {
+    SCOPED_TRACE(index);
+    Node& copied = *copy.nodeAt(index);
+    const Node& original = *project().folderTree.nodeAt(index);
+    EXPECT_EQ(copied.name, original.name);
+    EXPECT_EQ(copied.children.size(), original.children.size());
+    EXPECT_NE(&copied, &original);
+    EXPECT_FALSE(copied.expanded);
+    EXPECT_EQ(copied.image, picker.imageOf(index));
+    EXPECT_EQ(copied.selectedImage, picker.imageOf(index));
+    EXPECT_EQ(picker.indexOf(copied), index);
+  }
+  EXPECT_THROW(picker.indexOf(product()), std::logic_error);
+
+  // Opened and closed, a node keeps its state and shows the image of that state.
+  for (const std::size_t index : {std::size_t{0}, std::size_t{3}}) {
+    Node& copied = *copy.nodeAt(index);
+    for (const bool expanded : {true, false}) {
+      picker.setExpanded(copied, expanded);
+      EXPECT_EQ(copied.expanded, expanded);
+      EXPECT_EQ(copied.image, picker.imageAfterToggle(index, expanded));
+      EXPECT_EQ(copied.selectedImage, copied.image);
+    }
+  }
 }
 
 TEST_F(FolderPickerTest, TheShortcutEditorsPickerSavesTheShortcutIntoThePickedFolder) {

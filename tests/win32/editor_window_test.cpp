@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/win32/command_ids.h"
@@ -30,6 +32,7 @@ using qm::tests::bringToFront;
 using qm::tests::drainMessages;
 using qm::tests::serveMessagesUntil;
 using qm::tests::itemText;
+using qm::tests::itemImage;
 using qm::tests::itemAt;
 using qm::tests::treeOutline;
 using qm::tests::waitForWindow;
@@ -207,7 +210,7 @@ TEST(EditorMainWindow, ANewProjectShowsItsFoldersAndTheButtonsRunTheFolderComman
   root = TreeView_GetRoot(tree);
   EXPECT_EQ(childTexts(tree, root),
             (std::vector<std::wstring>{L"Моя компания", L"Новая папка", L"Новая папка1"}));
-  EXPECT_EQ(SendMessageW(mainWindow->fileList(), LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(mainWindow->fileList(), LVM_GETITEMCOUNT, 0, 0), 0);
 
   // Ins released in the folder tree runs "Новая папка (Ins)" on the selected folder.
   TreeView_SelectItem(tree, TreeView_GetRoot(tree));
@@ -221,17 +224,39 @@ TEST(EditorMainWindow, ANewProjectShowsItsFoldersAndTheButtonsRunTheFolderComman
 using qm::editor::win32::MainWindow;
 namespace ids = qm::editor::win32;
 
+std::wstring listRowText(HWND list, int row) {
+  wchar_t text[MAX_PATH] = {};
+  LVITEMW item = {};
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
 std::vector<std::wstring> listRows(HWND list) {
   std::vector<std::wstring> rows;
-  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-  for (int row = 0; row < count; ++row) {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
-    SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(text.size() - 1);
-    rows.push_back(text);
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) rows.push_back(listRowText(list, row));
+  return rows;
+}
+
+void setListRowState(HWND list, int row, UINT state, UINT mask) {
+  LVITEMW item = {};
+  item.state = state;
+  item.stateMask = mask;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::vector<int> selectedListRows(HWND list) {
+  std::vector<int> rows;
+  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+    rows.push_back(row);
   }
   return rows;
 }
+
+int focusedListRow(HWND list) { return ListView_GetNextItem(list, -1, LVNI_FOCUSED); }
 
 bool saveEnabled(MainWindow& mainWindow) {
   SendMessageW(mainWindow.handle(), WM_TIMER, 1, 0);  // a tick of the save timer
@@ -263,13 +288,18 @@ class EditorWindowTest : public ::testing::Test {
     ASSERT_NE(item, nullptr);
     TreeView_SelectItem(tree, item);
   }
-  // Selects these rows as a click does and tells the window, as the list itself would.
-  void selectRows(const std::vector<int>& rows) {
-    SendMessageW(list, LB_SETSEL, FALSE, -1);
-    for (int row : rows) SendMessageW(list, LB_SETSEL, TRUE, row);
-    if (!rows.empty()) SendMessageW(list, LB_SETCARETINDEX, rows.front(), FALSE);
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
+  // Selects these rows and gives the focus rectangle to focus (the first row unless given), as
+  // clicks do; the window hears of it from the list itself.
+  void selectRows(const std::vector<int>& rows, std::optional<int> focus = std::nullopt) {
+    setListRowState(list, -1, 0, LVIS_SELECTED);
+    for (int row : rows) setListRowState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    if (!focus && !rows.empty()) focus = rows.front();
+    if (focus) setListRowState(list, *focus, LVIS_FOCUSED, LVIS_FOCUSED);
+    const std::vector<std::size_t> selected(rows.begin(), rows.end());
+    const std::optional<std::size_t> current(focus);
+    const qm::editor::Editor& editor = mainWindow->editor();
+    ASSERT_TRUE(serveMessagesUntil(
+        [&] { return editor.selectedRows() == selected && editor.currentRow() == current; }, std::chrono::seconds(5)));
   }
   // Releases key over control with Ctrl / Alt held as the keyboard state says.
   static void releaseKey(HWND control, WPARAM key, bool ctrl = false, bool alt = false) {
@@ -390,6 +420,111 @@ TEST_F(EditorWindowTest, DelInTheTreeDeletesTheFolderNeverTheSelectedEntries) {
   EXPECT_EQ(listRows(list), std::vector<std::wstring>{L"app.exe"});
 }
 
+TEST_F(EditorWindowTest, ClicksAndTypingInTheListChooseTheRowsTheCommandsActOn) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+    qm::editor::addEntry(mainWindow->editor().project().folderAt(1), std::string("C:\\") + name);
+  }
+  mainWindow->refreshFromModel();
+  selectFolder({L"Моя компания"});
+  ASSERT_TRUE(bringToFront(window));
+  const qm::editor::Editor& editor = mainWindow->editor();
+  // Whole rows are highlighted: the one column is as wide as the list without a scroll bar.
+  RECT client = {};
+  GetClientRect(list, &client);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), client.right);
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+  // A hand's click on the middle of the row, with the modifiers held.
+  const auto clickRow = [&](int row, const std::vector<std::wstring>& modifiers) {
+    RECT area = {};
+    ASSERT_TRUE(ListView_GetItemRect(list, row, &area, LVIR_LABEL));
+    POINT centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    ClientToScreen(list, &centre);
+    std::vector<std::wstring> input;
+    for (const auto& modifier : modifiers) input.insert(input.end(), {L"keydown", modifier});
+    input.insert(input.end(), {L"mousemove", std::to_wstring(centre.x), std::to_wstring(centre.y), L"click", L"1"});
+    for (const auto& modifier : modifiers) input.insert(input.end(), {L"keyup", modifier});
+    realInput(input);
+  };
+  struct Step {
+    int row;
+    std::vector<std::wstring> modifiers;
+    std::vector<std::size_t> selected;
+  };
+  const Step steps[] = {{1, {}, {1}}, {3, {L"shift"}, {1, 2, 3}}, {0, {L"ctrl"}, {0, 1, 2, 3}}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.row);
+    clickRow(step.row, step.modifiers);
+    EXPECT_TRUE(serveMessagesUntil(
+        [&] { return editor.selectedRows() == step.selected && editor.currentRow() == std::size_t(step.row); },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(editor.selectedRows(), step.selected);
+    // Every modifier is released, and this thread has read its release, before the next step.
+    ASSERT_TRUE(serveMessagesUntil(
+        [] {
+          return GetAsyncKeyState(VK_SHIFT) >= 0 && GetAsyncKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 &&
+                 GetKeyState(VK_CONTROL) >= 0;
+        },
+        std::chrono::seconds(10)));
+  }
+  // A letter typed moves to the next row that begins with it.
+  SendMessageW(list, WM_CHAR, L'E', 1);  // a repeat count of one, as a key typed gives
+  EXPECT_EQ(focusedListRow(list), 4);
+  EXPECT_TRUE(serveMessagesUntil([&] { return editor.currentRow() == std::size_t(4); }, std::chrono::seconds(5)));
+  EXPECT_EQ(editor.selectedRows(), std::vector<std::size_t>{4});
+
+  selectRows({0, 1, 2, 3}, 0);
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES}});
+    releaseKey(list, VK_DELETE);
+    ASSERT_TRUE(answerer.finish().at(0).found);
+  }
+  EXPECT_EQ(listRows(list), std::vector<std::wstring>{L"e.txt"});
+}
+
+TEST_F(EditorWindowTest, AThousandRowsShowAndTheCurrentRowOutlivesTheDeleteOfOthers) {
+  qm::editor::Node& company = mainWindow->editor().project().folderAt(1);
+  for (int file = 0; file < 1000; ++file) qm::editor::addEntry(company, "C:\\f\\file" + std::to_string(file) + ".txt");
+  mainWindow->refreshFromModel();
+  selectFolder({L"Моя компания"});
+  EXPECT_EQ(ListView_GetItemCount(list), 1000);
+  EXPECT_EQ(listRowText(list, 0), L"file0.txt");
+  EXPECT_EQ(listRowText(list, 999), L"file999.txt");
+  EXPECT_EQ(countLabel(), L"Файлов в папке: 1000");
+  // One column as wide as the list beside its vertical scroll bar: no horizontal one.
+  RECT client = {};
+  GetClientRect(list, &client);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), client.right);
+  EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+
+  // Rows 10 and 11 deleted while the focus rectangle is on row 900: it stays on that file, in sight.
+  selectRows({10, 11}, 900);
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES}});
+    releaseKey(list, VK_DELETE);
+    ASSERT_TRUE(answerer.finish().at(0).found);
+  }
+  EXPECT_EQ(ListView_GetItemCount(list), 998);
+  EXPECT_EQ(listRowText(list, 10), L"file12.txt");
+  EXPECT_EQ(focusedListRow(list), 898);
+  EXPECT_EQ(listRowText(list, 898), L"file900.txt");
+  EXPECT_TRUE(selectedListRows(list).empty());
+  const int top = ListView_GetTopIndex(list);
+  EXPECT_LE(top, 898);
+  EXPECT_LT(898, top + ListView_GetCountPerPage(list));
+
+  // "Выделить все", then "Удалить": the list empties.
+  command(ids::kCommandSelectAllEntries);
+  EXPECT_EQ(ListView_GetSelectedCount(list), 998u);
+  {
+    BoxAnswerer answerer({{L"Подтверждение", std::nullopt, IDYES}});
+    command(ids::kCommandDeleteEntries);
+    ASSERT_TRUE(answerer.finish().at(0).found);
+  }
+  EXPECT_EQ(ListView_GetItemCount(list), 0);
+  EXPECT_EQ(countLabel(), L"Файлов в папке: 0");
+}
+
 TEST_F(EditorWindowTest, ShortcutKeysTypedInTheListOpenTheEditorButCtrlAltLRunsNothing) {
   qm::editor::addEntry(mainWindow->editor().project().folderAt(1), "C:\\app.exe");
   mainWindow->refreshFromModel();
@@ -475,6 +610,15 @@ TEST_F(EditorWindowTest, NewShortcutWithAFolderFromThePickerLandsInThePickedFold
   EXPECT_FALSE(treeStyle & (TVS_EDITLABELS | TVS_HASLINES));
   EXPECT_TRUE(treeStyle & TVS_TRACKSELECT);
   EXPECT_TRUE(treeStyle & TVS_SHOWSELALWAYS);
+  // A folder opened shows the open folder's picture and its children, closed the closed one.
+  HTREEITEM companyItem = itemAt(pickerTree, {L"Моя компания"});
+  ASSERT_NE(companyItem, nullptr);
+  TreeView_SelectItem(pickerTree, companyItem);
+  for (const auto& [key, image] : {std::pair{VK_ADD, 2}, std::pair{VK_SUBTRACT, 1}}) {
+    SendMessageW(pickerTree, WM_KEYDOWN, key, 0);  // "+" and "-" of the keypad, as the user opens and closes
+    EXPECT_EQ(itemImage(pickerTree, companyItem), image);
+    EXPECT_EQ(itemText(pickerTree, TreeView_GetChild(pickerTree, companyItem)), L"Мой продукт");
+  }
 
   HWND ok = FindWindowExW(picker, nullptr, L"Button", L"ОК");
   ASSERT_NE(ok, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
-// The list controls: the list box, the list view in report view, the tree view and the tab
-// control (a list of tabs).
+// The list controls: the list box, the list view in report view (its rows held or asked for),
+// the tree view and the tab control (a list of tabs).
 
 #include <windows.h>
 #include <commctrl.h>
@@ -14,22 +14,13 @@
 
 namespace qm::win32ui {
 
+// A list box that selects one row at a time.
 class ListBox : public Control {
  public:
   using Control::Control;
   void clear() const;
   void add(std::string_view row) const;
-  std::size_t count() const;
-  // height of the 96-DPI layout, scaled to the list's DPI.
-  void setRowHeight(int height) const;
-  // One selected row (a list that selects one row at a time).
   std::optional<std::size_t> selectedRow() const;
-  // The selected rows of a list that selects several, in order.
-  std::vector<std::size_t> selectedRows() const;
-  void setSelected(std::size_t row, bool selected) const;
-  // The row with the focus rectangle, when there is one.
-  std::optional<std::size_t> caretRow() const;
-  void setCaretRow(std::size_t row) const;
 };
 
 // A list view in report view: rows of cells under column headers.
@@ -52,7 +43,24 @@ class ListView : public Control {
   // The rectangle of the row's first cell text, in client coordinates.
   std::optional<RECT> rowLabelArea(std::size_t row) const;
   void redrawRow(std::size_t row) const;
+
+  // A list that asks its owner for the text of each row it draws (LVS_OWNERDATA) holds only the
+  // rows' number, their selection and the focus: setting the number costs the same for ten rows
+  // as for a hundred thousand.
+  void setVirtualRowCount(std::size_t count) const;
+  // Every row selected or none, in one message.
+  void setAllSelected(bool selected) const;
+  // The row with the focus rectangle, when there is one.
+  std::optional<std::size_t> focusedRow() const;
+  // Gives the row the focus rectangle and makes it where a shift-click extends the selection from.
+  void setFocusedRow(std::size_t row) const;
+  // Scrolls the list so that the row is in sight.
+  void scrollTo(std::size_t row) const;
 };
+
+// Answers a list's request for the text of a row it draws (LVN_GETDISPINFOW): text, cut to the
+// room the list gives, when the list asks for text.
+void answerTextRequest(NMLVDISPINFOW& request, std::string_view text);
 
 class TreeView : public Control {
  public:

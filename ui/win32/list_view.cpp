@@ -1,5 +1,6 @@
 #include "ui/win32/list_controls.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/win32/wide_text.h"
@@ -96,6 +97,44 @@ std::optional<RECT> ListView::rowLabelArea(std::size_t row) const {
 
 void ListView::redrawRow(std::size_t row) const {
   SendMessageW(handle(), LVM_REDRAWITEMS, static_cast<WPARAM>(row), static_cast<LPARAM>(row));
+}
+
+void ListView::setVirtualRowCount(std::size_t count) const {
+  SendMessageW(handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
+}
+
+void ListView::setAllSelected(bool selected) const {
+  LVITEMW state = {};
+  state.stateMask = LVIS_SELECTED;
+  state.state = selected ? LVIS_SELECTED : 0;
+  SendMessageW(handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+}
+
+std::optional<std::size_t> ListView::focusedRow() const {
+  const int row = ListView_GetNextItem(handle(), -1, LVNI_FOCUSED);
+  if (row < 0) return std::nullopt;
+  return static_cast<std::size_t>(row);
+}
+
+void ListView::setFocusedRow(std::size_t row) const {
+  LVITEMW state = {};
+  state.stateMask = LVIS_FOCUSED;
+  state.state = LVIS_FOCUSED;
+  SendMessageW(handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+  SendMessageW(handle(), LVM_SETSELECTIONMARK, 0, static_cast<LPARAM>(row));
+}
+
+void ListView::scrollTo(std::size_t row) const {
+  SendMessageW(handle(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+void answerTextRequest(NMLVDISPINFOW& request, std::string_view text) {
+  LVITEMW& item = request.item;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  const std::wstring wide = widen(text);
+  const std::size_t length = std::min(wide.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+  std::copy_n(wide.data(), length, item.pszText);
+  item.pszText[length] = L'\0';
 }
 
 }  // namespace qm::win32ui

@@ -126,7 +126,7 @@ HWND EditorSession::folderTree() {
 
 HWND EditorSession::fileList() {
   showTab(L"Файлы");
-  return controlAt(main_, WC_LISTBOXW, 0);
+  return controlAt(main_, WC_LISTVIEWW, 0);
 }
 
 void EditorSession::waitUntilIdle() {
