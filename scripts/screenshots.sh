@@ -14,13 +14,15 @@ rm -rf "$out"
 mkdir -p "$out"
 "$root/scripts/wine-prefix.sh" start "$WINEPREFIX"
 status=0
-# The silent scenarios show no window, and their packages are made for another Windows.
-QM_WINDOWS_VERSION=winxp QM_SCREENSHOTS="Z:${out//\//\\}" \
+# The silent scenarios show no window, and their packages are made for another Windows; the
+# headless packing scenario needs the packages its own test script makes. Some scenarios click
+# and type through xdotool, as under CTest.
+QM_XDOTOOL=$(command -v xdotool || true) QM_WINDOWS_VERSION=winxp QM_SCREENSHOTS="Z:${out//\//\\}" \
   xvfb-run -a -s "-screen 0 ${QM_SCREEN_SIZE:-1280x1024}x24" \
   "$root/scripts/wine-run.sh" "$build/windows/tests/win32/user_scenarios.exe" \
   "--editor=Z:${build//\//\\}\\windows\\bin\\Quillmaker.exe" \
   "--setup=Z:${build//\//\\}\\windows\\bin\\setup.exe" --gtest_brief=1 \
-  --gtest_filter=-SilentScenario* || status=$?
+  --gtest_filter=-SilentScenario*:HeadlessPackScenario* || status=$?
 "$root/scripts/wine-prefix.sh" stop "$WINEPREFIX"
 
 for picture in "$out"/*.bmp; do
