@@ -11,8 +11,11 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# The benchmarks are built here too, only so that they keep building; they are measured in a
+# Release tree of their own (README, "Benchmarks").
 cmake -S "$root" -B "$build/native" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQM_SANITIZE=ON "${launcher[@]}"
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQM_SANITIZE=ON \
+  -DQM_BENCHMARKS=ON "${launcher[@]}"
 cmake --build "$build/native" -j "$jobs"
 
 cmake -S "$root" -B "$build/windows" -G Ninja \
