@@ -10,7 +10,7 @@
 # missing) belong to this command, not to the build's bootstrap. Not part of CI: it takes about a
 # quarter of an hour on two cores and wants the machine to itself.
 #
-#   bench/run.sh [work folder, default $TMPDIR/quillmaker-bench] [runs, default 2]
+#   bench/run.sh [work folder, default $TMPDIR/quillmaker-bench] [runs of each packing, default 2]
 #
 # Exit status 0 when every figure holds its limit, 1 when one misses, 2 when a step fails.
 set -uo pipefail
