@@ -1,5 +1,6 @@
 #include "bench/bench_harness.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,21 +26,35 @@ double secondsOf(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double peakMiBOfChild(const std::vector<std::string>& arguments) {
+ProcessRun runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      ProcessOutput output) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child < 0) fail("fork");
   if (child == 0) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    if (output == ProcessOutput::discarded) {
+      const int nothing = open("/dev/null", O_WRONLY);
+      if (nothing >= 0) dup2(nothing, STDOUT_FILENO);
+    }
+    execvp(program.c_str(), argv.data());
+    std::perror(program.c_str());
     _exit(127);
   }
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) < 0) fail("wait4");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("peak-memory child failed");
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("command failed: " + program + (arguments.size() > 1 ? " " + arguments[1] : ""));
+  }
+  return {seconds, static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
+}
+
+double peakMiBOfChild(const std::vector<std::string>& arguments) {
+  return runProcess("/proc/self/exe", arguments, ProcessOutput::shown).peakMiB;
 }
 
 std::string label(std::string text, std::size_t width) {

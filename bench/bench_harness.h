@@ -15,6 +15,19 @@ namespace qm::bench {
 
 double secondsOf(const std::function<void()>& work);
 
+struct ProcessRun {
+  double seconds = 0;
+  // The peak resident memory in MiB; of a shell pipeline, its largest process.
+  double peakMiB = 0;
+};
+enum class ProcessOutput { shown, discarded };
+
+// Runs program (looked up on PATH unless it holds a "/") with `arguments` (argument 0 included),
+// waits for it and returns its time from start to end and its peak memory. Throws when it
+// cannot start or ends with a status other than 0.
+ProcessRun runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      ProcessOutput output);
+
 // Runs this program again with `arguments` (argument 0 included) and returns the child's peak
 // resident memory in MiB. Throws when the child fails.
 double peakMiBOfChild(const std::vector<std::string>& arguments);

@@ -13,14 +13,9 @@
 //
 //   bench/peers_bench <corpus folder> <work folder> <quillmaker-pack> <setup.exe> [runs]
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,31 +62,10 @@ struct Measure {
   std::uint64_t bytes = 0;
 };
 
-// Runs a command (argument 0 is looked up on PATH), its output thrown away, and returns its time
-// and peak memory; the peak of a shell pipeline is its largest process. Throws when the command
-// fails.
+// Runs a command (argument 0 is looked up on PATH), its output thrown away.
 Measure runProcess(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
-    const int nothing = open("/dev/null", O_WRONLY);
-    if (nothing >= 0) dup2(nothing, STDOUT_FILENO);
-    execvp(argv[0], argv.data());
-    std::perror(argv[0]);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) fail("wait4");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("command failed: " + command.front() + " " + (command.size() > 1 ? command[1] : ""));
-  }
-  return {seconds, static_cast<double>(usage.ru_maxrss) / 1024.0, 0};
+  const qm::bench::ProcessRun run = qm::bench::runProcess(command.front(), command, qm::bench::ProcessOutput::discarded);
+  return {run.seconds, run.peakMiB, 0};
 }
 
 bool installed(const std::string& program) {
