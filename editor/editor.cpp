@@ -237,10 +237,7 @@ std::optional<std::size_t> Editor::findFileListRow(std::string_view prefix, std:
   return std::nullopt;
 }
 
-std::string Editor::entryCountText() const {
-  const auto* entries = shownEntries(project_.folderTree.selected());
-  return std::to_string(entries ? entries->size() : 0);
-}
+std::string Editor::entryCountText() const { return std::to_string(fileListRowCount()); }
 
 std::vector<std::size_t> Editor::selectedRows() const {
   std::vector<std::size_t> rows;
