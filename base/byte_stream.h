@@ -18,6 +18,16 @@ class ByteReader {
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
 };
 
+// A stream that can also move to a position: a program's own file, read where its headers say.
+class SeekableReader : public ByteReader {
+ public:
+  // Moves to an absolute position; a position past the end makes the next read return 0.
+  // Throws std::runtime_error on failure.
+  virtual void seek(std::uint64_t position) = 0;
+  // The size of the whole stream; throws std::runtime_error when it cannot be told.
+  virtual std::uint64_t size() const = 0;
+};
+
 class ByteWriter {
  public:
   virtual ~ByteWriter() = default;
@@ -29,15 +39,20 @@ class ByteWriter {
 };
 
 // In-memory streams, for tests and small texts.
-class StringReader : public ByteReader {
+class StringReader : public SeekableReader {
  public:
   explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
   std::size_t read(char* buffer, std::size_t size) override {
+    if (position_ >= bytes_.size()) return 0;
     const std::size_t count = std::min(size, bytes_.size() - position_);
     bytes_.copy(buffer, count, position_);
     position_ += count;
     return count;
   }
+  void seek(std::uint64_t position) override {
+    position_ = static_cast<std::size_t>(std::min<std::uint64_t>(position, bytes_.size()));
+  }
+  std::uint64_t size() const override { return bytes_.size(); }
 
  private:
   std::string bytes_;

@@ -139,7 +139,7 @@ class PosixSystem final : public qm::platform::System {
   std::string windowsFolder() override { return {}; }
   std::string systemFolder() override { return {}; }
   qm::platform::OsVersion osVersion() override { return {}; }
-  std::int64_t freeDiskSpace() override { return -1; }
+  std::int64_t freeDiskSpace(const std::string&) override { return -1; }
   bool hasAdministratorRights() override { return false; }
 
   bool fileExists(const std::string& path) override {
@@ -196,6 +196,8 @@ class PosixSystem final : public qm::platform::System {
     std::error_code error;
     return folderExists(path) && fs::remove(local(path), error);
   }
+  bool isLink(const std::string&) override { return false; }
+  std::optional<std::string> createPrivateFolder() override { return std::nullopt; }
   std::optional<std::vector<qm::platform::FolderEntry>> listFolder(const std::string& path) override {
     std::error_code error;
     std::vector<qm::platform::FolderEntry> entries;

@@ -5,7 +5,7 @@
 namespace qm::platform {
 namespace {
 
-class FileReader : public qm::ByteReader {
+class FileReader : public qm::SeekableReader {
  public:
   FileReader(std::unique_ptr<platform::ByteReader> file, std::string path)
       : file_(std::move(file)), path_(std::move(path)) {}
@@ -14,6 +14,16 @@ class FileReader : public qm::ByteReader {
     const std::int64_t count = file_->read(buffer, static_cast<std::int64_t>(size));
     if (count < 0) throw std::runtime_error("Не удалось прочитать файл «" + path_ + "»");
     return static_cast<std::size_t>(count);
+  }
+  void seek(std::uint64_t position) override {
+    if (!file_->seek(static_cast<std::int64_t>(position))) {
+      throw std::runtime_error("Не удалось прочитать файл «" + path_ + "»");
+    }
+  }
+  std::uint64_t size() const override {
+    const std::int64_t size = file_->size();
+    if (size < 0) throw std::runtime_error("Не удалось прочитать файл «" + path_ + "»");
+    return static_cast<std::uint64_t>(size);
   }
 
  private:
@@ -43,7 +53,7 @@ class FileWriter : public qm::ByteWriter {
 
 }  // namespace
 
-std::unique_ptr<qm::ByteReader> openFileReader(System& system, const std::string& path) {
+std::unique_ptr<qm::SeekableReader> openFileReader(System& system, const std::string& path) {
   auto file = system.openForReading(path);
   if (!file) return nullptr;
   return std::make_unique<FileReader>(std::move(file), path);

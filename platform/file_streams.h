@@ -13,7 +13,7 @@
 namespace qm::platform {
 
 // nullptr when the file cannot be opened (the caller decides what to say).
-std::unique_ptr<qm::ByteReader> openFileReader(System& system, const std::string& path);
+std::unique_ptr<qm::SeekableReader> openFileReader(System& system, const std::string& path);
 std::unique_ptr<qm::ByteWriter> openFileWriter(System& system, const std::string& path);
 
 }  // namespace qm::platform

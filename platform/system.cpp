@@ -38,6 +38,32 @@ bool writeWholeFile(System& system, const std::string& path, const std::string& 
   return size == 0 || writer->write(content.data(), size) == size;
 }
 
+bool removeFolderTree(System& system, const std::string& folder) {
+  if (system.isLink(folder)) return system.deleteFolder(folder) || system.deleteFile(folder);
+  if (const auto entries = system.listFolder(folder)) {
+    for (const FolderEntry& entry : *entries) {
+      const std::string path = joinPath(folder, entry.name);
+      if (system.isLink(path)) {
+        if (!system.deleteFolder(path)) system.deleteFile(path);
+        continue;
+      }
+      if (const auto attributes = system.attributes(path); attributes && attributes->readOnly) {
+        system.setAttributes(path, FileAttributes{});
+      }
+      if (entry.isFolder) {
+        removeFolderTree(system, path);
+      } else {
+        system.deleteFile(path);
+      }
+    }
+  }
+  if (const auto attributes = system.attributes(folder); attributes && attributes->readOnly) {
+    system.setAttributes(folder, FileAttributes{});
+  }
+  system.deleteFolder(folder);
+  return !system.folderExists(folder);
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (folder.back() == '\\') return folder + name;

@@ -161,8 +161,9 @@ class System {
   virtual std::string systemFolder() = 0;
   // {0, 0} on failure.
   virtual OsVersion osVersion() = 0;
-  // Bytes available to this user on the drive of the current folder; -1 on failure.
-  virtual std::int64_t freeDiskSpace() = 0;
+  // Bytes available to this user on the drive that holds the path; a folder that does not exist
+  // yet counts by the nearest level that does. -1 on failure.
+  virtual std::int64_t freeDiskSpace(const std::string& path) = 0;
   // Whether the process runs with administrator rights: elevated where the system has user
   // account control, a member of the administrators where it has none (Windows XP).
   virtual bool hasAdministratorRights() = 0;
@@ -175,7 +176,8 @@ class System {
   // Nothing when the file or folder does not exist.
   virtual std::optional<FileAttributes> attributes(const std::string& path) = 0;
   virtual bool setAttributes(const std::string& path, const FileAttributes& attributes) = 0;
-  // Copies a file, replacing the target; the copy takes the source's attributes.
+  // Copies a file, replacing the target; the copy takes the source's attributes. A target that is
+  // a link is refused, never written through.
   virtual bool copyFile(const std::string& from, const std::string& to) = 0;
   // Moves or renames a file (or renames a folder), replacing a target file; across drives the
   // file is copied and the source deleted.
@@ -186,10 +188,21 @@ class System {
   // Every entry of the folder, hidden and system ones included, without "." and ".."; in no
   // particular order. Nothing when the folder cannot be listed.
   virtual std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) = 0;
+  // Whether the file or folder at the path is a link to another place (a symbolic link, a
+  // junction, a mount point) rather than a file or folder of its own. Deleting a link takes the
+  // link away, never what it points to. False when nothing is there.
+  virtual bool isLink(const std::string& path) = 0;
+  // A new folder for the files of this run alone: a random name in the user's temporary
+  // folder, made afresh (an existing folder or link of that name is never taken), that only
+  // this user, the system and the administrators can open. Its path; nothing when it cannot be
+  // made.
+  virtual std::optional<std::string> createPrivateFolder() = 0;
 
   // nullptr when the file cannot be opened.
   virtual std::unique_ptr<ByteReader> openForReading(const std::string& path) = 0;
-  // Creates the file or truncates it; nullptr when that fails.
+  // Creates the file or truncates it; nullptr when that fails. A path that names a link is
+  // refused, never written through, and so is an existing hidden or system file (as Windows
+  // refuses to truncate one with normal attributes).
   virtual std::unique_ptr<ByteWriter> openForWriting(const std::string& path) = 0;
 
   // --- Shell ----------------------------------------------------------------------------------
@@ -213,6 +226,9 @@ class System {
 std::optional<std::string> readWholeFile(System& system, const std::string& path);
 // Creates or truncates the file and writes `content`; false when any part fails.
 bool writeWholeFile(System& system, const std::string& path, const std::string& content);
+// Removes the folder with everything in it, deepest first, clearing read-only marks on the way;
+// a link inside is taken away itself, never followed. True when the folder is gone afterwards.
+bool removeFolderTree(System& system, const std::string& folder);
 // `folder` and `name` joined by exactly one "\" (none added when the folder is empty).
 std::string joinPath(const std::string& folder, const std::string& name);
 

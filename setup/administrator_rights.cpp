@@ -9,6 +9,7 @@
 #include "platform/file_streams.h"
 #include "setup/install_log.h"
 #include "setup/removal_list.h"
+#include "setup/run_mode.h"
 #include "setup/setup_helpers.h"
 #include "setup/text_lines.h"
 
@@ -68,15 +69,15 @@ bool registryRootNeedsAdministratorRights(std::string_view rootName) {
   return !root || *root != RegistryRoot::CurrentUser;
 }
 
-bool installationNeedsAdministratorRights(platform::System& system, const std::string& installFolder) {
+bool installationNeedsAdministratorRights(platform::System& system, const std::string& setupInfo,
+                                          const std::string& installFolder) {
   const SystemFolders folders = systemFoldersOf(system);
   const std::vector<std::string> own = userOwnFolders(folders);
   std::string folder = resolveFolderTokens(installFolder, folders);
   if (pathNeedsAdministratorRights(folder, own)) return true;
   if (folder.empty() || folder.back() != '\\') folder += '\\';
 
-  const std::unique_ptr<ByteReader> file =
-      platform::openFileReader(system, std::string(package::kSetupInfoFileName));
+  const std::unique_ptr<ByteReader> file = platform::openFileReader(system, setupInfo);
   if (!file) return false;
   try {
     package::InstallReading reading(*file);
@@ -100,10 +101,10 @@ bool installationNeedsAdministratorRights(platform::System& system, const std::s
   }
 }
 
-bool removalNeedsAdministratorRights(platform::System& system) {
+bool removalNeedsAdministratorRights(platform::System& system, const std::string& removalList) {
   const std::vector<std::string> own = userOwnFolders(systemFoldersOf(system));
   try {
-    const RemovalList list = readRemovalList(system, std::string(kRemovalListName));
+    const RemovalList list = readRemovalList(system, removalList);
     const auto needs = [&own](const std::string& line) {
       if (isErrorLine(line)) return false;
       if (isRegistryLine(line)) {
@@ -118,17 +119,24 @@ bool removalNeedsAdministratorRights(platform::System& system) {
   }
 }
 
-bool runNeedsAdministratorRights(platform::System& system,
+bool runNeedsAdministratorRights(platform::System& system, const std::string& programFile,
                                  const std::optional<std::string>& chosenInstallFolder) {
-  if (system.fileExists(std::string(kRemovalListName))) return removalNeedsAdministratorRights(system);
-  if (chosenInstallFolder) return installationNeedsAdministratorRights(system, *chosenInstallFolder);
+  const std::size_t separator = programFile.find_last_of("\\/");
+  const std::string folder =
+      separator == std::string::npos ? std::string() : programFile.substr(0, separator + 1);
+  if (isUninstaller(programFile)) {
+    return removalNeedsAdministratorRights(system, folder + std::string(kRemovalListName));
+  }
+  const std::string setupInfo = folder + std::string(package::kSetupInfoFileName);
+  if (chosenInstallFolder) {
+    return installationNeedsAdministratorRights(system, setupInfo, *chosenInstallFolder);
+  }
   try {
-    package::StartupReading reading([&system] {
-      return platform::openFileReader(system, std::string(package::kSetupInfoFileName));
-    });
+    package::StartupReading reading(
+        [&system, &setupInfo] { return platform::openFileReader(system, setupInfo); });
     const package::StartupSettings settings = reading.settings();
     return installationNeedsAdministratorRights(
-        system, settings.values[package::Setting::DefaultInstallFolder]);
+        system, setupInfo, settings.values[package::Setting::DefaultInstallFolder]);
   } catch (const std::exception&) {
     return false;
   }

@@ -29,15 +29,18 @@ bool pathNeedsAdministratorRights(std::string_view path, const std::vector<std::
 // Whether values under the root, by the name a package or a removal list gives it, need them.
 bool registryRootNeedsAdministratorRights(std::string_view rootName);
 
-// The package of the current folder ("setup.info"), installed into installFolder (setting 4 as
-// the package or the user gives it, folder tokens allowed). False when the package cannot be
-// read: start-up then reports what is wrong with it.
-bool installationNeedsAdministratorRights(platform::System& system, const std::string& installFolder);
-// The removal list of the current folder ("Uninstall.info"); false when it cannot be read.
-bool removalNeedsAdministratorRights(platform::System& system);
-// The run the current folder asks for: a removal when it holds "Uninstall.info", otherwise an
-// installation into the chosen folder or, without one, the package's own (setting 4).
-bool runNeedsAdministratorRights(platform::System& system,
+// The package whose "setup.info" is at the path, installed into installFolder (setting 4 as the
+// package or the user gives it, folder tokens allowed). False when the package cannot be read:
+// start-up then reports what is wrong with it.
+bool installationNeedsAdministratorRights(platform::System& system, const std::string& setupInfo,
+                                          const std::string& installFolder);
+// The removal list at the path; false when it cannot be read.
+bool removalNeedsAdministratorRights(platform::System& system, const std::string& removalList);
+// The run of the program whose file is given (run_mode.h): a removal of the list beside
+// "Uninstall.exe", otherwise an installation of the package beside it into the chosen folder
+// or, without one, the package's own (setting 4). What lies beside the program is only looked
+// at here; the run that has the rights checks it before it acts.
+bool runNeedsAdministratorRights(platform::System& system, const std::string& programFile,
                                  const std::optional<std::string>& chosenInstallFolder);
 
 // What the program does at start about the rights.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/text.h"
 #include "setup/command_line.h"
 #include "setup/install_log.h"
 #include "setup/setup_helpers.h"
@@ -83,6 +84,44 @@ std::string registerAppsEntry(platform::System& system, platform::RegistryRoot r
   // Half an entry would show a program that cannot be removed from the list.
   system.deleteKey(root, key);
   return errorLine(line);
+}
+
+bool recordRemovalListDigest(platform::System& system, const AppsEntryKey& entry,
+                             const Sha256Digest& digest) {
+  return system.writeString(entry.root, entry.keyPath, std::string(kRemovalListDigestValue),
+                            hexText(digest));
+}
+
+std::optional<AppsEntryKey> findOwnAppsEntry(platform::System& system,
+                                             const std::vector<std::string>& listLines,
+                                             const std::string& uninstaller) {
+  const std::string entriesPrefix = std::string(kUninstallEntriesKey) + "\\";
+  const std::string command = "\"" + uninstaller + "\"";
+  for (const std::string& line : listLines) {
+    if (!isRegistryLine(line) || !isWholeKeyLine(line)) continue;
+    const RegistryLineParts parts = splitRegistryLine(line);
+    const std::optional<platform::RegistryRoot> root = rootNamed(parts.rootName);
+    std::string keyPath = parts.subkeyPath;
+    while (keyPath.ends_with('\\')) keyPath.pop_back();
+    if (!root || keyPath.size() <= entriesPrefix.size() ||
+        !text::equalsIgnoreCase(keyPath.substr(0, entriesPrefix.size()), entriesPrefix) ||
+        keyPath.find('\\', entriesPrefix.size()) != std::string::npos) {
+      continue;
+    }
+    const std::optional<std::string> started = system.readString(*root, keyPath, "UninstallString");
+    if (!started || !text::equalsIgnoreCase(*started, command)) continue;
+    if (!system.valueExists(*root, keyPath, std::string(kRemovalListDigestValue))) continue;
+    return AppsEntryKey{*root, keyPath};
+  }
+  return std::nullopt;
+}
+
+bool removalListMatchesEntry(platform::System& system, const AppsEntryKey& entry,
+                             const Sha256Digest& digest) {
+  const std::optional<std::string> recorded =
+      system.readString(entry.root, entry.keyPath, std::string(kRemovalListDigestValue));
+  const std::optional<Sha256Digest> expected = recorded ? digestFromHex(*recorded) : std::nullopt;
+  return expected && *expected == digest;
 }
 
 }  // namespace qm::setup

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+#include <vector>
+
+#include "base/sha256.h"
 #include "package/installation_settings.h"
 #include "platform/system.h"
 
@@ -44,5 +48,31 @@ AppsEntry appsEntryFor(const package::InstallationSettings& settings,
 // written, and then nothing of the entry is left.
 std::string registerAppsEntry(platform::System& system, platform::RegistryRoot root,
                               const AppsEntry& entry);
+
+// The value of the entry that holds the SHA-256 of the installation's removal list, kept current
+// whenever the list is written: a removal acts only on the list its installation wrote.
+inline constexpr std::string_view kRemovalListDigestValue = "RemovalListSha256";
+
+// An installation's entry: its root and its key below the root.
+struct AppsEntryKey {
+  platform::RegistryRoot root = platform::RegistryRoot::CurrentUser;
+  std::string keyPath;
+  friend bool operator==(const AppsEntryKey&, const AppsEntryKey&) = default;
+};
+
+// Records the list's digest in the entry; false when it cannot be written.
+bool recordRemovalListDigest(platform::System& system, const AppsEntryKey& entry,
+                             const Sha256Digest& digest);
+
+// The uninstaller's own entry, found through the whole-key lines of its list: the one below the
+// list of installed programs whose UninstallString starts the uninstaller (compared without
+// regard to letter case) and which holds a list digest. Nothing when no line leads to one.
+std::optional<AppsEntryKey> findOwnAppsEntry(platform::System& system,
+                                             const std::vector<std::string>& listLines,
+                                             const std::string& uninstaller);
+
+// Whether the list's digest is the one the entry holds.
+bool removalListMatchesEntry(platform::System& system, const AppsEntryKey& entry,
+                             const Sha256Digest& digest);
 
 }  // namespace qm::setup

@@ -1,5 +1,7 @@
 #include "setup/command_line.h"
 
+#include <cctype>
+
 #include "base/text.h"
 
 namespace qm::setup {
@@ -54,10 +56,17 @@ SetupArguments parseSetupArguments(std::string_view commandTail) {
       ++position;
       continue;
     }
-    const std::string_view rest = commandTail.substr(position);
-    if (startsWithIgnoringCase(rest, kFolderSwitch)) {
+    std::string_view rest = commandTail.substr(position);
+    // The folder takes the rest of the line, spaces and all, whether or not the whole argument
+    // stands in quotes.
+    const bool quotedWhole = rest.starts_with('"') && startsWithIgnoringCase(rest.substr(1), kFolderSwitch);
+    if (quotedWhole || startsWithIgnoringCase(rest, kFolderSwitch)) {
+      while (!rest.empty() && isSpace(rest.back())) rest.remove_suffix(1);
+      if (quotedWhole) {
+        rest.remove_prefix(1);
+        if (rest.ends_with('"')) rest.remove_suffix(1);
+      }
       std::string_view folder = rest.substr(kFolderSwitch.size());
-      while (!folder.empty() && isSpace(folder.back())) folder.remove_suffix(1);
       arguments.installFolder = nonEmpty(unquoted(folder));
       break;
     }
@@ -66,6 +75,15 @@ SetupArguments parseSetupArguments(std::string_view commandTail) {
       arguments.silent = true;
     } else if (text::equalsIgnoreCase(argument, kRestartedElevatedSwitch)) {
       arguments.restartedElevated = true;
+    } else if (startsWithIgnoringCase(argument, kHandBackSwitch)) {
+      const std::string_view number = std::string_view(argument).substr(kHandBackSwitch.size());
+      std::uint64_t window = 0;
+      bool digits = !number.empty() && number.size() <= 19;
+      for (const char digit : number) {
+        if (digit < '0' || digit > '9') digits = false;
+        if (digits) window = window * 10 + static_cast<std::uint64_t>(digit - '0');
+      }
+      if (digits) arguments.handBackWindow = window;
     } else if (startsWithIgnoringCase(argument, kLogSwitch)) {
       arguments.logFile = nonEmpty(std::string_view(argument).substr(kLogSwitch.size()));
     }
@@ -94,11 +112,24 @@ std::string withInstallFolder(std::string_view commandTail, std::string_view fol
   return tail;
 }
 
-std::string restartCommandTail(std::string_view commandTail) {
+std::string restartCommandTail(std::string_view commandTail, std::uint64_t handBackWindow) {
   std::string tail(kRestartedElevatedSwitch);
+  tail += ' ';
+  tail += kHandBackSwitch;
+  tail += std::to_string(handBackWindow);
   if (!commandTail.empty()) tail += ' ';
   tail += commandTail;
   return tail;
+}
+
+std::optional<std::string> installFolderArgumentProblem(std::string_view folder) {
+  const bool drivePath = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
+                         folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
+  const bool sharePath = folder.size() > 2 && folder.starts_with("\\\\") &&
+                         folder.find('\\', 2) != std::string_view::npos;
+  if (drivePath || sharePath) return std::nullopt;
+  return "Папка для установки должна быть указана полным путем, например /D=C:\\Program "
+         "Files\\Программа, а не «" + std::string(folder) + "». Установка прервана.";
 }
 
 }  // namespace qm::setup

@@ -5,9 +5,12 @@
 //                 line, so it may hold spaces without quotes
 //   /LOG=<file>   write the install log or the removal report there as UTF-8 text
 //   /ELEVATED     set by the program itself on its elevated restart
+//   /HANDBACK=<n> set with it: the window of the waiting run to which what the finish page
+//                 starts is handed back, to be started with the user's own rights
 // Switches are read without regard to letter case; anything else is ignored, so a shortcut
 // that passes arguments of its own never stops the program.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,20 +24,31 @@ struct SetupArguments {
   // The run is the elevated restart of another (kRestartedElevatedSwitch, which the program adds
   // itself before the other arguments).
   bool restartedElevated = false;
+  // The waiting run's window, as the number the program wrote.
+  std::optional<std::uint64_t> handBackWindow;
   friend bool operator==(const SetupArguments&, const SetupArguments&) = default;
 };
 
 // Reads the command line after the program's own name (UTF-8). A quoted argument keeps its
 // spaces and loses its quotes; "/D=" takes the rest of the line, less the spaces at its end and
-// the quotes around it. An empty folder or log file name counts as not given.
+// the quotes around it, also when the whole argument is quoted ("/D=C:\Program Files\App", as
+// the process APIs of Python and .NET write an argument with spaces). An empty folder or log file
+// name counts as not given.
 SetupArguments parseSetupArguments(std::string_view commandTail);
 
+// The message for an installation folder given on the command line that is no full path (a
+// drive and its root, "C:\...", or a network share, "\\server\share\..."); nothing for a
+// usable one. The run then installs nothing and ends with the refusal's exit code.
+std::optional<std::string> installFolderArgumentProblem(std::string_view folder);
+
 inline constexpr std::string_view kRestartedElevatedSwitch = "/ELEVATED";
+inline constexpr std::string_view kHandBackSwitch = "/HANDBACK=";
 // Runs without any window, every default taken.
 inline constexpr std::string_view kSilentSwitch = "/S";
 
-// The command line of the elevated restart: the marker, then the run's own arguments as given.
-std::string restartCommandTail(std::string_view commandTail);
+// The command line of the elevated restart: the marker and the waiting run's window, then the
+// run's own arguments as given.
+std::string restartCommandTail(std::string_view commandTail, std::uint64_t handBackWindow);
 // The run's arguments with the installation folder replaced by `folder` (given last, as "/D="
 // must be).
 std::string withInstallFolder(std::string_view commandTail, std::string_view folder);

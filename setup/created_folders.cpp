@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "setup/folder_tokens.h"
+#include "setup/link_guard.h"
 #include "setup/setup_helpers.h"
 
 namespace qm::setup {
@@ -102,10 +103,16 @@ bool createNotedFolder(platform::System& system, const std::string& folder,
 void removeEmptyCreatedFolders(platform::System& system, std::vector<std::string>& createdFolders) {
   if (createdFolders.empty()) return;
   const std::vector<std::string> systemFolders = systemFolderList(system);
+  LinkGuard links(system);
   std::vector<std::string> staying;
   // Backwards: a folder comes after the folder that holds it, so the deepest go first.
   for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder) {
     if (mustStay(*folder, systemFolders)) continue;
+    // A folder reached through a link planted above it is not the one that was made.
+    if (links.leadsThroughLink(withoutTrailingSeparators(*folder))) {
+      staying.push_back(*folder);
+      continue;
+    }
     if (!removeIfEmpty(system, *folder)) staying.push_back(*folder);
   }
   createdFolders.assign(staying.rbegin(), staying.rend());

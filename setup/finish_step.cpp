@@ -6,10 +6,12 @@
 #include "base/text.h"
 #include "setup/apps_entry.h"
 #include "setup/install_log.h"
+#include "setup/package_files.h"
 #include "setup/setup_helpers.h"
 #include "setup/created_folders.h"
 #include "setup/removal_list.h"
 #include "setup/text_lines.h"
+#include "setup/user_start.h"
 
 namespace qm::setup {
 namespace {
@@ -18,7 +20,6 @@ using package::Flag;
 using package::Setting;
 using platform::MessageIcon;
 
-constexpr std::string_view kUninstallerName = "Uninstall.exe";
 constexpr std::string_view kUninstallShortcutName = "Удалить программу";
 
 bool isAbsolute(const std::string& path) { return path.find(":\\") != std::string::npos; }
@@ -40,8 +41,8 @@ void FinishStep::finishInstallation() {
   }
   if (pages.menuShortcuts.ticked && pages.menuShortcuts.enabled) makeShortcuts(state_.menuShortcutEntries);
   if (pages.launchProgram.ticked && pages.launchProgram.enabled) {
-    // The started program's working folder is therefore the setup program's current folder.
-    system_.shellOpen(state_.settings[Setting::ProgramToStart], state_.wizardWindow);
+    // With the user's own rights, also when this run has an administrator's (user_start.h).
+    startForUser(system_, ui_, state_, state_.settings[Setting::ProgramToStart]);
   }
   if (state_.settings.has(Flag::Uninstall) && !state_.settings[Setting::UninstallFolder].empty() &&
       anythingToRemove()) {
@@ -85,7 +86,7 @@ void FinishStep::placeUninstaller() {
     return;
   }
 
-  if (system_.fileExists("setup_bk.jpg")) {
+  if (system_.fileExists(inWorkFolder(state_, "setup_bk.jpg"))) {
     if (!copyPicture(uninstallFolder, "setup_bk.jpg")) copyPicture(uninstallFolder, "setup_bk.bmp");
     if (!copyPicture(uninstallFolder, "setup.jpg")) copyPicture(uninstallFolder, "setup.bmp");
   }
@@ -100,22 +101,28 @@ void FinishStep::placeUninstaller() {
     addLog(made == LinkResult::Created ? shortcut : errorLine(shortcut));
   }
 
-  registerInstallation(uninstaller);
+  const std::optional<AppsEntryKey> entry = registerInstallation(uninstaller);
 
   const std::string removalList =
       platform::joinPath(uninstallFolder, std::string(kRemovalListName));
   addLog(removalList);
-  // Without its list the uninstaller cannot start: say so rather than leave it to be found
-  // later.
+  // Without its list, or without the list's digest in the entry, the uninstaller cannot start:
+  // say so rather than leave it to be found later.
   try {
-    writeRemovalList(system_, removalList, state_.installLog, state_.createdFolders);
+    const Sha256Digest digest =
+        writeRemovalList(system_, removalList, state_.installLog, state_.createdFolders);
+    if (!entry || !recordRemovalListDigest(system_, *entry, digest)) {
+      ui_.showMessage("Не удалось записать сведения об установке в список установленных программ, "
+                      "автоматическое удаление будет невозможно.",
+                      "Ошибка", MessageIcon::Error);
+    }
   } catch (const TextFileError& error) {
     ui_.showMessage(std::string(error.what()) + ", автоматическое удаление будет невозможно.",
                     "Ошибка", MessageIcon::Error);
   }
 }
 
-void FinishStep::registerInstallation(const std::string& uninstaller) {
+std::optional<AppsEntryKey> FinishStep::registerInstallation(const std::string& uninstaller) {
   // The program's own icon where the package starts a program, else the uninstaller's.
   const std::string& program = state_.settings[Setting::ProgramToStart];
   const bool programIcon = state_.settings.has(Flag::RunProgram) && !program.empty() &&
@@ -125,12 +132,15 @@ void FinishStep::registerInstallation(const std::string& uninstaller) {
   const platform::RegistryRoot root = system_.hasAdministratorRights()
                                           ? platform::RegistryRoot::LocalMachine
                                           : platform::RegistryRoot::CurrentUser;
-  addLog(registerAppsEntry(system_, root, entry));
+  const std::string line = registerAppsEntry(system_, root, entry);
+  addLog(line);
+  if (isErrorLine(line)) return std::nullopt;
+  return AppsEntryKey{root, std::string(kUninstallEntriesKey) + "\\" + entry.keyName};
 }
 
 bool FinishStep::copyPicture(const std::string& uninstallFolder, const char* name) {
   const std::string copy = uninstallFolder + name;
-  if (!system_.copyFile(name, copy)) return false;
+  if (!system_.copyFile(inWorkFolder(state_, name), copy)) return false;
   addLog(copy);
   return true;
 }

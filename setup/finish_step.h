@@ -4,7 +4,10 @@
 // support, the uninstaller is left behind with its pictures, its shortcut, its entry in the
 // system's list of installed programs and the removal list.
 
+#include <optional>
+
 #include "platform/system.h"
+#include "setup/apps_entry.h"
 #include "setup/setup_state.h"
 #include "setup/setup_ui.h"
 
@@ -19,7 +22,8 @@ class FinishStep {
   // installation folder and settings 9 to 12 as the install step left them; adds its lines to
   // the install log; saves the log with the folders the installation made as "Uninstall.info"
   // beside "Uninstall.exe" (a copy of programFile), after a cancel only when something could not
-  // be taken away; asks the program to end without the exit question.
+  // be taken away, and records the list's digest in the installation's entry; asks the program
+  // to end without the exit question.
   void finishInstallation();
 
  private:
@@ -27,9 +31,11 @@ class FinishStep {
   void makeShortcuts(const std::vector<std::string>& entries);
   bool anythingToRemove() const;
   void placeUninstaller();
-  // Enters the installation in the system's list of installed programs (apps_entry.h).
-  void registerInstallation(const std::string& uninstaller);
-  // Copies a picture of the current folder next to the uninstaller; true when it was copied.
+  // Enters the installation in the system's list of installed programs (apps_entry.h); the
+  // entry's key, nothing when it could not be written.
+  std::optional<AppsEntryKey> registerInstallation(const std::string& uninstaller);
+  // Copies a picture of the package (its checked copy) next to the uninstaller; true when it was
+  // copied.
   bool copyPicture(const std::string& uninstallFolder, const char* name);
   void addLog(const std::string& line);
 

@@ -12,6 +12,8 @@
 #include "platform/file_streams.h"
 #include "setup/created_folders.h"
 #include "setup/install_log.h"
+#include "setup/link_guard.h"
+#include "setup/package_files.h"
 #include "setup/setup_helpers.h"
 
 namespace qm::setup {
@@ -66,13 +68,13 @@ std::optional<std::int32_t> decimalInt32(std::string_view text) {
 class InstallStep {
  public:
   InstallStep(platform::System& system, SetupUi& ui, SetupState& state)
-      : system_(system), ui_(ui), state_(state) {}
+      : system_(system), ui_(ui), state_(state), links_(system) {}
 
   void run() {
     // A cancel confirmed in the timer's delay, before anything was installed, stands: nothing
     // is installed afterwards behind the finish page.
     if (state_.cancelRequested) {
-      system_.deleteFile(std::string(package::kTemporaryDataFileName));
+      system_.deleteFile(inWorkFolder(state_, package::kTemporaryDataFileName));
       showCancelled();
       return;
     }
@@ -85,7 +87,7 @@ class InstallStep {
       endProgram("Временный файл недоступен, установка прервана!");
       return;
     }
-    setupInfo_ = platform::openFileReader(system_, std::string(package::kSetupInfoFileName));
+    setupInfo_ = platform::openFileReader(system_, inWorkFolder(state_, package::kSetupInfoFileName));
     if (!setupInfo_) {
       endProgram("Файл setup.info недоступен, установка прервана!");
       return;
@@ -103,7 +105,7 @@ class InstallStep {
     if (!state_.cancelRequested) installRegistryValues();
 
     closeFiles();
-    system_.deleteFile(std::string(package::kTemporaryDataFileName));
+    system_.deleteFile(inWorkFolder(state_, package::kTemporaryDataFileName));
     if (state_.cancelRequested) {
       showCancelled();
     } else {
@@ -169,7 +171,7 @@ class InstallStep {
 
   bool abandon(const std::string& message) {
     closeFiles();
-    system_.deleteFile(std::string(package::kTemporaryDataFileName));
+    system_.deleteFile(inWorkFolder(state_, package::kTemporaryDataFileName));
     endProgram(message);
     return false;
   }
@@ -244,6 +246,8 @@ class InstallStep {
   // before is taken as there. When the target then cannot be opened, that folder may have gone
   // since, and it is looked for (and made) as for any other file.
   std::unique_ptr<qm::ByteWriter> openTarget(const std::string& target, const std::string& folder) {
+    // A link in the target's folders would lead the file elsewhere: it is not written.
+    if (links_.leadsThroughLink(target)) return nullptr;
     const bool folderAssumed = knownFolder_ == folder;
     if (!folderAssumed) {
       if (!system_.folderExists(folder) && !createNotedFolder(system_, folder, state_.createdFolders)) {
@@ -362,6 +366,7 @@ class InstallStep {
   platform::System& system_;
   SetupUi& ui_;
   SetupState& state_;
+  LinkGuard links_;
   // Asked for when a path first needs them: looking up every system folder costs more than a
   // package of a few large files takes to install, and many packages name none.
   std::optional<SystemFolders> folders_;

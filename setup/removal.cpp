@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "setup/apps_entry.h"
 #include "setup/install_log.h"
+#include "setup/link_guard.h"
+#include "setup/package_files.h"
 #include "setup/setup_helpers.h"
 #include "setup/created_folders.h"
 #include "setup/removal_list.h"
@@ -13,10 +16,18 @@ namespace qm::setup {
 using platform::MessageIcon;
 
 Removal::Removal(platform::System& system, SetupUi& ui, SetupState& state)
-    : system_(system), ui_(ui), state_(state) {}
+    : system_(system), ui_(ui), state_(state), links_(system) {}
 
 void Removal::loadList() {
-  RemovalList list = readRemovalList(system_, std::string(kRemovalListName));
+  RemovalList list = readRemovalList(system_, besideProgram(state_, kRemovalListName));
+  // The list is a file in the installation's folder, and the uninstaller may run with
+  // administrator rights: it acts only on the list its installation wrote, whose digest the
+  // installation's entry holds.
+  const std::optional<AppsEntryKey> entry = findOwnAppsEntry(system_, list.logLines, state_.programFile);
+  if (!entry || !removalListMatchesEntry(system_, *entry, list.digest)) {
+    throw TextFileError(std::string(kListNotOwnMessage));
+  }
+  state_.removal.ownEntry = *entry;
   state_.removal.createdFolders = std::move(list.createdFolders);
   std::vector<RemovalItem>& items = state_.removal.items;
   items.clear();
@@ -94,13 +105,17 @@ bool Removal::removeItem(const std::string& item) {
     if (isWholeKeyLine(item)) {
       std::string subkey = parts.subkeyPath;
       subkey.pop_back();
-      return root_ && system_.deleteKey(*root_, subkey);
+      // Only the installation's own entry is ever deleted whole.
+      const AppsEntryKey& own = *state_.removal.ownEntry;
+      if (!root_ || *root_ != own.root || !text::equalsIgnoreCase(subkey, own.keyPath)) return false;
+      return system_.deleteKey(*root_, subkey);
     }
     deleteRegistryValue(system_, root_, parts.subkeyPath, parts.valueName);
     // A value whose key is gone counts as removed.
     return !registryValueExists(system_, root_, parts.subkeyPath, parts.valueName);
   }
-  return system_.deleteFile(item);
+  // Never through a link planted in the installation's folders since.
+  return !links_.leadsThroughLink(item) && system_.deleteFile(item);
 }
 
 void Removal::addReportLine(std::string_view outcome, const std::string& item) {

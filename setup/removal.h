@@ -12,6 +12,7 @@
 
 #include "platform/system.h"
 #include "setup/setup_state.h"
+#include "setup/link_guard.h"
 #include "setup/setup_ui.h"
 #include "setup/text_lines.h"
 
@@ -21,14 +22,19 @@ inline constexpr std::string_view kNotRemoved = "НЕ удалено - ";
 inline constexpr std::string_view kRemoved = "Удалено - ";
 inline constexpr std::string_view kRemovalFailed = "Ошибка удаления - ";
 inline constexpr std::string_view kReportFilter = "Текстовые файлы|*.txt";
+// A removal list that is not the one its installation wrote: nothing is removed.
+inline constexpr std::string_view kListNotOwnMessage =
+    "Список удаления Uninstall.info изменен после установки или не относится к этой программе, "
+    "удаление прервано!";
 
 class Removal {
  public:
   Removal(platform::System& system, SetupUi& ui, SetupState& state);
 
-  // Fills the selection list from "Uninstall.info" in the current folder: one item per line
+  // Fills the selection list from "Uninstall.info" beside the uninstaller: one item per line
   // that is not an error note, sorted once by the list's text order, none selected. Run by the
-  // wizard's first show in run mode 2. Throws TextFileError when the list cannot be read.
+  // wizard's first show in run mode 2. Throws TextFileError when the list cannot be read, or when
+  // its digest is not the one its installation's entry holds (kListNotOwnMessage).
   void loadList();
 
   // The user's selection in the list (Ctrl-click, Shift-click, right-click).
@@ -57,6 +63,7 @@ class Removal {
   SetupState& state_;
   // The registry root of the registry item before, across items of one removal step.
   std::optional<platform::RegistryRoot> root_;
+  LinkGuard links_;
 };
 
 }  // namespace qm::setup

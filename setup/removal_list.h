@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
 #include "platform/system.h"
 
 namespace qm::setup {
@@ -16,15 +17,18 @@ struct RemovalList {
   std::vector<std::string> logLines;
   // The folders the installation made, in the order it made them.
   std::vector<std::string> createdFolders;
+  // The SHA-256 of the file's bytes, as read: what the installation's entry must hold.
+  Sha256Digest digest{};
 };
 
-// Writes the list (text_lines.h: code page 1251 when every line fits, otherwise UTF-8). Throws
-// TextFileError when it cannot be written.
-void writeRemovalList(platform::System& system, const std::string& path,
-                      const std::vector<std::string>& logLines,
-                      const std::vector<std::string>& createdFolders);
+// Writes the list (text_lines.h: code page 1251 when every line fits, otherwise UTF-8) and
+// answers the SHA-256 of the bytes written. Throws TextFileError when it cannot be written.
+Sha256Digest writeRemovalList(platform::System& system, const std::string& path,
+                              const std::vector<std::string>& logLines,
+                              const std::vector<std::string>& createdFolders);
 
-// Reads the list; a folder line stands anywhere. Throws TextFileError when it cannot be read.
+// Reads the list once, its lines and the digest of its bytes; a folder line stands anywhere.
+// Throws TextFileError when it cannot be read.
 RemovalList readRemovalList(platform::System& system, const std::string& path);
 
 }  // namespace qm::setup

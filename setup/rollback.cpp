@@ -8,6 +8,8 @@
 #include "package/data_file.h"
 #include "setup/install_engine.h"
 #include "setup/install_log.h"
+#include "setup/link_guard.h"
+#include "setup/package_files.h"
 #include "setup/setup_helpers.h"
 #include "setup/created_folders.h"
 
@@ -20,7 +22,7 @@ void InstallEngine::cancelInstallation() {
   // file that it would have deleted at its end goes now.
   if (!state_.installStarted) {
     state_.installStarted = true;
-    system_.deleteFile(std::string(package::kTemporaryDataFileName));
+    system_.deleteFile(inWorkFolder(state_, package::kTemporaryDataFileName));
   }
   std::vector<std::string> folders;
   std::vector<std::string>& log = state_.installLog;
@@ -28,6 +30,7 @@ void InstallEngine::cancelInstallation() {
   ui_.showProgress(ProgressBarId::install, state_.installProgress);
 
   ChosenRoot root;
+  LinkGuard links(system_);
   std::size_t index = 0;
   // The end is looked at anew after every line: the log shrinks as items go.
   while (index < log.size()) {
@@ -41,7 +44,8 @@ void InstallEngine::cancelInstallation() {
       deleteRegistryValue(system_, root, parts.subkeyPath, parts.valueName);
       removed = !registryValueExists(system_, root, parts.subkeyPath, parts.valueName);
     } else {
-      removed = system_.deleteFile(line);
+      // Never through a link planted in the installation's folders since.
+      removed = !links.leadsThroughLink(line) && system_.deleteFile(line);
     }
     if (removed) {
       log.erase(log.begin() + static_cast<std::ptrdiff_t>(index));

@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "package/installation_settings.h"
+#include "package/program_payload.h"
 #include "package/setup_info.h"
 #include "platform/system.h"
+#include "setup/apps_entry.h"
 #include "setup/run_mode.h"
 
 namespace qm::setup {
@@ -87,6 +90,9 @@ struct RemovalState {
   ProgressBar progress;
   // The folders the installation made, as the removal list noted them.
   std::vector<std::string> createdFolders;
+  // The installation's entry in the list of installed programs, through which the list was
+  // checked: the one key the removal deletes whole.
+  std::optional<AppsEntryKey> ownEntry;
 };
 
 struct SetupState {
@@ -122,10 +128,40 @@ struct SetupState {
   RemovalState removal;
 
   // --- The program ----------------------------------------------------------------------------
-  // The running program's own file, as the system reports it: copied as "Uninstall.exe".
+  // The running program's own file, as the system reports it: copied as "Uninstall.exe". The
+  // package, or the removal list, lies beside it.
   std::string programFile;
+  // The run's private working folder (work_folder.h), where every copy and unpacked file of the
+  // package goes; empty when it could not be made.
+  std::string workFolder;
+  // The table the packer attached to the program: the package files' sizes and digests. Nothing
+  // for a program that carries none (one packed before tables were attached): its package is
+  // used unchecked, as before.
+  std::optional<package::ProgramPayload> payload;
+  // The installation folder given on the command line, in place of setting 4.
+  std::optional<std::string> presetInstallFolder;
+  // An elevated run started by a run of the user's, which waits for it: what the finish page
+  // and the site label start goes back to that run, to be started with the user's own rights.
+  bool handsBackStarts = false;
   // The wizard window, owner of the program started from the finish page.
   platform::OwnerWindow wizardWindow = platform::OwnerWindow::None;
+};
+
+// How the program was started, as the window layer learns it before the run begins.
+struct RunContext {
+  std::string programFile;
+  std::string workFolder;
+  // The installation folder given on the command line.
+  std::optional<std::string> installFolder;
+  // An elevated run that a run of the user's started and waits for: that run's window.
+  std::optional<std::uint64_t> handBackWindow;
+
+  void applyTo(SetupState& state) const {
+    state.programFile = programFile;
+    state.workFolder = workFolder;
+    state.presetInstallFolder = installFolder;
+    state.handsBackStarts = handBackWindow.has_value();
+  }
 };
 
 }  // namespace qm::setup

@@ -109,6 +109,14 @@ class SetupUi {
     static_cast<void>(folder);
     return true;
   }
+
+  // An elevated run hands a program or address to start back to the user's own run that waits
+  // for it (user_start.h); false when that run cannot be reached. Only the window of such a run
+  // can.
+  virtual bool handBackStart(const std::string& target) {
+    static_cast<void>(target);
+    return false;
+  }
 };
 
 }  // namespace qm::setup

@@ -8,6 +8,7 @@
 #include "package/installation_settings.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
+#include "setup/package_files.h"
 #include "setup/removal.h"
 #include "setup/setup_helpers.h"
 
@@ -18,24 +19,48 @@ using package::Flag;
 using package::Setting;
 using platform::MessageIcon;
 
-const std::string kSetupInfo(package::kSetupInfoFileName);
-const std::string kDataFile(package::kDataFileName);
-const std::string kTemporaryDataFile(package::kTemporaryDataFileName);
+constexpr std::string_view kSetupInfo = package::kSetupInfoFileName;
+constexpr std::string_view kDataFile = package::kDataFileName;
+constexpr std::string_view kTemporaryDataFile = package::kTemporaryDataFileName;
 
 // Each found name replaces the one before, so the last existing file of the list wins.
 constexpr std::string_view kMusicFiles[] = {"setup.wma", "setup.mp3", "setup.wav"};
+constexpr std::string_view kWizardPictures[] = {"setup.jpg", "setup.bmp"};
+constexpr std::string_view kBackgroundPictures[] = {"setup_bk.jpg", "setup_bk.bmp"};
 
 constexpr std::size_t kProgramPlaceholderLength = 9;  // "%program%"
 
-platform::FileAttributes normalAttributes() { return {}; }
-
-FolderProbe probeOf(platform::System& system) {
+// The files beside the program, by bare name.
+FolderProbe probeBeside(platform::System& system, const SetupState& state) {
   FolderProbe probe;
-  probe.exists = [&system](const std::string& name) { return system.fileExists(name); };
-  probe.canOpen = [&system](const std::string& name) {
-    return system.openForReading(name) != nullptr;
+  probe.exists = [&system, &state](const std::string& name) {
+    return system.fileExists(besideProgram(state, name));
+  };
+  probe.canOpen = [&system, &state](const std::string& name) {
+    return system.openForReading(besideProgram(state, name)) != nullptr;
   };
   return probe;
+}
+
+// The unpacked data comes through here, so that its digest is taken of the bytes unpacked.
+class BorrowedReader final : public qm::ByteReader {
+ public:
+  explicit BorrowedReader(qm::ByteReader& reader) : reader_(reader) {}
+  std::size_t read(char* buffer, std::size_t size) override { return reader_.read(buffer, size); }
+
+ private:
+  qm::ByteReader& reader_;
+};
+
+// The installation folder as the run knows it at start: the one given on the command line, or
+// the package's own with its folder tokens resolved.
+std::string installFolderAtStart(platform::System& system, const SetupState& state) {
+  if (state.presetInstallFolder) return *state.presetInstallFolder;
+  const std::string folder =
+      resolveFolderTokens(state.settings[Setting::DefaultInstallFolder], systemFoldersOf(system));
+  // A package without a folder of its own is refused later, when the folder is needed; until
+  // then the program's own drive stands for it.
+  return folder.empty() ? programFolder(state) : folder;
 }
 
 
@@ -70,20 +95,80 @@ Startup::Startup(platform::System& system, SetupUi& ui, SetupState& state)
 
 WizardCreation Startup::windowCreated() {
   state_.runMode = SetupMode::None;
-  const RunModeChoice choice = chooseRunMode(probeOf(system_));
+  const RunModeChoice choice = chooseRunMode(state_.programFile, probeBeside(system_, state_));
   if (choice.mode == SetupMode::None) {
-    ui_.showMessage(choice.fatalMessage, "Ошибка", MessageIcon::Error);
-    ui_.endProgram();
+    refuse(choice.fatalMessage);
     return {};
   }
-  state_.runMode = choice.mode;
   WizardCreation creation{choice.mode, std::nullopt};
-  if (system_.fileExists("setup.jpg")) {
-    creation.wizardPicture = "setup.jpg";
-  } else if (system_.fileExists("setup.bmp")) {
-    creation.wizardPicture = "setup.bmp";
+  if (choice.mode == SetupMode::Removal) {
+    state_.runMode = SetupMode::Removal;
+    // The pictures the installation left beside the uninstaller.
+    for (const std::string_view name : kWizardPictures) {
+      if (system_.fileExists(besideProgram(state_, name))) {
+        creation.wizardPicture = besideProgram(state_, name);
+        break;
+      }
+    }
+    return creation;
+  }
+  if (!stageSmallFiles()) return {};
+  state_.runMode = SetupMode::Installation;
+  for (const std::string_view name : kWizardPictures) {
+    if (system_.fileExists(inWorkFolder(state_, name))) {
+      creation.wizardPicture = inWorkFolder(state_, name);
+      break;
+    }
   }
   return creation;
+}
+
+bool Startup::stageSmallFiles() {
+  try {
+    loadProgramPayload(system_, state_);
+  } catch (const package::PayloadError& error) {
+    refuse(std::string(error.what()) + ", установка прервана!");
+    return false;
+  } catch (const std::runtime_error&) {
+    // The program's own file could not be read: its package is taken unchecked, as one packed
+    // before the digests.
+    state_.payload.reset();
+  }
+  if (state_.workFolder.empty()) {
+    refuse(workFolderMessage());
+    return false;
+  }
+  switch (stagePackageFile(system_, state_, kSetupInfo)) {
+    case Staging::copied:
+      break;
+    case Staging::absent:
+    case Staging::changed:
+      refuse(changedFileMessage(kSetupInfo));
+      return false;
+    case Staging::unreadable:
+      refuse("Файл setup.info недоступен, установка прервана!");
+      return false;
+    case Staging::notCopied:
+      refuse(workFolderMessage());
+      return false;
+  }
+  // The pictures and the music: one that the table lists must be the packed one; one that it
+  // does not list is none of the package's, whatever lies beside the program under its name.
+  std::vector<std::string_view> optional(std::begin(kWizardPictures), std::end(kWizardPictures));
+  optional.insert(optional.end(), std::begin(kBackgroundPictures), std::end(kBackgroundPictures));
+  optional.insert(optional.end(), std::begin(kMusicFiles), std::end(kMusicFiles));
+  for (const std::string_view name : optional) {
+    const Staging staged = stagePackageFile(system_, state_, name);
+    if (staged == Staging::changed) {
+      refuse(changedFileMessage(name));
+      return false;
+    }
+    if (staged == Staging::notCopied) {
+      refuse(workFolderMessage());
+      return false;
+    }
+  }
+  return true;
 }
 
 WizardStart Startup::windowShown() {
@@ -107,30 +192,31 @@ WizardStart Startup::refuse(const std::string& message) {
 }
 
 WizardStart Startup::startInstallation() {
-  package::StartupReading reading([this] { return platform::openFileReader(system_, kSetupInfo); });
+  const std::string setupInfo = inWorkFolder(state_, kSetupInfo);
+  package::StartupReading reading([this, setupInfo] { return platform::openFileReader(system_, setupInfo); });
   // A damaged "setup.info" (a missing section, a size that is not a number) or one that cannot be
   // read ends the program with the reader's message, which names the fault and the line.
   try {
     if (!reading.versionAccepted()) return refuse(std::string(package::kVersionMismatchMessage));
 
     const package::TotalSize total = reading.totalSize();
-    const std::int64_t freeSpace = system_.freeDiskSpace();
     const ShortSize size = shortenSize(total.digits);
     state_.sizeText = size.digits;
     state_.totalSize = total.bytes;
     state_.sizeUnit = size.unit;
-    // The reader keeps the total within the signed 64-bit range; unknown free space is -1, so it
-    // refuses every package.
+    // The space counts on the drive the installation goes to. The reader keeps the total within
+    // the signed 64-bit range; unknown free space is -1, so it refuses every package.
+    state_.settings = reading.settings().values;
+    const std::int64_t freeSpace = system_.freeDiskSpace(installFolderAtStart(system_, state_));
     if (freeSpace < static_cast<std::int64_t>(total.bytes)) return refuse(freeSpaceMessage(size));
 
-    if (package::isCompressed(reading.compressionSetting())) {
-      if (!unpackDataFile(total.bytes)) {
-        WizardStart ended;
-        ended.programEnds = true;
-        return ended;
-      }
-    } else {
-      state_.dataFileName = kDataFile;
+    const bool placed = package::isCompressed(reading.compressionSetting())
+                            ? unpackDataFile(total.bytes)
+                            : copyDataFile();
+    if (!placed) {
+      WizardStart ended;
+      ended.programEnds = true;
+      return ended;
     }
 
     // Halved, less two, kept as the unsigned 32-bit number the install bar takes: a package
@@ -164,12 +250,14 @@ WizardStart Startup::startInstallation() {
   start.welcomeText = welcomeTextFor(state_);
   if (state_.settings.has(Flag::Music)) {
     for (const std::string_view name : kMusicFiles) {
-      if (system_.fileExists(std::string(name))) start.musicFile = std::string(name);
+      if (system_.fileExists(inWorkFolder(state_, name))) start.musicFile = inWorkFolder(state_, name);
     }
   }
   if (state_.settings.has(Flag::FullScreenPicture)) {
-    for (const char* name : {"setup_bk.jpg", "setup_bk.bmp"}) {
-      if (system_.fileExists(name)) start.backgroundPictures.emplace_back(name);
+    for (const std::string_view name : kBackgroundPictures) {
+      if (system_.fileExists(inWorkFolder(state_, name))) {
+        start.backgroundPictures.push_back(inWorkFolder(state_, name));
+      }
     }
   }
   start.licencePageShown = !state_.settings[Setting::Licence].empty();
@@ -181,19 +269,21 @@ bool Startup::unpackDataFile(std::uint64_t expectedSize) {
   ui_.showUnpackWindow();
   ui_.processPendingMessages();
 
-  // A run that ended after unpacking leaves the hidden temporary file behind, and Windows refuses
-  // to replace a hidden file: without its marks it can be unpacked into again.
-  if (system_.fileExists(kTemporaryDataFile)) {
-    system_.setAttributes(kTemporaryDataFile, normalAttributes());
-  }
-
+  const std::string source = besideProgram(state_, kDataFile);
+  const std::string target = inWorkFolder(state_, kTemporaryDataFile);
+  std::unique_ptr<DigestingReader> input;
   package::StreamFiles files;
-  files.openInput = [this] { return platform::openFileReader(system_, kDataFile); };
-  if (const auto dataFile = system_.openForReading(kDataFile)) {
+  files.openInput = [this, &source, &input]() -> std::unique_ptr<qm::ByteReader> {
+    std::unique_ptr<qm::ByteReader> file = platform::openFileReader(system_, source);
+    if (!file) return nullptr;
+    input = std::make_unique<DigestingReader>(std::move(file));
+    return std::make_unique<BorrowedReader>(*input);
+  };
+  if (const auto dataFile = system_.openForReading(source)) {
     files.inputSize = static_cast<std::uint64_t>(std::max<std::int64_t>(dataFile->size(), 0));
   }
-  files.openOutput = [this] { return platform::openFileWriter(system_, kTemporaryDataFile); };
-  files.discardOutput = [this] { system_.deleteFile(kTemporaryDataFile); };
+  files.openOutput = [this, &target] { return platform::openFileWriter(system_, target); };
+  files.discardOutput = [this, &target] { system_.deleteFile(target); };
   UnpackProgress progress(ui_);
   // The total size of "setup.info" bounds the output: a stream that inflates to more or less is
   // refused as damaged, and never fills the disk.
@@ -204,22 +294,57 @@ bool Startup::unpackDataFile(std::uint64_t expectedSize) {
     refuse("Не удалось распаковать файл, установка прервана!");
     return false;
   }
+  // The bytes unpacked must be the bytes packed: checked before anything is written outside the
+  // working folder.
+  bool matches = false;
+  try {
+    input->readToEnd();
+    matches = matchesPayload(state_, kDataFile, input->bytesRead(), input->finish());
+  } catch (const std::runtime_error&) {
+    matches = false;
+  }
+  if (!matches) {
+    system_.deleteFile(target);
+    ui_.closeUnpackWindow();
+    refuse(changedFileMessage(kDataFile));
+    return false;
+  }
 
-  state_.dataFileName = kTemporaryDataFile;
-  const std::optional<platform::FileAttributes> attributes =
-      system_.fileExists(kTemporaryDataFile) ? system_.attributes(kTemporaryDataFile)
-                                             : std::nullopt;
-  if (!attributes) {
+  state_.dataFileName = target;
+  if (!system_.fileExists(target)) {
     ui_.closeUnpackWindow();
     refuse("Временный файл не найден, установка прервана!");
     return false;
   }
-  platform::FileAttributes hidden = *attributes;
-  hidden.hidden = true;
-  hidden.readOnly = false;
-  system_.setAttributes(kTemporaryDataFile, hidden);
   ui_.closeUnpackWindow();
   return true;
+}
+
+bool Startup::copyDataFile() {
+  ui_.showUnpackWindow();
+  ui_.processPendingMessages();
+  const Staging staged = stagePackageFile(
+      system_, state_, kDataFile, [this](std::uint64_t copied, std::uint64_t size) {
+        ui_.showUnpackProgress(copied, size);
+        ui_.processPendingMessages();
+      });
+  ui_.closeUnpackWindow();
+  switch (staged) {
+    case Staging::copied:
+      state_.dataFileName = inWorkFolder(state_, kDataFile);
+      return true;
+    case Staging::absent:
+    case Staging::changed:
+      refuse(changedFileMessage(kDataFile));
+      return false;
+    case Staging::unreadable:
+      refuse("Файл setup.pak недоступен, установка прервана!");
+      return false;
+    case Staging::notCopied:
+      refuse(workFolderMessage());
+      return false;
+  }
+  return false;
 }
 
 WizardStart Startup::startRemoval() {
@@ -229,9 +354,9 @@ WizardStart Startup::startRemoval() {
     return refuse(error.what());
   }
   WizardStart start;
-  for (const char* name : {"setup_bk.jpg", "setup_bk.bmp"}) {
-    if (system_.fileExists(name)) {
-      start.backgroundPictures.emplace_back(name);
+  for (const std::string_view name : kBackgroundPictures) {
+    if (system_.fileExists(besideProgram(state_, name))) {
+      start.backgroundPictures.push_back(besideProgram(state_, name));
       break;
     }
   }

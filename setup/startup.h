@@ -1,11 +1,14 @@
 #pragma once
-// The setup program's start: choosing the run mode from the files in the current folder when the
-// wizard window is created, and, when it is first shown, checking and preparing the package for
-// an installation (format version, free space, decompression, record count, data file,
-// settings, Windows version) or loading the removal list for a removal.
+// The setup program's start: choosing the run mode from the program's own file when the wizard
+// window is created and taking the package's small files (setup.info, the pictures, the music)
+// into the run's working folder, checked; and, when it is first shown, checking and preparing
+// the package for an installation (format version, free space, the data file unpacked or copied
+// into the working folder and checked, record count, settings, Windows version) or loading the
+// removal list for a removal.
 //
-// Every package file is named by its bare name and so looked up in the process's current folder.
-// A failed check shows its message (title "Ошибка", error icon) and asks the program to end.
+// The package and the removal list lie beside the program's own file (package_files.h); nothing
+// is taken from the current folder. A failed check shows its message (title "Ошибка", error
+// icon) and asks the program to end.
 
 #include <cstdint>
 #include <memory>
@@ -91,10 +94,10 @@ class Startup {
  public:
   Startup(platform::System& system, SetupUi& ui, SetupState& state);
 
-  // The wizard window's creation: sets the run mode from the files in the current folder
-  // ("Uninstall.info" means removal and wins over "setup.info" with "setup.pak", which means
-  // installation).
-  // When neither set is usable, shows the message and asks the program to end.
+  // The wizard window's creation: sets the run mode from the program's own file (run_mode.h);
+  // for an installation, reads the program's table of digests and copies setup.info, the
+  // pictures and the music into the working folder, checked. When the files the job needs are
+  // not usable, shows the message and asks the program to end.
   WizardCreation windowCreated();
 
   // The wizard window's first show. Installation: the checks in their order, then the settings,
@@ -108,9 +111,15 @@ class Startup {
   WizardStart startRemoval();
   // Shows the message and asks the program to end; answers the outcome to return.
   WizardStart refuse(const std::string& message);
-  // Decompresses "setup.pak" into "setup.pak.temp" with the unpack window shown; false after
-  // the messages were shown and the program asked to end.
+  // setup.info, the pictures and the music into the working folder; false after the message was
+  // shown and the program asked to end.
+  bool stageSmallFiles();
+  // Decompresses "setup.pak" beside the program into "setup.pak.temp" in the working folder with
+  // the unpack window shown, checking the packed bytes as they are read; false after the
+  // messages were shown and the program asked to end.
   bool unpackDataFile(std::uint64_t expectedSize);
+  // A stored "setup.pak" copied into the working folder, checked; false as above.
+  bool copyDataFile();
 
   platform::System& system_;
   SetupUi& ui_;

@@ -48,45 +48,30 @@ void endLine(std::string& bytes, Encoding encoding, std::vector<std::string>& li
 
 }  // namespace
 
-std::vector<std::string> readTextLines(platform::System& system, const std::string& path) {
-  const std::unique_ptr<platform::ByteReader> file = system.openForReading(path);
-  if (!file) throw TextFileError("Не удалось открыть файл «" + path + "»");
+std::vector<std::string> linesOfText(std::string_view bytes, const std::string& path) {
+  Encoding encoding = Encoding::cp1251;
+  if (bytes.starts_with(kUtf8ByteOrderMark)) {
+    encoding = Encoding::utf8;
+    bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  }
   std::vector<std::string> lines;
   std::string current;
-  std::array<char, 64 * 1024> buffer;
-  bool atStart = true;
-  Encoding encoding = Encoding::cp1251;
-  for (;;) {
-    const std::int64_t count = file->read(buffer.data(), static_cast<std::int64_t>(buffer.size()));
-    if (count < 0) throw readFailure(path);
-    if (count == 0) break;
-    for (std::int64_t index = 0; index < count; ++index) {
-      const char byte = buffer[static_cast<std::size_t>(index)];
-      if (byte == '\n') {
-        endLine(current, encoding, lines);
-        atStart = false;
-        continue;
-      }
-      if (current.size() == kMaximumTextLineBytes) {
-        throw TextFileError("Файл «" + path + "» поврежден: слишком длинная строка " +
-                            std::to_string(lines.size() + 1));
-      }
-      current += byte;
-      if (atStart && current.size() == kUtf8ByteOrderMark.size()) {
-        atStart = false;
-        if (current == kUtf8ByteOrderMark) {
-          encoding = Encoding::utf8;
-          current.clear();
-        }
-      }
+  for (const char byte : bytes) {
+    if (byte == '\n') {
+      endLine(current, encoding, lines);
+      continue;
     }
+    if (current.size() == kMaximumTextLineBytes) {
+      throw TextFileError("Файл «" + path + "» поврежден: слишком длинная строка " +
+                          std::to_string(lines.size() + 1));
+    }
+    current += byte;
   }
   if (!current.empty()) endLine(current, encoding, lines);
   return lines;
 }
 
-void writeTextLines(platform::System& system, const std::string& path,
-                    const std::vector<std::string>& lines) {
+std::string textOfLines(const std::vector<std::string>& lines) {
   const Encoding encoding = encodingFor(lines);
   std::string bytes;
   if (encoding == Encoding::utf8) bytes = kUtf8ByteOrderMark;
@@ -94,6 +79,30 @@ void writeTextLines(platform::System& system, const std::string& path,
     bytes += encoding == Encoding::utf8 ? line : text::toCp1251(line);
     bytes += "\r\n";
   }
+  return bytes;
+}
+
+std::string readTextFile(platform::System& system, const std::string& path) {
+  const std::unique_ptr<platform::ByteReader> file = system.openForReading(path);
+  if (!file) throw TextFileError("Не удалось открыть файл «" + path + "»");
+  std::string bytes;
+  std::array<char, 64 * 1024> buffer;
+  for (;;) {
+    const std::int64_t count = file->read(buffer.data(), static_cast<std::int64_t>(buffer.size()));
+    if (count < 0) throw readFailure(path);
+    if (count == 0) return bytes;
+    if (bytes.size() + static_cast<std::size_t>(count) > kMaximumTextFileBytes) {
+      throw TextFileError("Файл «" + path + "» поврежден: слишком большой");
+    }
+    bytes.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+}
+
+std::vector<std::string> readTextLines(platform::System& system, const std::string& path) {
+  return linesOfText(readTextFile(system, path), path);
+}
+
+void replaceFile(platform::System& system, const std::string& path, const std::string& bytes) {
   const std::string replacement = path + std::string(kReplacementSuffix);
   if (!platform::writeWholeFile(system, replacement, bytes)) {
     system.deleteFile(replacement);
@@ -103,6 +112,11 @@ void writeTextLines(platform::System& system, const std::string& path,
     system.deleteFile(replacement);
     throw TextFileError("Не удалось заменить файл «" + path + "»");
   }
+}
+
+void writeTextLines(platform::System& system, const std::string& path,
+                    const std::vector<std::string>& lines) {
+  replaceFile(system, path, textOfLines(lines));
 }
 
 }  // namespace qm::setup

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system.h"
@@ -21,6 +22,19 @@ class TextFileError : public std::runtime_error {
 
 // No line of a removal list or report comes near this; a longer one means the file is not one.
 inline constexpr std::size_t kMaximumTextLineBytes = 1u << 20;
+// Nor does a whole list: a million files of long paths stay below it.
+inline constexpr std::size_t kMaximumTextFileBytes = 512u << 20;
+
+// The bytes of a text file, read whole. Throws TextFileError when it cannot be opened or read, or
+// is longer than kMaximumTextFileBytes.
+std::string readTextFile(platform::System& system, const std::string& path);
+// The lines of a text file's bytes (as readTextLines reads them); `path` names the file in the
+// message of the TextFileError thrown for a line longer than kMaximumTextLineBytes.
+std::vector<std::string> linesOfText(std::string_view bytes, const std::string& path);
+// The bytes writeTextLines writes for the lines.
+std::string textOfLines(const std::vector<std::string>& lines);
+// Puts the bytes in place of the file, as writeTextLines does. Throws TextFileError.
+void replaceFile(platform::System& system, const std::string& path, const std::string& bytes);
 
 // Every line of the file. A line ends at LF, and a CR right before it belongs to the line end; a
 // last line without an end still counts. A file that starts with the UTF-8 byte-order mark is

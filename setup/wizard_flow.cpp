@@ -8,8 +8,10 @@
 #include "setup/folder_tokens.h"
 #include "setup/install_engine.h"
 #include "setup/install_log.h"
+#include "setup/package_files.h"
 #include "setup/removal.h"
 #include "setup/setup_helpers.h"
+#include "setup/user_start.h"
 
 namespace qm::setup {
 namespace {
@@ -265,7 +267,8 @@ void WizardFlow::pressOnInstallPage(WizardPage page, WizardButton button) {
     case WizardPage::folderChoice:
       if (button == WizardButton::back) {
         backFromFolderPage();
-      } else if (ui_.goOnWithInstallFolder(state_.settings[Setting::DefaultInstallFolder])) {
+      } else if (enoughSpaceIn(state_.settings[Setting::DefaultInstallFolder]) &&
+                 ui_.goOnWithInstallFolder(state_.settings[Setting::DefaultInstallFolder])) {
         readyPage_.path = pathLabel_;
         enterPage(WizardPage::ready);
       }
@@ -316,7 +319,9 @@ void WizardFlow::nextFromWelcomePage() {
     std::string& setting = state_.settings[tokenSetting];
     if (!setting.empty()) setting = resolveFolderTokens(setting, folders);
   }
-  if (presetFolder_) state_.settings[Setting::DefaultInstallFolder] = *presetFolder_;
+  if (state_.presetInstallFolder) {
+    state_.settings[Setting::DefaultInstallFolder] = *state_.presetInstallFolder;
+  }
   const package::InstallationSettings& settings = state_.settings;
   if (!settings[Setting::DefaultInstallFolder].empty()) {
     pathLabel_ = displayForm(settings[Setting::DefaultInstallFolder]);
@@ -390,7 +395,17 @@ void WizardFlow::installProgressBarClicked() {
 }
 
 void WizardFlow::openVendorSite() {
-  system_.shellOpen(state_.settings[Setting::WebSite], state_.wizardWindow);
+  startForUser(system_, engineUi_, state_, state_.settings[Setting::WebSite]);
+}
+
+bool WizardFlow::enoughSpaceIn(const std::string& folder) {
+  const std::int64_t freeSpace = system_.freeDiskSpace(folder);
+  if (freeSpace >= static_cast<std::int64_t>(state_.totalSize)) return true;
+  const OpenBox open(*this);
+  ui_.showMessage("Для установки требуется минимум " + state_.sizeText + " " + state_.sizeUnit +
+                      " свободного места на диске выбранной папки. Выберите другую папку.",
+                  "Ошибка", platform::MessageIcon::Error, MessageOwner::applicationWindow);
+  return false;
 }
 
 void WizardFlow::setMusicIconsFromState() {
@@ -514,7 +529,7 @@ bool WizardFlow::requestClose() {
     leave = ui_.askYesNo(std::string(kCloseQuestion), std::string(kCloseQuestionTitle));
   }
   if (!leave) return false;
-  const std::string temporaryDataFile(package::kTemporaryDataFileName);
+  const std::string temporaryDataFile = inWorkFolder(state_, package::kTemporaryDataFileName);
   if (system_.fileExists(temporaryDataFile)) system_.deleteFile(temporaryDataFile);
   ui_.endProgram();
   return true;

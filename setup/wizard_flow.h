@@ -175,7 +175,7 @@ class WizardFlow {
   void folderChosen(const std::optional<std::string>& folder);
   // The installation folder given on the command line: it takes the package's place when the
   // welcome step has resolved the settings, as if chosen on the folder page.
-  void presetInstallFolder(std::string folder) { presetFolder_ = std::move(folder); }
+  void presetInstallFolder(std::string folder) { state_.presetInstallFolder = std::move(folder); }
   // A mouse button released over the install progress bar: the same as pressing "Отмена".
   void installProgressBarClicked();
   // The site label of the finish page: opens setting 7 as stored.
@@ -263,6 +263,9 @@ class WizardFlow {
     bool listsBefore(const std::string& first, const std::string& second) override {
       return windowUi_.listsBefore(first, second);
     }
+    bool handBackStart(const std::string& target) override {
+      return windowUi_.handBackStart(target);
+    }
 
    private:
     WizardFlow& flow_;
@@ -293,6 +296,8 @@ class WizardFlow {
   void nextFromWelcomePage();
   // "Назад" on the folder page.
   void backFromFolderPage();
+  // Whether the folder's drive has room for the package; says so when it has not.
+  bool enoughSpaceIn(const std::string& folder);
   // "Далее" on the ready page.
   void nextFromReadyPage();
   // "Подробнее" on the install page.
@@ -318,7 +323,6 @@ class WizardFlow {
   bool descriptionBackVisible_ = true;
   bool folderBackVisible_ = true;
   std::string pathLabel_;
-  std::optional<std::string> presetFolder_;
   ReadyPageValues readyPage_;
 
   std::unique_ptr<platform::MediaPlayer> musicPlayer_;

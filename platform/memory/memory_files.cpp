@@ -87,15 +87,33 @@ Drive* MemorySystem::State::driveOf(const ResolvedPath& path) {
   return found == drives.end() ? nullptr : &found->second;
 }
 
-Node* MemorySystem::State::find(const ResolvedPath& path) {
+namespace {
+
+// Links pointing at links pointing at ... end somewhere; a loop gives up as Windows does.
+constexpr int kMostLinksFollowed = 31;
+
+}  // namespace
+
+Node* MemorySystem::State::find(const ResolvedPath& path, bool followLast) {
   Drive* drive = driveOf(path);
   if (!drive) return nullptr;
   Node* node = &drive->root;
-  for (const std::string& name : path.names) {
+  int linksFollowed = 0;
+  for (std::size_t level = 0; level < path.names.size(); ++level) {
+    while (node->link) {
+      if (++linksFollowed > kMostLinksFollowed) return nullptr;
+      node = find(*node->link, false);
+      if (!node) return nullptr;
+    }
     if (!node->isFolder) return nullptr;
-    const auto child = node->children.find(nameKey(name));
+    const auto child = node->children.find(nameKey(path.names[level]));
     if (child == node->children.end()) return nullptr;
     node = child->second.get();
+  }
+  while (followLast && node->link) {
+    if (++linksFollowed > kMostLinksFollowed) return nullptr;
+    node = find(*node->link, false);
+    if (!node) return nullptr;
   }
   return node;
 }
@@ -129,7 +147,8 @@ Node* MemorySystem::State::makeFolders(const ResolvedPath& path, bool honourFaul
       child->isFolder = true;
     }
     if (!child->isFolder) return nullptr;
-    node = child.get();
+    node = child->link ? find(*child->link) : child.get();
+    if (!node || !node->isFolder) return nullptr;
   }
   return node;
 }
@@ -140,7 +159,10 @@ Node* MemorySystem::State::createOrTruncate(const ResolvedPath& path) {
   if (!folder) return nullptr;
   std::unique_ptr<Node>& slot = folder->children[nameKey(path.names.back())];
   if (slot) {
-    if (slot->isFolder || refusesTruncation(*slot) || slot->file->isOpen()) return nullptr;
+    // A link is never written through.
+    if (slot->link || slot->isFolder || refusesTruncation(*slot) || slot->file->isOpen()) {
+      return nullptr;
+    }
     slot->file->space->freeBytes += contentSize(*slot);
     slot->file->content.clear();
     return slot.get();
@@ -200,9 +222,10 @@ bool MemorySystem::copyFile(const std::string& from, const std::string& to) {
   Node* sourceNode = state_->findFile(*source);
   if (!sourceNode || !canOpenForReading(*sourceNode->file)) return false;
   if (source->key() == target->key()) return false;  // the source is open: a sharing violation
-  Node* existing = state_->find(*target);
-  // CopyFile refuses a target that is hidden or read-only, or that someone holds open.
-  if (existing && (existing->isFolder || existing->attributes.readOnly ||
+  Node* existing = state_->find(*target, false);
+  // CopyFile refuses a target that is hidden or read-only, or that someone holds open; a link is
+  // never written through.
+  if (existing && (existing->link || existing->isFolder || existing->attributes.readOnly ||
                    existing->attributes.hidden || existing->file->isOpen())) {
     return false;
   }
@@ -230,9 +253,10 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
   if (!source || !target || source->isDriveRoot() || target->isDriveRoot()) return false;
   Node* sourceFolder = state_->findFolder(source->parent());
   Node* targetFolder = state_->findFolder(target->parent());
-  Node* sourceNode = state_->find(*source);
+  // A link moves itself.
+  Node* sourceNode = state_->find(*source, false);
   if (!sourceFolder || !targetFolder || !sourceNode) return false;
-  if (!sourceNode->isFolder &&
+  if (!sourceNode->isFolder && !sourceNode->link &&
       (source->trailingSeparator || target->trailingSeparator || sourceNode->file->isOpen())) {
     return false;
   }
@@ -248,7 +272,7 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
     if (source->drive != target->drive || state_->find(*target)) return false;
     const std::string sourcePrefix = source->key() + "\\";
     if (target->key().starts_with(sourcePrefix)) return false;
-  } else if (Node* existing = state_->find(*target)) {
+  } else if (Node* existing = state_->find(*target, false); existing && !existing->link) {
     if (existing->isFolder || existing->attributes.readOnly || existing->file->isOpen()) {
       return false;
     }
@@ -256,7 +280,7 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
 
   std::unique_ptr<Node> moving = std::move(sourceFolder->children[sourceKey]);
   sourceFolder->children.erase(sourceKey);
-  if (!moving->isFolder && source->drive != target->drive) {
+  if (!moving->isFolder && !moving->link && source->drive != target->drive) {
     Drive* targetDrive = state_->driveOf(*target);
     const std::int64_t size = contentSize(*moving);
     if (!targetDrive || size > targetDrive->space->freeBytes) {
@@ -268,7 +292,7 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
     moving->file->space->freeBytes -= size;
   }
   if (const auto replaced = targetFolder->children.find(targetKey);
-      replaced != targetFolder->children.end()) {
+      replaced != targetFolder->children.end() && replaced->second->file) {
     replaced->second->file->space->freeBytes += contentSize(*replaced->second);
   }
   moving->name = target->names.back();
@@ -279,11 +303,21 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
 bool MemorySystem::deleteFile(const std::string& path) {
   if (state_->failing(Operation::DeleteFile, path)) return false;
   const auto resolved = state_->resolve(path);
-  if (!resolved) return false;
-  Node* node = state_->findFile(*resolved);
-  if (!node || node->attributes.readOnly || node->file->isOpen()) return false;
+  if (!resolved || resolved->isDriveRoot() || resolved->trailingSeparator) return false;
+  Node* folder = state_->findFolder(resolved->parent());
+  if (!folder) return false;
+  const auto found = folder->children.find(nameKey(resolved->names.back()));
+  if (found == folder->children.end()) return false;
+  // A file link goes itself; what it points to stays.
+  if (found->second->link) {
+    if (found->second->isFolder) return false;
+    folder->children.erase(found);
+    return true;
+  }
+  Node* node = found->second.get();
+  if (node->isFolder || node->attributes.readOnly || node->file->isOpen()) return false;
   node->file->space->freeBytes += contentSize(*node);
-  state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names.back()));
+  folder->children.erase(found);
   return true;
 }
 
@@ -291,6 +325,12 @@ bool MemorySystem::deleteFolder(const std::string& path) {
   if (state_->failing(Operation::DeleteFolder, path)) return false;
   const auto resolved = state_->resolve(path);
   if (!resolved || resolved->isDriveRoot()) return false;
+  // A folder link goes itself, whatever the folder it points to holds.
+  if (Node* link = state_->find(*resolved, false); link && link->link) {
+    if (!link->isFolder) return false;
+    state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names.back()));
+    return true;
+  }
   Node* node = state_->findFolder(*resolved);
   // Windows keeps a folder that is not empty, carries the read-only mark, or is the current
   // folder of the program.
@@ -313,6 +353,29 @@ std::optional<std::vector<FolderEntry>> MemorySystem::listFolder(const std::stri
   return entries;
 }
 
+bool MemorySystem::isLink(const std::string& path) {
+  const auto resolved = state_->resolve(path);
+  if (!resolved || resolved->isDriveRoot()) return false;
+  const Node* node = state_->find(*resolved, false);
+  return node && node->link;
+}
+
+std::optional<std::string> MemorySystem::createPrivateFolder() {
+  if (state_->failing(Operation::CreatePrivateFolder, state_->temporaryFolder)) return std::nullopt;
+  const auto temporary = state_->resolve(state_->temporaryFolder);
+  if (!temporary || !state_->makeFolders(*temporary, false)) return std::nullopt;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "qm-" + std::to_string(++state_->privateFolders);
+    ResolvedPath path = *temporary;
+    path.names.push_back(name);
+    // Never one that is there, a link included.
+    if (state_->find(path, false)) continue;
+    if (!state_->makeFolders(path, true)) return std::nullopt;
+    return path.text();
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<ByteReader> MemorySystem::openForReading(const std::string& path) {
   if (state_->failing(Operation::OpenForReading, path)) return nullptr;
   const auto resolved = state_->resolve(path);
@@ -332,6 +395,23 @@ std::unique_ptr<ByteWriter> MemorySystem::openForWriting(const std::string& path
 }
 
 // --- Setting up and looking at files ----------------------------------------------------------
+
+void MemorySystem::addLink(const std::string& path, const std::string& target) {
+  const auto resolved = state_->resolve(path);
+  const auto pointed = state_->resolve(target);
+  if (!resolved || !pointed || resolved->isDriveRoot() ||
+      !state_->makeFolders(resolved->parent(), false)) {
+    return;
+  }
+  const Node* targetNode = state_->find(*pointed);
+  std::unique_ptr<Node> link = std::make_unique<Node>();
+  link->name = resolved->names.back();
+  link->isFolder = !targetNode || targetNode->isFolder;
+  link->link = *pointed;
+  state_->findFolder(resolved->parent())->children[nameKey(link->name)] = std::move(link);
+}
+
+void MemorySystem::setTemporaryFolder(const std::string& path) { state_->temporaryFolder = path; }
 
 void MemorySystem::addFolder(const std::string& path) {
   if (const auto resolved = state_->resolve(path)) state_->makeFolders(*resolved, false);
@@ -377,6 +457,10 @@ std::string attributeMarks(const FileAttributes& attributes) {
 }
 
 void dumpNode(const Node& node, const std::string& path, std::string& out) {
+  if (node.link) {
+    out += path + " -> " + node.link->text() + "\n";
+    return;
+  }
   if (!node.isFolder) {
     out += path + attributeMarks(node.attributes) + "\n";
     return;

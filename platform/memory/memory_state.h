@@ -55,7 +55,10 @@ struct FileData {
 
 struct Node {
   std::string name;
+  // A link's kind follows its target's: a folder link (a junction) or a file link.
   bool isFolder = false;
+  // A link: the place it points to. Paths through it lead there, as on Windows.
+  std::optional<ResolvedPath> link;
   FileAttributes attributes;
   std::shared_ptr<FileData> file;                         // files only
   std::map<std::string, std::unique_ptr<Node>> children;  // folders only, by nameKey
@@ -124,8 +127,13 @@ struct MemorySystem::State {
   std::string filePathKey(std::string_view path) const;
   bool failing(Operation operation, std::string_view path) const;
 
+  std::string temporaryFolder = "C:\\Temp";
+  int privateFolders = 0;
+
   // Files
-  Node* find(const ResolvedPath& path);
+  // The node the path names, following the links on the way, and the last one too unless
+  // followLast is false (the link itself is then found).
+  Node* find(const ResolvedPath& path, bool followLast = true);
   Node* findFolder(const ResolvedPath& path);
   // The node of an existing file named by path (a trailing "\" never names a file).
   Node* findFile(const ResolvedPath& path);

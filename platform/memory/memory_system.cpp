@@ -17,7 +17,6 @@ bool takesNoPath(Operation operation) {
     case Operation::WindowsFolder:
     case Operation::SystemFolder:
     case Operation::OsVersion:
-    case Operation::FreeDiskSpace:
     case Operation::ShowMessage:
       return true;
     default:
@@ -70,9 +69,10 @@ OsVersion MemorySystem::osVersion() {
   return state_->failing(Operation::OsVersion, {}) ? OsVersion{} : state_->version;
 }
 
-std::int64_t MemorySystem::freeDiskSpace() {
-  if (state_->failing(Operation::FreeDiskSpace, {})) return -1;
-  const Drive* drive = state_->driveOf(state_->currentFolder);
+std::int64_t MemorySystem::freeDiskSpace(const std::string& path) {
+  if (state_->failing(Operation::FreeDiskSpace, path)) return -1;
+  const auto resolved = state_->resolve(path);
+  const Drive* drive = resolved ? state_->driveOf(*resolved) : nullptr;
   return drive ? drive->space->freeBytes : -1;
 }
 

@@ -75,6 +75,7 @@ enum class Operation {
   DeleteFile,
   DeleteFolder,
   ListFolder,
+  CreatePrivateFolder,
   OpenForReading,
   OpenForWriting,
   ReadBytes,
@@ -140,7 +141,7 @@ class MemorySystem final : public System {
   std::string systemFolder() override;
   OsVersion osVersion() override;
   bool hasAdministratorRights() override;
-  std::int64_t freeDiskSpace() override;
+  std::int64_t freeDiskSpace(const std::string& path) override;
 
   bool fileExists(const std::string& path) override;
   bool folderExists(const std::string& path) override;
@@ -152,6 +153,8 @@ class MemorySystem final : public System {
   bool deleteFile(const std::string& path) override;
   bool deleteFolder(const std::string& path) override;
   std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) override;
+  bool isLink(const std::string& path) override;
+  std::optional<std::string> createPrivateFolder() override;
   std::unique_ptr<ByteReader> openForReading(const std::string& path) override;
   std::unique_ptr<ByteWriter> openForWriting(const std::string& path) override;
 
@@ -165,7 +168,7 @@ class MemorySystem final : public System {
   // --- Setting up the machine -----------------------------------------------------------------
   void addDrive(char letter, std::int64_t freeBytes);
   void setFreeSpace(char letter, std::int64_t freeBytes);
-  // The folder against which relative paths resolve and whose drive freeDiskSpace reports.
+  // The folder against which relative paths resolve.
   void setCurrentFolder(const std::string& path);
   std::string currentFolder() const;
   // Only the answers change; the folders are not created.
@@ -180,6 +183,11 @@ class MemorySystem final : public System {
   void addFile(const std::string& path, const std::string& content = {},
                FileAttributes attributes = {});
   void addFolder(const std::string& path);
+  // A link at `path` to `target` (a junction when the target is a folder or missing, a file link
+  // otherwise): paths through it lead to the target; deleting it takes only the link away.
+  void addLink(const std::string& path, const std::string& target);
+  // Where createPrivateFolder makes its folders ("C:\Temp" unless set); made when missing.
+  void setTemporaryFolder(const std::string& path);
   // The content of a file, nothing when there is no such file.
   std::optional<std::string> fileContent(const std::string& path) const;
   // Every file and every empty folder (ending with "\") under `folder` (all drives when empty),

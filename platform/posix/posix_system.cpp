@@ -383,10 +383,16 @@ OsVersion PosixSystem::osVersion() { return {}; }
 
 bool PosixSystem::hasAdministratorRights() { return ::geteuid() == 0; }
 
-std::int64_t PosixSystem::freeDiskSpace() {
-  const auto resolved = resolve(currentFolder_);
+std::int64_t PosixSystem::freeDiskSpace(const std::string& path) {
+  const auto resolved = resolve(path);
+  if (!resolved) return -1;
+  // A folder that is not there yet counts by the nearest level that is.
+  std::filesystem::path nearest = resolved->unixPath;
+  while (!isFolder(nearest.string()) && nearest.has_parent_path() && nearest != nearest.parent_path()) {
+    nearest = nearest.parent_path();
+  }
   struct statvfs status {};
-  if (!resolved || ::statvfs(resolved->unixPath.c_str(), &status) != 0) return -1;
+  if (::statvfs(nearest.c_str(), &status) != 0) return -1;
   return static_cast<std::int64_t>(status.f_bavail) * static_cast<std::int64_t>(status.f_frsize);
 }
 
@@ -445,8 +451,9 @@ bool PosixSystem::copyFile(const std::string& from, const std::string& to) {
   }
   const int input = ::open(source->unixPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (input < 0) return false;
+  // A link at the target's name is never written through.
   const int output =
-      ::open(target->unixPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      ::open(target->unixPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (output < 0) {
     ::close(input);
     return false;
@@ -493,6 +500,11 @@ bool PosixSystem::deleteFile(const std::string& path) {
 bool PosixSystem::deleteFolder(const std::string& path) {
   const auto resolved = resolve(path);
   if (!resolved || resolved->levels.empty() || !isFolder(resolved->unixPath)) return false;
+  // A link to a folder goes itself, as Windows removes a junction, whatever its target holds.
+  struct stat link {};
+  if (::lstat(resolved->unixPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    return ::unlink(resolved->unixPath.c_str()) == 0;
+  }
   // Windows keeps a read-only folder, and the program's current folder.
   if (isMarkedReadOnly(resolved->unixPath)) return false;
   const auto current = resolve(currentFolder_);
@@ -526,6 +538,21 @@ std::unique_ptr<ByteReader> PosixSystem::openForReading(const std::string& path)
   return std::make_unique<PosixReader>(descriptor, id, openFiles_);
 }
 
+bool PosixSystem::isLink(const std::string& path) {
+  const auto resolved = resolve(path);
+  struct stat status {};
+  return resolved && !resolved->levels.empty() && ::lstat(resolved->unixPath.c_str(), &status) == 0 &&
+         S_ISLNK(status.st_mode);
+}
+
+std::optional<std::string> PosixSystem::createPrivateFolder() {
+  const char* temporary = std::getenv("TMPDIR");
+  std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/qm-XXXXXX";
+  // mkdtemp makes a new folder that only this user can open, never one that was there.
+  if (!::mkdtemp(pattern.data())) return std::nullopt;
+  return windowsPathOf(pattern);
+}
+
 std::unique_ptr<ByteWriter> PosixSystem::openForWriting(const std::string& path) {
   const auto resolved = resolve(path);
   if (!resolved || resolved->namesFolderOnly || resolved->levels.empty()) return nullptr;
@@ -534,8 +561,9 @@ std::unique_ptr<ByteWriter> PosixSystem::openForWriting(const std::string& path)
     // Windows truncates neither a read-only file nor a hidden one opened with normal marks.
     if (isMarkedReadOnly(resolved->unixPath) || isMarkedHidden(resolved->unixPath)) return nullptr;
   }
-  const int descriptor =
-      ::open(resolved->unixPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A link at the name is refused, never written through.
+  const int descriptor = ::open(resolved->unixPath.c_str(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return nullptr;
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) {

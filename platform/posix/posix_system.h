@@ -63,7 +63,7 @@ class PosixSystem final : public System {
   std::string windowsFolder() override;
   std::string systemFolder() override;
   OsVersion osVersion() override;
-  std::int64_t freeDiskSpace() override;
+  std::int64_t freeDiskSpace(const std::string& path) override;
   // The superuser stands for the administrator.
   bool hasAdministratorRights() override;
 
@@ -77,6 +77,8 @@ class PosixSystem final : public System {
   bool deleteFile(const std::string& path) override;
   bool deleteFolder(const std::string& path) override;
   std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) override;
+  bool isLink(const std::string& path) override;
+  std::optional<std::string> createPrivateFolder() override;
   std::unique_ptr<ByteReader> openForReading(const std::string& path) override;
   std::unique_ptr<ByteWriter> openForWriting(const std::string& path) override;
 

@@ -1,6 +1,8 @@
 // Files, folders, file streams and free space on the wide-character API.
 
 #include <windows.h>
+#include <bcrypt.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <limits>
@@ -23,6 +25,43 @@ std::string folderFrom(UINT(WINAPI* ask)(LPWSTR, UINT)) {
 }
 
 DWORD attributesOf(const std::string& path) { return GetFileAttributesW(wide(path).c_str()); }
+
+// A reparse point that stands for another place: a symbolic link, a junction or a mount point.
+// Others (a cloud file's placeholder, a deduplicated file) are the file itself.
+// https://learn.microsoft.com/windows/win32/fileio/reparse-point-tags
+bool namesAnotherPlace(DWORD reparseTag) { return IsReparseTagNameSurrogate(reparseTag); }
+
+// The user that runs the program, as a security identifier's text ("S-1-5-21-..."); empty when
+// the system does not tell.
+std::wstring currentUserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::wstring text;
+  std::string buffer(size, '\0');
+  if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+    wchar_t* sid = nullptr;
+    if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+      text = sid;
+      LocalFree(sid);
+    }
+  }
+  CloseHandle(token);
+  return text;
+}
+
+// Sixteen random hexadecimal digits from the system's generator.
+std::wstring randomName() {
+  unsigned char bytes[8];
+  if (BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) < 0) return {};
+  std::wstring name;
+  for (const unsigned char byte : bytes) {
+    name += L"0123456789abcdef"[byte >> 4];
+    name += L"0123456789abcdef"[byte & 0x0F];
+  }
+  return name;
+}
 
 // Reads and writes go through DWORD counts; larger requests are cut into pieces of this size.
 constexpr std::int64_t kLargestTransfer = 1 << 30;
@@ -100,9 +139,18 @@ std::string WindowsSystem::windowsFolder() { return folderFrom(GetWindowsDirecto
 
 std::string WindowsSystem::systemFolder() { return folderFrom(GetSystemDirectoryW); }
 
-std::int64_t WindowsSystem::freeDiskSpace() {
+std::int64_t WindowsSystem::freeDiskSpace(const std::string& path) {
+  // A folder that is not there yet counts by the nearest level that is.
+  std::string folder = path;
+  while (!folder.empty() && !folderExists(folder)) {
+    const std::size_t separator = folder.find_last_of("\\/");
+    if (separator == std::string::npos) return -1;
+    folder.resize(separator);
+    if (!folder.empty() && folder.back() == ':') folder += '\\';
+  }
+  if (folder.empty()) return -1;
   ULARGE_INTEGER availableToCaller;
-  if (!GetDiskFreeSpaceExW(nullptr, &availableToCaller, nullptr, nullptr)) return -1;
+  if (!GetDiskFreeSpaceExW(wide(folder).c_str(), &availableToCaller, nullptr, nullptr)) return -1;
   constexpr auto kLargest = static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max());
   return static_cast<std::int64_t>(std::min(availableToCaller.QuadPart, kLargest));
 }
@@ -150,6 +198,7 @@ bool WindowsSystem::setAttributes(const std::string& path, const FileAttributes&
 }
 
 bool WindowsSystem::copyFile(const std::string& from, const std::string& to) {
+  if (isLink(to)) return false;
   return CopyFileW(wide(from).c_str(), wide(to).c_str(), FALSE) != 0;
 }
 
@@ -187,6 +236,53 @@ std::optional<std::vector<FolderEntry>> WindowsSystem::listFolder(const std::str
   return entries;
 }
 
+bool WindowsSystem::isLink(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return false;
+  }
+  // The tag comes with the folder listing's entry.
+  // https://learn.microsoft.com/windows/win32/api/minwinbase/ns-minwinbase-win32_find_dataw
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && namesAnotherPlace(found.dwReserved0);
+}
+
+std::optional<std::string> WindowsSystem::createPrivateFolder() {
+  wchar_t temporary[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  const std::wstring user = currentUserSid();
+  if (length == 0 || length > MAX_PATH || user.empty()) return std::nullopt;
+  // Full control for the user, the system and the administrators, nobody else, and nothing
+  // inherited from the temporary folder.
+  // https://learn.microsoft.com/windows/win32/secauthz/security-descriptor-string-format
+  const std::wstring descriptor =
+      L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + L")";
+  PSECURITY_DESCRIPTOR security = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptor.c_str(), SDDL_REVISION_1,
+                                                            &security, nullptr)) {
+    return std::nullopt;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
+  std::optional<std::string> made;
+  // CreateDirectoryW fails on any existing name, a link's included, so a folder made here is
+  // always new; a name that is taken is followed by another.
+  for (int attempt = 0; attempt < 16 && !made; ++attempt) {
+    const std::wstring name = randomName();
+    if (name.empty()) break;
+    const std::wstring folder = std::wstring(temporary, length) + L"qm-" + name;
+    if (CreateDirectoryW(folder.c_str(), &attributes)) {
+      made = win32::narrow(folder);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      break;
+    }
+  }
+  LocalFree(security);
+  return made;
+}
+
 std::unique_ptr<ByteReader> WindowsSystem::openForReading(const std::string& path) {
   HANDLE handle =
       CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -196,10 +292,26 @@ std::unique_ptr<ByteReader> WindowsSystem::openForReading(const std::string& pat
 }
 
 std::unique_ptr<ByteWriter> WindowsSystem::openForWriting(const std::string& path) {
+  // The file is opened without following a link that stands at its name, so that one planted
+  // there is found and refused rather than written through; an existing file is then emptied
+  // as CREATE_ALWAYS would, with its refusal of hidden and system files.
   HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<WindowsWriter>(handle);
+  auto writer = std::make_unique<WindowsWriter>(handle);
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return writer;
+  FILE_ATTRIBUTE_TAG_INFO existing{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &existing, sizeof existing)) {
+    return nullptr;
+  }
+  if ((existing.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      namesAnotherPlace(existing.ReparseTag)) {
+    return nullptr;
+  }
+  if (existing.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return nullptr;
+  if (!SetEndOfFile(handle)) return nullptr;
+  return writer;
 }
 
 }  // namespace qm::platform

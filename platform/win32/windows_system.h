@@ -29,7 +29,7 @@ class WindowsSystem final : public System {
   std::string systemFolder() override;
   OsVersion osVersion() override;
   bool hasAdministratorRights() override;
-  std::int64_t freeDiskSpace() override;
+  std::int64_t freeDiskSpace(const std::string& path) override;
 
   bool fileExists(const std::string& path) override;
   bool folderExists(const std::string& path) override;
@@ -41,6 +41,8 @@ class WindowsSystem final : public System {
   bool deleteFile(const std::string& path) override;
   bool deleteFolder(const std::string& path) override;
   std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) override;
+  bool isLink(const std::string& path) override;
+  std::optional<std::string> createPrivateFolder() override;
   std::unique_ptr<ByteReader> openForReading(const std::string& path) override;
   std::unique_ptr<ByteWriter> openForWriting(const std::string& path) override;
 

@@ -3,17 +3,16 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
 #include "setup/administrator_rights.h"
-#include "package/setup_info.h"
 #include "setup/command_line.h"
 #include "setup/install_log.h"
 #include "setup/silent_run.h"
 #include "setup/win32/elevation.h"
 #include "setup/win32/wizard_window.h"
+#include "setup/work_folder.h"
 #include "ui/win32/message_boxes.h"
 #include "ui/win32/message_loop.h"
 #include "ui/win32/program_file.h"
@@ -50,19 +49,6 @@ std::string fullPath(const std::string& path) {
   return qm::win32::narrow(full);
 }
 
-// The program works on the files of its current folder, where Explorer and its shortcuts start
-// it. A script, the Apps & features entry or an elevated restart may start it from anywhere
-// else: when the current folder holds neither a package nor a removal list, the program's own
-// folder, where they lie beside it, becomes the current one.
-void enterProgramFolderWhenNeeded() {
-  const auto present = [](std::string_view name) {
-    return GetFileAttributesW(qm::win32::widen(std::string(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
-  };
-  if (present(qm::package::kSetupInfoFileName) || present(qm::setup::kRemovalListName)) return;
-  const std::string folder = qm::win32ui::runningProgramFolder();
-  if (!folder.empty()) SetCurrentDirectoryW(qm::win32::widen(folder).c_str());
-}
-
 std::wstring currentFolder() {
   const DWORD length = GetCurrentDirectoryW(0, nullptr);
   if (length == 0) return {};
@@ -71,36 +57,43 @@ std::wstring currentFolder() {
   return folder;
 }
 
-// Asks for the rights where the run needs them and the system can grant them: the program is
-// started again elevated, in the folder it was started in and with its own arguments, and this
-// run ends with that run's exit code. Nothing when this run goes on as it is.
-std::optional<int> runElevatedWhenNeeded(qm::platform::System& system,
-                                         const qm::setup::SetupArguments& arguments,
-                                         const wchar_t* commandTail, const std::wstring& startFolder) {
-  using qm::setup::RightsAction;
-  const bool needed = qm::setup::runNeedsAdministratorRights(system, arguments.installFolder);
-  if (qm::setup::rightsActionFor(needed, system.hasAdministratorRights(), system.osVersion(),
-                                 arguments.restartedElevated) == RightsAction::proceed) {
-    return std::nullopt;
-  }
-  const std::string tail = qm::setup::restartCommandTail(qm::win32::narrow(commandTail));
-  const qm::setup::win32::ElevatedRun run = qm::setup::win32::runElevated(
-      qm::win32::widen(qm::win32ui::runningProgramPath()), qm::win32::widen(tail), startFolder);
-  if (run.exitCode) return static_cast<int>(*run.exitCode);
-  const bool removal = system.fileExists(std::string(qm::setup::kRemovalListName));
-  const std::string message =
-      removal ? "Для удаления программы нужны права администратора. Удаление отменено."
-              : "Для установки программы нужны права администратора. Установка отменена.";
+// Says why the run ends before it began: into the log for a silent run, in a box otherwise.
+void reportRefusal(qm::platform::System& system, const qm::setup::SetupArguments& arguments,
+                   const std::string& message) {
   if (arguments.silent) {
     if (arguments.logFile) {
       qm::platform::writeWholeFile(system, *arguments.logFile,
                                    qm::setup::logFileText({"Ошибка: " + message}));
     }
   } else {
-    qm::win32ui::showError(nullptr, run.refused ? message
-                                                : message + " Не удалось запустить программу "
-                                                            "с правами администратора.");
+    qm::win32ui::showError(nullptr, message);
   }
+}
+
+// Asks for the rights where the run needs them and the system can grant them: the program is
+// started again elevated, in the folder it was started in and with its own arguments, and this
+// run ends with that run's exit code. Nothing when this run goes on as it is.
+std::optional<int> runElevatedWhenNeeded(qm::platform::System& system,
+                                         const qm::setup::SetupArguments& arguments,
+                                         const std::string& program, const wchar_t* commandTail,
+                                         const std::wstring& startFolder) {
+  using qm::setup::RightsAction;
+  const bool needed = qm::setup::runNeedsAdministratorRights(system, program, arguments.installFolder);
+  if (qm::setup::rightsActionFor(needed, system.hasAdministratorRights(), system.osVersion(),
+                                 arguments.restartedElevated) == RightsAction::proceed) {
+    return std::nullopt;
+  }
+  const qm::setup::win32::ElevatedRun run =
+      qm::setup::win32::runElevated(qm::win32::narrow(commandTail), startFolder);
+  if (run.exitCode) return static_cast<int>(*run.exitCode);
+  const std::string message =
+      qm::setup::isUninstaller(program)
+          ? "Для удаления программы нужны права администратора. Удаление отменено."
+          : "Для установки программы нужны права администратора. Установка отменена.";
+  reportRefusal(system, arguments,
+                run.refused || arguments.silent
+                    ? message
+                    : message + " Не удалось запустить программу с правами администратора.");
   return qm::setup::exitCodeNumber(qm::setup::ExitCode::refused);
 }
 
@@ -108,11 +101,10 @@ std::optional<int> runElevatedWhenNeeded(qm::platform::System& system,
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCommand) {
   restrictDllSearchToSystemFolder();
-  qm::setup::SetupArguments arguments =
-      qm::setup::parseSetupArguments(qm::win32::narrow(commandTail ? commandTail : L""));
+  const wchar_t* tail = commandTail ? commandTail : L"";
+  qm::setup::SetupArguments arguments = qm::setup::parseSetupArguments(qm::win32::narrow(tail));
   if (arguments.logFile) arguments.logFile = fullPath(*arguments.logFile);
   const std::wstring startFolder = currentFolder();
-  enterProgramFolderWhenNeeded();
   // Shell links, the folder browser and the picture decoder need COM in a single-threaded
   // apartment on this GUI thread.
   qm::platform::ComApartment com;
@@ -121,25 +113,42 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCo
   InitCommonControlsEx(&controls);
 
   qm::platform::WindowsSystem system;
+  // A folder relative to wherever the script happened to start the program would install
+  // somewhere nobody meant, and register an uninstaller that cannot be found again.
+  if (arguments.installFolder) {
+    if (const auto problem = qm::setup::installFolderArgumentProblem(*arguments.installFolder)) {
+      reportRefusal(system, arguments, *problem);
+      return qm::setup::exitCodeNumber(qm::setup::ExitCode::refused);
+    }
+  }
+  // The package, or the removal list, lies beside the program's own file, wherever the program
+  // was started from.
+  const std::string program = qm::win32ui::runningProgramPath();
   if (const std::optional<int> elevatedExit =
-          runElevatedWhenNeeded(system, arguments, commandTail ? commandTail : L"", startFolder)) {
+          runElevatedWhenNeeded(system, arguments, program, tail, startFolder)) {
     return *elevatedExit;
   }
+  // Everything the run copies or unpacks goes into its own folder, which goes when the run ends.
+  const qm::setup::WorkFolder workFolder(system);
+  qm::setup::RunContext context;
+  context.programFile = program;
+  context.workFolder = workFolder.path();
+  context.installFolder = arguments.installFolder;
+  context.handBackWindow = arguments.restartedElevated ? arguments.handBackWindow : std::nullopt;
   if (arguments.silent) {
     qm::setup::SetupState state;
-    state.programFile = qm::win32ui::runningProgramPath();
+    context.applyTo(state);
     const qm::setup::SilentOutcome outcome =
         qm::setup::runSilently(system, state, {arguments.installFolder, arguments.logFile});
     return qm::setup::exitCodeNumber(outcome.exitCode);
   }
 
-  auto wizard = qm::setup::win32::WizardWindow::create(instance, system);
+  auto wizard = qm::setup::win32::WizardWindow::create(instance, system, context);
   if (!wizard) {
     qm::win32ui::showError(nullptr, "Не удалось создать окно программы установки.");
     return qm::setup::exitCodeNumber(qm::setup::ExitCode::refused);
   }
-  wizard->setStartContext({qm::win32::narrow(commandTail ? commandTail : L""), startFolder,
-                           arguments.restartedElevated, arguments.installFolder});
+  wizard->setStartContext({qm::win32::narrow(tail), startFolder, arguments.restartedElevated});
   wizard->show(showCommand);
   // Tab and Enter move between the controls of the wizard's pages as in a dialog box.
   qm::win32ui::runMessageLoop(wizard->handle());

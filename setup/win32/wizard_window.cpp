@@ -36,7 +36,8 @@ WizardWindow::WizardWindow(HINSTANCE instance, platform::System& system)
     : MessageHandler(win32ui::kErrorTitle), instance_(instance), system_(system),
       flow_(system, *this, state_) {}
 
-std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform::System& system) {
+std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform::System& system,
+                                                   const RunContext& context) {
   HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kProgramIcon));
   if (!win32ui::registerWindowClass(instance, kWindowClass, win32ui::dialogBackground(), icon)) {
     return nullptr;
@@ -53,7 +54,8 @@ std::unique_ptr<WizardWindow> WizardWindow::create(HINSTANCE instance, platform:
   if (!window) return nullptr;
   wizard->state_.wizardWindow =
       static_cast<platform::OwnerWindow>(reinterpret_cast<std::uintptr_t>(window));
-  wizard->state_.programFile = win32ui::runningProgramPath();
+  context.applyTo(wizard->state_);
+  wizard->handBackWindow_ = context.handBackWindow;
   wizard->dpi_ = win32ui::Dpi::ofWindow(window);
   wizard->fonts_.setDpi(wizard->dpi_);
   wizard->createControls();

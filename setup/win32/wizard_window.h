@@ -39,10 +39,11 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   static constexpr int kClientHeight = 450;
 
   // Creates the window, hidden, and runs its creation handler: the run mode is chosen from the
-  // files in the current folder and the wizard picture loaded. When no package is found the
-  // message has been shown and the program asked to end. nullptr only when the window itself
-  // cannot be created.
-  static std::unique_ptr<WizardWindow> create(HINSTANCE instance, platform::System& system);
+  // program's own file, the package's small files are taken into the working folder and the
+  // wizard picture loaded. When no usable package is found the message has been shown and the
+  // program asked to end. nullptr only when the window itself cannot be created.
+  static std::unique_ptr<WizardWindow> create(HINSTANCE instance, platform::System& system,
+                                              const RunContext& context);
   ~WizardWindow() override;
   WizardWindow(const WizardWindow&) = delete;
   WizardWindow& operator=(const WizardWindow&) = delete;
@@ -60,13 +61,11 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   int exitCode() const { return elevatedExitCode_.value_or(exitCodeNumber(flow_.exitCode())); }
 
   // How this run was started, for an elevated restart from the folder page: its arguments, the
-  // folder it was started in, and whether it is itself such a restart. A folder among the
-  // arguments takes the package's place.
+  // folder it was started in, and whether it is itself such a restart.
   struct StartContext {
     std::string commandTail;
     std::wstring startFolder;
     bool restartedElevated = false;
-    std::optional<std::string> installFolder;
   };
   void setStartContext(StartContext context);
 
@@ -98,6 +97,7 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   std::optional<std::string> saveDialog(const std::string& filter) override;
   bool listsBefore(const std::string& first, const std::string& second) override;
   bool goOnWithInstallFolder(const std::string& folder) override;
+  bool handBackStart(const std::string& target) override;
 
  private:
   static constexpr std::size_t kPageCount = 11;
@@ -181,6 +181,8 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   platform::System& system_;
   StartContext startContext_;
   std::optional<int> elevatedExitCode_;
+  // The waiting user's run, when this one is its elevated restart.
+  std::optional<std::uint64_t> handBackWindow_;
   SetupState state_;
   WizardFlow flow_;
   win32ui::Dpi dpi_;

@@ -7,6 +7,7 @@
 #include "platform/win32/wide_text.h"
 #include "setup/administrator_rights.h"
 #include "setup/command_line.h"
+#include "setup/package_files.h"
 #include "setup/win32/elevation.h"
 #include "setup/win32/unpack_window.h"
 #include "setup/win32/wizard_window.h"
@@ -80,24 +81,22 @@ void WizardWindow::drawPendingChanges() {
   pendingUnpackProgress_.reset();
 }
 
-void WizardWindow::setStartContext(StartContext context) {
-  startContext_ = std::move(context);
-  if (startContext_.installFolder) flow_.presetInstallFolder(*startContext_.installFolder);
-}
+void WizardWindow::setStartContext(StartContext context) { startContext_ = std::move(context); }
 
 // A folder that needs rights this run lacks: the installation goes on in an elevated run of the
 // program, started on the same package with this folder, while this window waits hidden and
 // then ends with that run's exit code. A refused prompt keeps the user on the folder page.
 bool WizardWindow::goOnWithInstallFolder(const std::string& folder) {
-  const bool needed = installationNeedsAdministratorRights(system_, folder);
+  // The checked copy of the package's description, not the file beside the package.
+  const bool needed = installationNeedsAdministratorRights(
+      system_, inWorkFolder(state_, package::kSetupInfoFileName), folder);
   if (rightsActionFor(needed, system_.hasAdministratorRights(), system_.osVersion(),
                       startContext_.restartedElevated) == RightsAction::proceed) {
     return true;
   }
-  const std::string tail = restartCommandTail(withInstallFolder(startContext_.commandTail, folder));
   ShowWindow(handle(), SW_HIDE);
-  const ElevatedRun run = runElevated(widen(win32ui::runningProgramPath()), widen(tail),
-                                      startContext_.startFolder);
+  const ElevatedRun run =
+      runElevated(withInstallFolder(startContext_.commandTail, folder), startContext_.startFolder);
   if (run.exitCode) {
     elevatedExitCode_ = static_cast<int>(*run.exitCode);
     endProgram();
@@ -107,6 +106,10 @@ bool WizardWindow::goOnWithInstallFolder(const std::string& folder) {
   showMessage("Для установки в эту папку нужны права администратора. Выберите другую папку.",
               "Ошибка", platform::MessageIcon::Error, MessageOwner::applicationWindow);
   return false;
+}
+
+bool WizardWindow::handBackStart(const std::string& target) {
+  return handBackWindow_ && handBackToWaitingRun(*handBackWindow_, target);
 }
 
 void WizardWindow::endProgram() {

@@ -36,6 +36,10 @@ class ContractTarget {
   // Writes a REG_EXPAND_SZ value under HKEY_CURRENT_USER (the interface writes only REG_SZ).
   virtual void plantExpandableString(const std::string& keyPath, const std::string& valueName,
                                      const std::string& text) = 0;
+  // Makes a link at `path` (a file in the scratch folder) to `target`, a folder link when the
+  // target is a folder; false where the machine's system makes none (Wine 8 answers the call but
+  // makes nothing).
+  virtual bool makeLink(const std::string& path, const std::string& target) = 0;
   // Whether the machine has a registry, the Windows folders, shell links, the shell and media;
   // the machine that packs natively on Linux implements only files and folders.
   virtual bool hasRegistryAndShell() const { return true; }

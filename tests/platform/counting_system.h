@@ -76,7 +76,7 @@ class CountingSystem final : public System {
   std::string systemFolder() override { return machine_.systemFolder(); }
   OsVersion osVersion() override { return machine_.osVersion(); }
   bool hasAdministratorRights() override { return machine_.hasAdministratorRights(); }
-  std::int64_t freeDiskSpace() override { return machine_.freeDiskSpace(); }
+  std::int64_t freeDiskSpace(const std::string& path) override { return machine_.freeDiskSpace(path); }
 
   // --- Files and folders
   // --------------------------------------------------------------------------
@@ -111,6 +111,11 @@ class CountingSystem final : public System {
   }
   std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) override {
     return machine_.listFolder(path);
+  }
+  bool isLink(const std::string& path) override { return machine_.isLink(path); }
+  std::optional<std::string> createPrivateFolder() override {
+    if (fails("createPrivateFolder", "")) return std::nullopt;
+    return machine_.createPrivateFolder();
   }
   std::unique_ptr<ByteReader> openForReading(const std::string& path) override {
     return machine_.openForReading(path);

@@ -19,6 +19,10 @@ class MemoryTarget final : public ContractTarget {
     memory_.setRegistryValue(RegistryRoot::CurrentUser, keyPath, valueName,
                              RegistryValue::expandString(text));
   }
+  bool makeLink(const std::string& path, const std::string& target) override {
+    memory_.addLink(path, target);
+    return memory_.isLink(path);
+  }
 
  private:
   static constexpr const char* kScratchFolder = "C:\\Documents and Settings\\User\\Temp\\Contract";

@@ -63,7 +63,8 @@ std::vector<FaultCase> faultCases() {
       {Operation::WindowsFolder, "", [](MemorySystem& m) { return !m.windowsFolder().empty(); }},
       {Operation::SystemFolder, "", [](MemorySystem& m) { return !m.systemFolder().empty(); }},
       {Operation::OsVersion, "", [](MemorySystem& m) { return m.osVersion().major != 0; }},
-      {Operation::FreeDiskSpace, "", [](MemorySystem& m) { return m.freeDiskSpace() >= 0; }},
+      {Operation::FreeDiskSpace, "C:\\Data",
+       [](MemorySystem& m) { return m.freeDiskSpace("C:\\Data\\Not yet") >= 0; }},
       {Operation::FileExists, "C:\\Data",
        [](MemorySystem& m) { return m.fileExists("C:\\Data\\file.txt"); }},
       {Operation::FolderExists, "C:\\Data",
@@ -162,7 +163,7 @@ TEST(MemorySystem, AFaultOnOneLevelStopsTheCreationOfTheLevelsBelow) {
 TEST(MemorySystem, WritesUseTheDrivesFreeSpaceAndAFullDiskRefusesTheRest) {
   MemorySystem machine;
   machine.setFreeSpace('C', 10);
-  EXPECT_EQ(machine.freeDiskSpace(), 10);
+  EXPECT_EQ(machine.freeDiskSpace("C:\\"), 10);
   auto writer = machine.openForWriting("C:\\big.bin");
   ASSERT_NE(writer, nullptr);
   EXPECT_EQ(writer->write("12345678", 8), 8);
@@ -170,16 +171,18 @@ TEST(MemorySystem, WritesUseTheDrivesFreeSpaceAndAFullDiskRefusesTheRest) {
   EXPECT_EQ(writer->write("x", 1), -1);     // a full disk
   writer.reset();
   EXPECT_EQ(machine.fileContent("C:\\big.bin"), "12345678ab");
-  EXPECT_EQ(machine.freeDiskSpace(), 0);
+  EXPECT_EQ(machine.freeDiskSpace("C:\\Program Files\\Not there yet"), 0);
   EXPECT_FALSE(machine.copyFile("C:\\big.bin", "C:\\copy.bin"));
 
   machine.addDrive('D', 100);
   EXPECT_TRUE(machine.moveFile("C:\\big.bin", "D:\\big.bin"));
-  EXPECT_EQ(machine.freeDiskSpace(), 10);
+  EXPECT_EQ(machine.freeDiskSpace("C:\\"), 10);
   machine.setCurrentFolder("D:\\");
-  EXPECT_EQ(machine.freeDiskSpace(), 90);
+  EXPECT_EQ(machine.freeDiskSpace("D:\\"), 90);
+  EXPECT_EQ(machine.freeDiskSpace("x"), 90);  // relative: the current folder's drive
   EXPECT_TRUE(machine.deleteFile("big.bin"));
-  EXPECT_EQ(machine.freeDiskSpace(), 100);
+  EXPECT_EQ(machine.freeDiskSpace("D:\\App"), 100);
+  EXPECT_EQ(machine.freeDiskSpace("E:\\App"), -1);  // no such drive
   EXPECT_FALSE(machine.createFolder("E:\\nowhere"));  // no such drive
   EXPECT_FALSE(machine.createFolder("\\\\server\\share\\x"));
 }

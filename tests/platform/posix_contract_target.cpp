@@ -42,6 +42,11 @@ class PosixTarget final : public ContractTarget {
   void enterFolder(const std::string& folder) override { system_.setCurrentFolder(folder); }
   void plantExpandableString(const std::string&, const std::string&, const std::string&) override {}
   bool hasRegistryAndShell() const override { return false; }
+  bool makeLink(const std::string& path, const std::string& target) override {
+    const auto link = system_.unixPathOf(path);
+    const auto pointed = system_.unixPathOf(target);
+    return link && pointed && ::symlink(pointed->c_str(), link->c_str()) == 0;
+  }
 
  private:
   PosixSystem system_;

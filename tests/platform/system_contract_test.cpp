@@ -181,7 +181,9 @@ TEST_F(RegistryAndShellContract, WindowsFolderSystemFolderVersionAndFreeSpace) {
   EXPECT_TRUE(system().folderExists(systemFolder));
   EXPECT_EQ(systemFolder.rfind(windows + "\\", 0), 0u) << systemFolder;
   EXPECT_GE(system().osVersion().major, 5);
-  EXPECT_GT(system().freeDiskSpace(), 0);
+  EXPECT_GT(system().freeDiskSpace(windows), 0);
+  // A folder that is not there yet counts by its drive.
+  EXPECT_GT(system().freeDiskSpace(windows + "\\Not there\\yet"), 0);
 }
 
 // --- Files and folders ------------------------------------------------------------------------
@@ -536,6 +538,63 @@ TEST_F(RegistryAndShellContract, MediaThatCannotBeOpenedGivesNoPlayer) {
   EXPECT_EQ(system().openMedia(scratch("missing.wav")), nullptr);
   makeFile(scratch("notes.txt"), "no music");  // no media device for the extension
   EXPECT_EQ(system().openMedia(scratch("notes.txt")), nullptr);
+}
+
+// --- Links and the private folder ----------------------------------------------------------------
+
+TEST_F(SystemContract, ALinkIsNeverWrittenThroughAndGoesItself) {
+  makeFile(scratch("victim.txt"), "victim");
+  ASSERT_TRUE(system().createFolder(scratch("victim folder")));
+  makeFile(scratch("victim folder\\kept.txt"), "kept");
+  if (!target_->makeLink(scratch("file link.txt"), scratch("victim.txt")) ||
+      !target_->makeLink(scratch("folder link"), scratch("victim folder"))) {
+    GTEST_SKIP() << "this machine makes no links";
+  }
+  EXPECT_TRUE(system().isLink(scratch("file link.txt")));
+  EXPECT_TRUE(system().isLink(scratch("folder link")));
+  EXPECT_FALSE(system().isLink(scratch("victim.txt")));
+  EXPECT_FALSE(system().isLink(scratch("victim folder")));
+  EXPECT_FALSE(system().isLink(scratch("nothing here")));
+  // Through a link in the middle of a path, as the system always goes.
+  EXPECT_EQ(contentOf(scratch("folder link\\kept.txt")), "kept");
+
+  // Neither a write nor a copy goes through a link at the name.
+  EXPECT_EQ(system().openForWriting(scratch("file link.txt")), nullptr);
+  makeFile(scratch("source.txt"), "new");
+  EXPECT_FALSE(system().copyFile(scratch("source.txt"), scratch("file link.txt")));
+  EXPECT_EQ(contentOf(scratch("victim.txt")), "victim");
+
+  // Deleting a link takes the link away, never what it points to.
+  EXPECT_TRUE(system().deleteFile(scratch("file link.txt")));
+  EXPECT_TRUE(system().deleteFolder(scratch("folder link")));
+  EXPECT_EQ(contentOf(scratch("victim.txt")), "victim");
+  EXPECT_EQ(contentOf(scratch("victim folder\\kept.txt")), "kept");
+
+  // Nor does removing a whole tree follow one inside it.
+  ASSERT_TRUE(system().createFolder(scratch("tree")));
+  makeFile(scratch("tree\\a.txt"), "a");
+  ASSERT_TRUE(target_->makeLink(scratch("tree\\inside"), scratch("victim folder")));
+  EXPECT_TRUE(removeFolderTree(system(), scratch("tree")));
+  EXPECT_FALSE(system().folderExists(scratch("tree")));
+  EXPECT_EQ(contentOf(scratch("victim folder\\kept.txt")), "kept");
+}
+
+TEST_F(SystemContract, EveryPrivateFolderIsNewAndGoesWithItsContent) {
+  const std::optional<std::string> first = system().createPrivateFolder();
+  const std::optional<std::string> second = system().createPrivateFolder();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_TRUE(system().folderExists(*first));
+  EXPECT_EQ(sortedListing(*first), std::vector<FolderEntry>{});
+  makeFile(joinPath(*first, "setup.pak.temp"), "data");
+  ASSERT_TRUE(system().createFolder(joinPath(*first, "sub")));
+  makeFile(joinPath(*first, "sub\\setup.jpg"), "picture");
+  ASSERT_TRUE(system().setAttributes(joinPath(*first, "setup.pak.temp"),
+                                     {.hidden = true, .readOnly = true}));
+  EXPECT_TRUE(removeFolderTree(system(), *first));
+  EXPECT_TRUE(removeFolderTree(system(), *second));
+  EXPECT_FALSE(system().folderExists(*first));
+  EXPECT_FALSE(system().folderExists(*second));
 }
 
 }  // namespace

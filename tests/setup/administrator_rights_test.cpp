@@ -47,7 +47,7 @@ TEST(AdministratorRights, OnlyTheUsersOwnRootNeedsNone) {
   EXPECT_FALSE(registryRootNeedsAdministratorRights("HKEY_CURRENT_USER"));
 }
 
-// The package of the current folder on a machine with the user's shell folders, installed into
+// The package beside the program on a machine with the user's shell folders, installed into
 // the folder the package names or the user chose.
 TEST(AdministratorRights, AnInstallationNeedsThemForWhatItWritesOutsideTheUser) {
   struct Case {
@@ -98,7 +98,9 @@ TEST(AdministratorRights, AnInstallationNeedsThemForWhatItWritesOutsideTheUser) 
     TestPackage package;
     c.shape(package);
     package.writeTo(run.machine, kPackageFolder);
-    EXPECT_EQ(installationNeedsAdministratorRights(run.machine, c.installFolder), c.needed);
+    EXPECT_EQ(installationNeedsAdministratorRights(run.machine, "C:\\Package\\setup.info",
+                                                   c.installFolder),
+              c.needed);
   }
 }
 
@@ -119,26 +121,30 @@ TEST(AdministratorRights, ARemovalNeedsThemForWhatItsListNames) {
     SCOPED_TRACE(c.list);
     SetupMachine run;
     run.machine.addFile("C:\\Package\\Uninstall.info", text::toCp1251(c.list));
-    EXPECT_EQ(removalNeedsAdministratorRights(run.machine), c.needed);
+    EXPECT_EQ(removalNeedsAdministratorRights(run.machine, "C:\\Package\\Uninstall.info"), c.needed);
   }
   SetupMachine nothing;
-  EXPECT_FALSE(removalNeedsAdministratorRights(nothing.machine));
+  EXPECT_FALSE(removalNeedsAdministratorRights(nothing.machine, "C:\\Package\\Uninstall.info"));
 }
 
-// What the folder holds decides: a removal list wins, a package goes to the chosen folder or
-// to its own.
-TEST(AdministratorRights, TheRunOfTheCurrentFolderDecides) {
+// The program's own name decides which file beside it counts: the uninstaller's list, or the
+// package, which goes to the chosen folder or to its own.
+TEST(AdministratorRights, TheRunOfTheProgramDecides) {
   SetupMachine run;
   run.machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "AppData",
                                platform::RegistryValue::string(kAppData));
   TestPackage package;  // into "%Windows Disk%\Program Files\App"
   package.file("%AppData%\\Vendor\\a.ini", "a");
   package.writeTo(run.machine, kPackageFolder);
-  EXPECT_TRUE(runNeedsAdministratorRights(run.machine, std::nullopt));
-  EXPECT_FALSE(runNeedsAdministratorRights(run.machine, kAppData + "\\Vendor"));
-  EXPECT_TRUE(runNeedsAdministratorRights(run.machine, std::string("C:\\Games\\App")));
+  const std::string setup = kSetupProgram;
+  EXPECT_TRUE(runNeedsAdministratorRights(run.machine, setup, std::nullopt));
+  EXPECT_FALSE(runNeedsAdministratorRights(run.machine, setup, kAppData + "\\Vendor"));
+  EXPECT_TRUE(runNeedsAdministratorRights(run.machine, setup, std::string("C:\\Games\\App")));
+  // A list beside setup.exe changes nothing; beside the uninstaller it is what counts.
   run.machine.addFile("C:\\Package\\Uninstall.info", text::toCp1251(kAppData + "\\Vendor\\a.ini\r\n"));
-  EXPECT_FALSE(runNeedsAdministratorRights(run.machine, std::string("C:\\Games\\App")));
+  EXPECT_TRUE(runNeedsAdministratorRights(run.machine, setup, std::string("C:\\Games\\App")));
+  EXPECT_FALSE(runNeedsAdministratorRights(run.machine, "C:\\Package\\Uninstall.exe",
+                                           std::string("C:\\Games\\App")));
 }
 
 TEST(AdministratorRights, TheProgramRestartsOnlyWhereUserAccountControlCanElevateIt) {

@@ -108,9 +108,9 @@ TEST(AppsEntry, IsRemovedOnlyWhenSelected) {
     SetupMachine install;
     install.installPackage(packageWithUninstaller(false));
     install.finish();
-    install.machine.setCurrentFolder(kApp + "Uninstall");
     ScriptedSetupUi ui;
     SetupState state;
+    state.programFile = kApp + "Uninstall\\Uninstall.exe";
     Startup startup(install.machine, ui, state);
     ASSERT_EQ(startup.windowCreated().mode, SetupMode::Removal);
     ASSERT_FALSE(startup.windowShown().programEnds);

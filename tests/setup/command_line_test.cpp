@@ -17,7 +17,7 @@ TEST(SetupArguments, ReadAsAdministratorsWriteThem) {
       {"", {}},
       {"/S", {true, std::nullopt, std::nullopt}},
       {"  /s  ", {true, std::nullopt, std::nullopt}},
-      // The folder runs to the end of the line, spaces and all, as NSIS reads it.
+      // The folder runs to the end of the line, spaces and all.
       {"/S /D=C:\\Program Files\\Моя программа",
        {true, "C:\\Program Files\\Моя программа", std::nullopt}},
       {"/S /D=C:\\My App  ", {true, "C:\\My App", std::nullopt}},
@@ -33,6 +33,10 @@ TEST(SetupArguments, ReadAsAdministratorsWriteThem) {
       {"/S \"quoted argument\" /x", {true, std::nullopt, std::nullopt}},
       {"/ELEVATED /S /D=C:\\A B", {true, "C:\\A B", std::nullopt, true}},
       {"/S /D=C:\\A /ELEVATED", {true, "C:\\A /ELEVATED", std::nullopt, false}},
+      // The whole argument in quotes, as Python's and .NET's process APIs write one with spaces.
+      {"/S \"/D=C:\\Program Files\\X\"", {true, "C:\\Program Files\\X", std::nullopt}},
+      {"\"/d=C:\\A B\"  ", {false, "C:\\A B", std::nullopt}},
+      {"/S \"/LOG=C:\\a b.log\" \"/D=C:\\A B\"", {true, "C:\\A B", "C:\\a b.log"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -44,15 +48,30 @@ TEST(SetupArguments, ReadAsAdministratorsWriteThem) {
   }
 }
 
-// The restart keeps the run's arguments exactly, so the folder stays last and whole.
+// The restart keeps the run's arguments exactly, so the folder stays last and whole, and adds the
+// waiting run's window.
 TEST(SetupArguments, TheElevatedRestartKeepsTheArguments) {
   for (const char* tail : {"", "/S", "/S /LOG=\"C:\\my logs\\a.log\" /D=C:\\Program Files\\My App"}) {
     SCOPED_TRACE(tail);
     SetupArguments expected = parseSetupArguments(tail);
     expected.restartedElevated = true;
-    EXPECT_EQ(parseSetupArguments(restartCommandTail(tail)), expected);
+    expected.handBackWindow = 3908;
+    EXPECT_EQ(parseSetupArguments(restartCommandTail(tail, 3908)), expected);
   }
-  EXPECT_EQ(restartCommandTail(""), "/ELEVATED");
+  EXPECT_EQ(restartCommandTail("", 12), "/ELEVATED /HANDBACK=12");
+  // Anything but a number is no window.
+  EXPECT_EQ(parseSetupArguments("/HANDBACK=12x /HANDBACK=").handBackWindow, std::nullopt);
+}
+
+TEST(SetupArguments, OnlyAFullPathIsTakenAsTheInstallationFolder) {
+  for (const char* usable : {"C:\\Program Files\\App", "d:\\", "\\\\server\\share\\App", "C:/Apps/X"}) {
+    EXPECT_EQ(installFolderArgumentProblem(usable), std::nullopt) << usable;
+  }
+  for (const char* relative : {"App", "..\\App", "\\App", "C:App", "\\\\server"}) {
+    const std::optional<std::string> problem = installFolderArgumentProblem(relative);
+    ASSERT_TRUE(problem) << relative;
+    EXPECT_NE(problem->find(relative), std::string::npos) << *problem;
+  }
 }
 
 // A folder chosen on the folder page replaces the one given, and stays last.

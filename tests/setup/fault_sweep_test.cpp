@@ -27,6 +27,7 @@
 #include "setup/removal.h"
 #include "setup/removal_list.h"
 #include "setup/wizard_flow.h"
+#include "setup/work_folder.h"
 #include "tests/platform/counting_system.h"
 #include "tests/platform/machine_snapshot.h"
 #include "tests/platform/printers.h"
@@ -51,6 +52,8 @@ using platform::testing::snapshotOf;
 
 constexpr const char* kAppData = "C:\\Documents and Settings\\User\\Application Data";
 constexpr const char* kPackage = "C:\\Package\\";
+// The user's temporary folder, where each run makes its working folder.
+constexpr const char* kTemporary = "T:\\Temp\\";
 
 // Every failing operation, or every third one.
 int sweepStride() {
@@ -147,6 +150,7 @@ struct InstallRun {
   MemorySystem machine;
   MachineSnapshot before;
   std::optional<CountingSystem> system;
+  std::optional<WorkFolder> workFolder;
   ScriptedSetupUi ui;
   SetupState state;
   std::unique_ptr<WizardFlow> flow;
@@ -163,7 +167,10 @@ struct InstallRun {
     furnish(machine);
     machine.addFile(kSetupProgram, kSetupProgramBytes);
     sweepPackage(variant.installFolder, variant.compression).writeTo(machine, kPackageFolder);
-    machine.setCurrentFolder(kPackageFolder);
+    machine.addFolder(kStartFolder);
+    machine.setCurrentFolder(kStartFolder);
+    machine.addDrive('T', 1 << 30);
+    machine.setTemporaryFolder(kTemporary);
     before = snapshotOf(machine);
     system.emplace(machine);
     state.programFile = kSetupProgram;
@@ -172,7 +179,16 @@ struct InstallRun {
 
   // cancelAt: the pump of the install step in which the user cancels, 0 for a cancel before the
   // step began; nothing for no cancel.
+  // The working folder is made at the program's start and goes when it ends, as the program's
+  // main does around the wizard.
   void run(std::optional<int> cancelAt) {
+    workFolder.emplace(*system);
+    state.workFolder = workFolder->path();
+    runWizard(cancelAt);
+    workFolder.reset();
+  }
+
+  void runWizard(std::optional<int> cancelAt) {
     try {
       flow->windowCreated();
       if (flow->windowShown().programEnds || ui.programEnds > 0) return;
@@ -209,6 +225,10 @@ struct InstallRun {
 
 bool inPackageFolder(const std::string& path) {
   return comparable(path).starts_with(comparable(kPackage));
+}
+
+bool inTemporaryFolder(const std::string& path) {
+  return comparable(path + "\\").starts_with(comparable(kTemporary));
 }
 
 // What the uninstaller would find: the removal list beside it, if the finish step left one.
@@ -265,7 +285,9 @@ void expectEverythingLeftListed(const InstallRun& run, const MachineSnapshot& af
   }
   const bool told = run.userWasTold();
   for (const auto& [key, item] : after.items) {
-    if (run.before.items.contains(key) || inPackageFolder(item.path)) continue;
+    if (run.before.items.contains(key) || inPackageFolder(item.path) || inTemporaryFolder(item.path)) {
+      continue;
+    }
     const bool listed = item.isFolder ? folders.contains(key) : files.contains(key);
     EXPECT_TRUE(listed || (!list && told)) << "left unlisted: " << item.path;
   }
@@ -275,17 +297,24 @@ void expectEverythingLeftListed(const InstallRun& run, const MachineSnapshot& af
   }
 }
 
-// The unpacked data file goes at the end of the run, unless its deletion was what failed.
+// The working folder goes at the end of the run with everything in it, unless a deletion there
+// was what failed; nothing is ever written beside the package.
 void expectNoTemporaryFile(const InstallRun& run, const MachineSnapshot& after) {
-  const std::string temporary = comparable(std::string(kPackage) + "setup.pak.temp");
-  if (!after.items.contains(temporary)) return;
-  EXPECT_NE(comparable(run.system->failedOperation()).find("setup.pak.temp"), std::string::npos)
-      << "setup.pak.temp left behind";
+  for (const auto& [key, item] : after.items) {
+    if (inPackageFolder(item.path)) {
+      EXPECT_TRUE(run.before.items.contains(key)) << "written beside the package: " << item.path;
+    }
+    if (!inTemporaryFolder(item.path) || run.before.items.contains(key)) continue;
+    EXPECT_TRUE(inTemporaryFolder(run.system->failedOperation().substr(
+        run.system->failedOperation().find(' ') + 1)))
+        << "left in the working folder: " << item.path;
+  }
 }
 
 MachineSnapshot withoutPackageFolder(MachineSnapshot snapshot) {
-  std::erase_if(snapshot.items,
-                [](const auto& entry) { return inPackageFolder(entry.second.path); });
+  std::erase_if(snapshot.items, [](const auto& entry) {
+    return inPackageFolder(entry.second.path) || inTemporaryFolder(entry.second.path);
+  });
   return snapshot;
 }
 
@@ -341,7 +370,7 @@ TEST(FaultSweep, CancelAtEveryPointWhereTheStepLetsMessagesThrough) {
       // Nothing of the installation stays, and everything else is as it was.
       EXPECT_EQ(withoutPackageFolder(after).items, withoutPackageFolder(run.before).items);
       EXPECT_EQ(after.registryValues, run.before.registryValues);
-      EXPECT_FALSE(after.items.contains(comparable(std::string(kPackage) + "setup.pak.temp")));
+      expectNoTemporaryFile(run, after);
       EXPECT_TRUE(run.ui.messages.empty());
       EXPECT_EQ(run.state.installPages.finishTitle, "Установка успешно отменена");
       EXPECT_FALSE(run.state.installPages.desktopShortcuts.enabled);
@@ -370,7 +399,7 @@ struct RemovalRun {
     installed = snapshotOf(install.machine);
     const std::string folder = install.state.settings[Setting::UninstallFolder];
     list = readRemovalList(install.machine, folder + "Uninstall.info");
-    install.machine.setCurrentFolder(folder);
+    state.programFile = folder + "Uninstall.exe";
     // The running uninstaller is open, so the system refuses to delete it.
     running = install.machine.openForReading(folder + "Uninstall.exe");
     system.emplace(install.machine);

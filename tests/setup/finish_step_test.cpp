@@ -217,7 +217,7 @@ TEST(FinishStep, AfterACancelThatRemovedEverythingNothingIsPlaced) {
   TestPackage package = packageWithUninstaller();
   package.file("bin\\more.dll", "m");
   package.writeTo(run.machine, kPackageFolder);
-  const std::string filesBefore = run.machine.dumpFiles();
+  const std::string filesBefore = run.machine.dumpFiles("C:\\");
   run.ui.onPump = [&](int pump) {
     if (pump != 2) return;
     run.ui.yesNoAnswers.push_back(true);
@@ -230,7 +230,7 @@ TEST(FinishStep, AfterACancelThatRemovedEverythingNothingIsPlaced) {
   ASSERT_TRUE(run.state.installLog.empty());
   run.finish();
   EXPECT_TRUE(run.state.installLog.empty());
-  EXPECT_EQ(run.machine.dumpFiles(), filesBefore);
+  EXPECT_EQ(run.machine.dumpFiles("C:\\"), filesBefore);
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_EQ(run.ui.programEnds, 1);
 }

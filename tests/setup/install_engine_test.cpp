@@ -124,8 +124,10 @@ TEST(InstallStep, InstallsEveryKindOfRecord) {
   EXPECT_EQ(pages.finishTitle, kFinishTitle);
   ASSERT_FALSE(run.ui.pages.empty());
   EXPECT_EQ(run.ui.pages.back(), WizardPage::installFinish);
-  // The stored data file stays in the package folder; there was no temporary one.
-  EXPECT_TRUE(run.machine.fileExists("C:\\Package\\setup.pak"));
+  // The stored data file was read from its copy in the working folder; the package is as it was.
+  EXPECT_EQ(run.state.dataFileName, run.state.workFolder + "\\setup.pak");
+  EXPECT_EQ(run.machine.dumpFiles(kPackageFolder),
+            "C:\\Package\\setup.exe\nC:\\Package\\setup.info\nC:\\Package\\setup.pak\n");
 
   // Back on the install page the timer fires again, but the step does not run twice.
   run.machine.addFile(kApp + "app.exe", "changed");
@@ -139,10 +141,11 @@ TEST(InstallStep, ACompressedPackageIsCutFromItsTemporaryFileWhichIsThenDeleted)
   TestPackage package = everyKindOfRecord();
   package.setting(Setting::Compression) = "Максимум";
   run.installPackage(package);
-  EXPECT_EQ(run.state.dataFileName, "setup.pak.temp");
+  EXPECT_EQ(run.state.dataFileName, run.state.workFolder + "\\setup.pak.temp");
   EXPECT_EQ(run.machine.fileContent(kApp + "app.exe"), patterned(5000, 'a'));
   EXPECT_EQ(run.machine.fileContent(std::string(kInstallFolder) + "readme.txt"),
             patterned(3000, 'r'));
+  EXPECT_FALSE(run.machine.fileExists(run.state.dataFileName));
   EXPECT_FALSE(run.machine.fileExists("C:\\Package\\setup.pak.temp"));
   EXPECT_TRUE(run.ui.messages.empty());
 }
@@ -356,12 +359,10 @@ TEST(InstallStep, AnUnusableDataFileOrInstallationFolderEndsTheProgram) {
   };
   const Case cases[] = {
       {"data file gone",
-       [](SetupMachine& run) { run.machine.deleteFile("C:\\Package\\setup.pak.temp"); },
+       [](SetupMachine& run) { run.machine.deleteFile(run.state.dataFileName); },
        "Временный файл не найден, установка прервана!", true},
       {"data file locked",
-       [](SetupMachine& run) {
-         run.machine.failOn(Operation::OpenForReading, "C:\\Package\\setup.pak.temp");
-       },
+       [](SetupMachine& run) { run.machine.failOn(Operation::OpenForReading, run.state.dataFileName); },
        "Временный файл недоступен, установка прервана!", false},
       {"folder refused",
        [](SetupMachine& run) {
@@ -386,7 +387,7 @@ TEST(InstallStep, AnUnusableDataFileOrInstallationFolderEndsTheProgram) {
     EXPECT_TRUE(run.ui.pages.empty());
     EXPECT_TRUE(run.state.installLog.empty());
     EXPECT_FALSE(run.machine.fileExists(std::string(kInstallFolder) + "a.txt"));
-    EXPECT_EQ(run.machine.fileExists("C:\\Package\\setup.pak.temp"), !c.temporaryFileDeleted);
+    EXPECT_EQ(run.machine.fileExists(run.state.workFolder + "\\setup.pak.temp"), !c.temporaryFileDeleted);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/sha256.h"
+#include "setup/apps_entry.h"
 #include "setup/removal_list.h"
 #include "tests/platform/printers.h"
 #include "tests/setup/setup_machine.h"
@@ -26,14 +28,27 @@ std::string cp1251Lines(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-// The uninstaller's folder with a removal list written by hand, as the current folder.
+// The uninstaller with a removal list written by hand beside it, and the installation's entry
+// (for every user, so that its line comes last in the sorted list) that holds the list's digest.
+// The program is started from another folder.
 class RemovalRun {
  public:
-  explicit RemovalRun(const std::vector<std::string>& removalList) {
-    machine.addFile("C:\\Uninstall\\Uninstall.exe", "MZ");
-    machine.addFile("C:\\Uninstall\\Uninstall.info", cp1251Lines(removalList));
-    machine.setCurrentFolder("C:\\Uninstall");
+  explicit RemovalRun(std::vector<std::string> removalList) {
+    machine.addFile(kUninstaller, "MZ");
+    state.programFile = kUninstaller;
+    machine.setRegistryValue(RegistryRoot::LocalMachine, kEntryKey, "UninstallString",
+                             RegistryValue::string("\"" + std::string(kUninstaller) + "\""));
+    removalList.push_back(entryLine());
+    const std::string bytes = cp1251Lines(removalList);
+    machine.addFile("C:\\Uninstall\\Uninstall.info", bytes);
+    recordRemovalListDigest(machine, {RegistryRoot::LocalMachine, kEntryKey}, sha256Of(bytes));
+    machine.addFolder("C:\\Downloads");
+    machine.setCurrentFolder("C:\\Downloads");
   }
+  static std::string entryLine() { return wholeKeyLine("HKEY_LOCAL_MACHINE", kEntryKey); }
+  static constexpr const char* kUninstaller = "C:\\Uninstall\\Uninstall.exe";
+  static constexpr const char* kEntryKey =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App";
   bool start() {
     Startup startup(machine, ui, state);
     return startup.windowCreated().mode == SetupMode::Removal && !startup.windowShown().programEnds;
@@ -89,6 +104,7 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
       "C:\\Vendor\\App\\top.txt",
       "HKEY_CURRENT_USER\\Software\\Gone : v",
       "HKEY_CURRENT_USER\\Software\\Vendor : Новый(0)",
+      RemovalRun::entryLine(),
   };
   EXPECT_EQ(run.itemTexts(), sorted);
 
@@ -99,7 +115,7 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
   removal.confirmRemovalSelection();
   EXPECT_EQ(run.ui.questions, std::vector<std::string>{"Подтверждение: Удалить все выбранные "
                                                        "файлы и значения реестра из системы?"});
-  EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 6}));
+  EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 7}));
   EXPECT_EQ(run.ui.pages, std::vector<WizardPage>{WizardPage::removal});
   removal.runRemovalStep();
 
@@ -111,11 +127,12 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
       "Удалено - C:\\Vendor\\App\\top.txt",
       "Удалено - HKEY_CURRENT_USER\\Software\\Gone : v",
       "Удалено - HKEY_CURRENT_USER\\Software\\Vendor : Новый(0)",
+      "Удалено - " + RemovalRun::entryLine(),
   };
   EXPECT_EQ(run.state.removal.report, report);
   EXPECT_EQ(run.ui.memos[Memo::removalReport], report);
-  EXPECT_EQ(run.ui.removalBar, (ProgressBar{6, 6}));
-  EXPECT_EQ(run.ui.pumps, 7);
+  EXPECT_EQ(run.ui.removalBar, (ProgressBar{7, 7}));
+  EXPECT_EQ(run.ui.pumps, 8);
   EXPECT_EQ(run.ui.messages,
             std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
   EXPECT_EQ(run.ui.pages.back(), WizardPage::removalFinish);
@@ -130,6 +147,7 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
   EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Other"),
             RegistryValue::dword(2));
   EXPECT_FALSE(machine.keyExists(RegistryRoot::CurrentUser, "Software\\Gone"));
+  EXPECT_FALSE(machine.keyExists(RegistryRoot::LocalMachine, RemovalRun::kEntryKey));
   run.ui.expectScriptUsed();
 }
 
@@ -145,7 +163,8 @@ TEST(Removal, NothingSelectedRemovesNothing) {
   removal.runRemovalStep();
   EXPECT_EQ(run.state.removal.report,
             (std::vector<std::string>{"НЕ удалено - C:\\App\\a.exe",
-                                      "НЕ удалено - HKEY_CURRENT_USER\\Software\\Vendor : v"}));
+                                      "НЕ удалено - HKEY_CURRENT_USER\\Software\\Vendor : v",
+                                      "НЕ удалено - " + RemovalRun::entryLine()}));
   EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 0}));
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_TRUE(run.machine.fileExists("C:\\App\\a.exe"));
@@ -170,7 +189,8 @@ TEST(Removal, AFileInADriveRootDoesNotWalkTheDrive) {
   run.ui.yesNoAnswers.push_back(true);
   removal.confirmRemovalSelection();
   removal.runRemovalStep();
-  EXPECT_EQ(run.state.removal.report, std::vector<std::string>{"Удалено - C:\\Прочти.txt"});
+  EXPECT_EQ(run.state.removal.report,
+            (std::vector<std::string>{"Удалено - C:\\Прочти.txt", "Удалено - " + RemovalRun::entryLine()}));
   EXPECT_TRUE(run.machine.folderExists("C:\\Empty"));
   EXPECT_EQ(run.machine.attributes("C:\\Other\\r.txt"), (FileAttributes{false, true, false}));
 }
@@ -292,15 +312,16 @@ TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
 
   const std::string uninstallFolder = std::string(kInstallFolder) + "Uninstall";
   platform::MemorySystem& machine = install.machine;
-  machine.setCurrentFolder(uninstallFolder);
   // The running uninstaller is open, so the system refuses to delete it.
   const std::unique_ptr<platform::ByteReader> running =
       machine.openForReading(uninstallFolder + "\\Uninstall.exe");
   ScriptedSetupUi ui;
   SetupState state;
+  state.programFile = uninstallFolder + "\\Uninstall.exe";
   Startup startup(machine, ui, state);
   ASSERT_EQ(startup.windowCreated().mode, SetupMode::Removal);
-  EXPECT_EQ(startup.windowShown().backgroundPictures, std::vector<std::string>{"setup_bk.jpg"});
+  EXPECT_EQ(startup.windowShown().backgroundPictures,
+            std::vector<std::string>{uninstallFolder + "\\setup_bk.jpg"});
   Removal removal(machine, ui, state);
   removal.selectAll();
   ui.yesNoAnswers.push_back(true);
@@ -357,9 +378,9 @@ TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
   EXPECT_TRUE(bytes->starts_with("\xEF\xBB\xBF" + log[0] + "\r\n")) << *bytes;
 
   platform::MemorySystem& machine = install.machine;
-  machine.setCurrentFolder(folder + "Uninstall");
   ScriptedSetupUi ui;
   SetupState state;
+  state.programFile = folder + "Uninstall\\Uninstall.exe";
   Startup startup(machine, ui, state);
   ASSERT_EQ(startup.windowCreated().mode, SetupMode::Removal);
   ASSERT_FALSE(startup.windowShown().programEnds);

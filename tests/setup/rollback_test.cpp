@@ -62,7 +62,7 @@ TEST(Cancel, AtAnyItemRemovesWhatTheInstallationWroteAndNothingElse) {
     furnish(run.machine);
     const TestPackage package = cancellablePackage();
     package.writeTo(run.machine, kPackageFolder);
-    const std::string filesBefore = run.machine.dumpFiles();
+    const std::string filesBefore = run.machine.dumpFiles("C:\\");
     const std::string registryBefore = run.machine.dumpRegistry();
 
     ASSERT_TRUE(run.startHere());
@@ -79,7 +79,7 @@ TEST(Cancel, AtAnyItemRemovesWhatTheInstallationWroteAndNothingElse) {
     run.install();
 
     // The installation folder was made by the step: it goes too, wherever the cancel came.
-    EXPECT_EQ(linesOf(run.machine.dumpFiles()), linesOf(filesBefore));
+    EXPECT_EQ(linesOf(run.machine.dumpFiles("C:\\")), linesOf(filesBefore));
     EXPECT_TRUE(run.state.createdFolders.empty());
     EXPECT_EQ(run.machine.dumpRegistry(), registryBefore);
     EXPECT_EQ(run.machine.attributes(std::string(kDesktop) + "\\old.txt"),
@@ -160,17 +160,17 @@ TEST(Cancel, ConfirmedBeforeTheStepBeganInstallsNothing) {
   const TestPackage package = cancellablePackage();
   ASSERT_TRUE(run.start(package));
   run.leaveWelcomePage();
-  std::string filesBefore = run.machine.dumpFiles();
-  const std::string temporaryFile = "C:\\Package\\setup.pak.temp [H]\n";
-  ASSERT_NE(filesBefore.find(temporaryFile), std::string::npos);
-  filesBefore.erase(filesBefore.find(temporaryFile), temporaryFile.size());
+  const std::string filesBefore = run.machine.dumpFiles("C:\\");
+  const std::string temporaryFile = run.state.workFolder + "\\setup.pak.temp";
+  ASSERT_TRUE(run.machine.fileExists(temporaryFile));
   run.ui.yesNoAnswers.push_back(true);
   run.cancel();
   EXPECT_EQ(run.ui.pages, std::vector<WizardPage>{WizardPage::installFinish});
   run.install();
   EXPECT_TRUE(run.state.installLog.empty());
-  // Only the temporary data file went.
-  EXPECT_EQ(run.machine.dumpFiles(), filesBefore);
+  // Only the unpacked data file went.
+  EXPECT_EQ(run.machine.dumpFiles("C:\\"), filesBefore);
+  EXPECT_FALSE(run.machine.fileExists(temporaryFile));
   EXPECT_EQ(run.state.installPages.finishTitle, "Установка успешно отменена");
   EXPECT_EQ(run.ui.pages, std::vector<WizardPage>{WizardPage::installFinish});
 }

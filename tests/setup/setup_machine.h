@@ -1,12 +1,18 @@
 #pragma once
 // One run of the setup program on the in-memory machine: a Windows XP machine with the user's
-// shell folders, a package folder as the current folder, the scripted user, and the steps the
+// shell folders, the setup program in a package folder (started from another folder, which
+// holds nothing of the package), the run's working folder, the scripted user, and the steps the
 // wizard window takes between the engines' events.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/memory/memory_system.h"
+#include "setup/apps_entry.h"
 #include "setup/finish_step.h"
+#include "setup/install_log.h"
+#include "setup/removal_list.h"
 #include "setup/install_engine.h"
 #include "setup/setup_helpers.h"
 #include "setup/startup.h"
@@ -22,6 +28,10 @@ inline constexpr const char* kDesktop = "C:\\Documents and Settings\\User\\Deskt
 inline constexpr const char* kStartMenu = "C:\\Documents and Settings\\User\\Start Menu";
 inline constexpr const char* kSetupProgram = "C:\\Package\\setup.exe";
 inline constexpr const char* kSetupProgramBytes = "MZ the setup program";
+inline constexpr const char* kTestEntryKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Мой продукт";
+// The folder the program is started from: a downloads folder, say.
+inline constexpr const char* kStartFolder = "C:\\Downloads";
 
 class SetupMachine {
  public:
@@ -34,8 +44,14 @@ class SetupMachine {
     machine.setRegistryValue(platform::RegistryRoot::CurrentUser, std::string(kShellFoldersKey),
                              "Start Menu", platform::RegistryValue::string(kStartMenu));
     machine.addFile(kSetupProgram, kSetupProgramBytes);
-    machine.setCurrentFolder(kPackageFolder);
+    machine.addFolder(kStartFolder);
+    machine.setCurrentFolder(kStartFolder);
     state.programFile = kSetupProgram;
+    // The user's temporary folder on a drive of its own, so that what a test looks at on C: is
+    // what the run left on the machine, the working folder apart.
+    machine.addDrive('T', 1 << 30);
+    machine.setTemporaryFolder("T:\\Temp");
+    state.workFolder = machine.createPrivateFolder().value_or(std::string());
   }
 
   // Writes the package into the package folder and runs the wizard window's creation and first
@@ -53,14 +69,38 @@ class SetupMachine {
 
   void leaveWelcomePage() { testing::leaveWelcomePage(machine, state); }
 
+  // The run becomes the uninstaller's: "Uninstall.exe" in the folder, with its removal list as an
+  // installation leaves it (the lines, the folders it made, then its entry's whole-key line) and
+  // the entry holding the list's digest.
+  void placeRemovalList(std::vector<std::string> logLines,
+                        const std::vector<std::string>& createdFolders = {},
+                        const std::string& folder = kPackageFolder) {
+    const std::string uninstaller = platform::joinPath(folder, "Uninstall.exe");
+    machine.addFile(uninstaller, kSetupProgramBytes);
+    state.programFile = uninstaller;
+    const AppsEntryKey entry{platform::RegistryRoot::CurrentUser, kTestEntryKey};
+    machine.setRegistryValue(entry.root, entry.keyPath, "UninstallString",
+                             platform::RegistryValue::string("\"" + uninstaller + "\""));
+    logLines.push_back(entryLine());
+    const Sha256Digest digest = writeRemovalList(
+        machine, platform::joinPath(folder, std::string(kRemovalListName)), logLines, createdFolders);
+    ASSERT_TRUE(recordRemovalListDigest(machine, entry, digest));
+  }
+  // The whole-key line of the entry that placeRemovalList makes.
+  static std::string entryLine() { return wholeKeyLine("HKEY_CURRENT_USER", kTestEntryKey); }
+
   void install() { InstallEngine(machine, ui, state).runInstallStep(); }
   void cancel() { InstallEngine(machine, ui, state).cancelInstallation(); }
   void finish() { FinishStep(machine, ui, state).finishInstallation(); }
 
   // Start, welcome page, install page: the package installed with the install bar wide enough
   // for every step to show.
+  // The pumps are counted, and onPump called, from the install step on.
   void installPackage(const TestPackage& package) {
+    const std::function<void(int)> onPump = std::exchange(ui.onPump, nullptr);
     ASSERT_TRUE(start(package)) << (ui.messages.empty() ? "" : ui.messages.back().text);
+    ui.pumps = 0;
+    ui.onPump = onPump;
     leaveWelcomePage();
     state.installProgress.setMaximum(1000);
     install();

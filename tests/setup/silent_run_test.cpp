@@ -61,7 +61,8 @@ TEST(SilentRun, InstallsWithEveryDefaultAndRemovesEverythingAgain) {
   EXPECT_TRUE(run.machine.fileExists(kUninstall + "Uninstall.info"));
   ASSERT_FALSE(installed.logLines.empty());
   EXPECT_EQ(installed.logLines, run.state.installLog);
-  EXPECT_EQ(run.machine.fileContent("C:\\Package\\install log.txt"),
+  // A relative log file counts from the folder the program was started in.
+  EXPECT_EQ(run.machine.fileContent("C:\\Downloads\\install log.txt"),
             logFileText(installed.logLines));
 
   // The uninstaller, started in its own folder.
@@ -93,7 +94,7 @@ TEST(SilentRun, TheLogIsUtf8WithAByteOrderMarkAndTheMessagesBehindTheLines) {
   const std::vector<std::string> expected = {
       "Ошибка: Ваша операционная система не поддерживается этой программой, установка прервана!"};
   EXPECT_EQ(outcome.logLines, expected);
-  EXPECT_EQ(run.machine.fileContent("C:\\Package\\s.log"), logFileText(expected));
+  EXPECT_EQ(run.machine.fileContent("C:\\Downloads\\s.log"), logFileText(expected));
 }
 
 TEST(SilentRun, ExitCodeTellsRefusedFromFinishedWithErrors) {
@@ -125,22 +126,30 @@ TEST(SilentRun, ExitCodeTellsRefusedFromFinishedWithErrors) {
       {"the log cannot be written",
        [&](SetupMachine& run) {
          withPackage(run);
-         run.machine.failOn(Operation::OpenForWriting, "C:\\Package\\setup.log");
+         run.machine.failOn(Operation::OpenForWriting, "C:\\Downloads\\setup.log");
        },
        ExitCode::finishedWithErrors},
       {"a removal list that cannot be read",
        [](SetupMachine& run) {
-         run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\App\\a.exe\r\n");
+         run.placeRemovalList({"C:\\App\\a.exe"});
          run.machine.failOn(Operation::ReadBytes, "C:\\Package\\Uninstall.info");
        },
        ExitCode::refused},
       {"a listed file that cannot be deleted",
        [](SetupMachine& run) {
-         run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\App\\a.exe\r\n");
+         run.placeRemovalList({"C:\\App\\a.exe"});
          run.machine.addFile("C:\\App\\a.exe", "A");
          run.machine.failOn(Operation::DeleteFile, "C:\\App\\a.exe");
        },
        ExitCode::finishedWithErrors},
+      // A list lying beside setup.exe is no job for it: the package there is installed.
+      {"a removal list planted beside the package",
+       [&](SetupMachine& run) {
+         withPackage(run);
+         run.machine.addFile("C:\\App\\victim.txt", "V");
+         run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\App\\victim.txt\r\n");
+       },
+       ExitCode::done},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,6 +158,10 @@ TEST(SilentRun, ExitCodeTellsRefusedFromFinishedWithErrors) {
     EXPECT_EQ(runSilently(run.machine, run.state, {std::nullopt, std::string("setup.log")}).exitCode,
               c.expected);
     EXPECT_TRUE(run.machine.messageBoxes().empty());
+    if (std::string_view(c.name) == "a removal list planted beside the package") {
+      EXPECT_EQ(run.machine.fileContent("C:\\App\\victim.txt"), "V");
+      EXPECT_EQ(run.machine.fileContent("C:\\Program Files\\App\\a.txt"), "A");
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include "base/text.h"
 #include "tests/platform/printers.h"
+#include "setup/package_files.h"
+#include "setup/removal.h"
 #include "tests/setup/setup_machine.h"
 
 namespace qm::setup::testing {
@@ -33,7 +35,7 @@ TEST(ShortSize, IsCutByThreeDigitsUpToTerabytes) {
   for (const auto& [digits, expected] : cases) EXPECT_EQ(shortenSize(digits), expected) << digits;
 }
 
-TEST(WizardCreation, TheFilesOfTheFolderChooseTheJobAndThePicture) {
+TEST(WizardCreation, TheProgramsOwnFileChoosesTheJobAndThePicture) {
   {
     SetupMachine run;
     EXPECT_EQ(Startup(run.machine, run.ui, run.state).windowCreated().mode, SetupMode::None);
@@ -43,21 +45,37 @@ TEST(WizardCreation, TheFilesOfTheFolderChooseTheJobAndThePicture) {
     EXPECT_EQ(run.ui.programEnds, 1);
   }
   {
+    // A removal list planted beside setup.exe makes no removal; the picture is the package's,
+    // taken into the working folder.
     SetupMachine run;
     TestPackage().writeTo(run.machine, kPackageFolder);
     run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\x\r\n");
-    run.machine.addFile("C:\\Package\\setup.bmp", "");
+    run.machine.addFile("C:\\Package\\setup.bmp", "bitmap");
     const WizardCreation creation = Startup(run.machine, run.ui, run.state).windowCreated();
+    EXPECT_EQ(creation.mode, SetupMode::Installation);
+    EXPECT_EQ(run.state.runMode, SetupMode::Installation);
+    EXPECT_EQ(creation.wizardPicture, run.state.workFolder + "\\setup.bmp");
+    EXPECT_EQ(run.machine.fileContent(*creation.wizardPicture), "bitmap");
+    EXPECT_TRUE(run.ui.messages.empty());
+  }
+  {
+    // The uninstaller removes, and shows the pictures the installation left beside it.
+    SetupMachine run;
+    TestPackage().writeTo(run.machine, kPackageFolder);
+    run.placeRemovalList({"C:\\x"});
+    run.machine.addFile("C:\\Package\\setup.bmp", "");
+    WizardCreation creation = Startup(run.machine, run.ui, run.state).windowCreated();
     EXPECT_EQ(creation.mode, SetupMode::Removal);
     EXPECT_EQ(run.state.runMode, SetupMode::Removal);
-    EXPECT_EQ(creation.wizardPicture, "setup.bmp");
+    EXPECT_EQ(creation.wizardPicture, "C:\\Package\\setup.bmp");
     run.machine.addFile("C:\\Package\\setup.jpg", "");
-    EXPECT_EQ(Startup(run.machine, run.ui, run.state).windowCreated().wizardPicture, "setup.jpg");
+    creation = Startup(run.machine, run.ui, run.state).windowCreated();
+    EXPECT_EQ(creation.wizardPicture, "C:\\Package\\setup.jpg");
     EXPECT_TRUE(run.ui.messages.empty());
   }
 }
 
-TEST(InstallationStart, AStoredPackageIsReadIntoTheState) {
+TEST(InstallationStart, AStoredPackageIsCopiedIntoTheWorkingFolderAndReadIntoTheState) {
   SetupMachine run;
   TestPackage package;
   package.setting(Setting::Vendor) = "Моя компания";
@@ -74,7 +92,8 @@ TEST(InstallationStart, AStoredPackageIsReadIntoTheState) {
   EXPECT_EQ(run.ui.memos[Memo::description], std::vector<std::string>{""});
   EXPECT_EQ(run.state.sizeText, "1");
   EXPECT_EQ(run.state.sizeUnit, "Мбайт");
-  EXPECT_EQ(run.state.dataFileName, "setup.pak");
+  EXPECT_EQ(run.state.dataFileName, run.state.workFolder + "\\setup.pak");
+  EXPECT_EQ(run.machine.fileContent(run.state.dataFileName), package.dataFile());
   EXPECT_EQ(run.state.entryCount, 1u);
   EXPECT_EQ(run.wizardStart.welcomeText,
             "Вас приветствует Quillmaker Wizard, он поможет вам установить программу Мой продукт "
@@ -83,8 +102,9 @@ TEST(InstallationStart, AStoredPackageIsReadIntoTheState) {
   EXPECT_FALSE(run.wizardStart.descriptionPageShown);
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_EQ(run.ui.programEnds, 0);
-  EXPECT_TRUE(run.ui.unpackWindow.empty());
-  EXPECT_FALSE(run.machine.fileExists("C:\\Package\\setup.pak.temp"));
+  // Nothing is written beside the package.
+  EXPECT_EQ(run.machine.dumpFiles(kPackageFolder),
+            "C:\\Package\\setup.exe\nC:\\Package\\setup.info\nC:\\Package\\setup.pak\n");
 }
 
 TEST(InstallationStart, TheRecordCountIsAnUnsigned32BitNumber) {
@@ -98,18 +118,21 @@ TEST(InstallationStart, TheRecordCountIsAnUnsigned32BitNumber) {
   }
 }
 
-TEST(InstallationStart, ACompressedPackageIsUnpackedIntoAHiddenTemporaryFile) {
+TEST(InstallationStart, ACompressedPackageIsUnpackedIntoTheWorkingFolderEvenFromReadOnlyMedia) {
   SetupMachine run;
-  // Left hidden and read-only by a run that ended after unpacking.
+  // A file of that name beside the package is none of the run's business.
   run.machine.addFile("C:\\Package\\setup.pak.temp", "stale", FileAttributes{true, true, false});
   TestPackage package;
   package.setting(Setting::Compression) = "Среднее";
   package.file("a.txt", "первый").file("b.txt", "второй");
-  ASSERT_TRUE(run.start(package)) << run.ui.messages.front().text;
-  EXPECT_EQ(run.state.dataFileName, "setup.pak.temp");
-  EXPECT_EQ(run.machine.fileContent("C:\\Package\\setup.pak.temp"), "первыйвторой");
-  EXPECT_EQ(run.machine.attributes("C:\\Package\\setup.pak.temp"),
-            (FileAttributes{true, false, false}));
+  package.writeTo(run.machine, kPackageFolder);
+  // Nothing can be written beside the package, as on a CD.
+  run.machine.failOn(Operation::OpenForWriting, kPackageFolder);
+  run.machine.failOn(Operation::CreateFolder, kPackageFolder);
+  ASSERT_TRUE(run.startHere()) << run.ui.messages.front().text;
+  EXPECT_EQ(run.state.dataFileName, run.state.workFolder + "\\setup.pak.temp");
+  EXPECT_EQ(run.machine.fileContent(run.state.dataFileName), "первыйвторой");
+  EXPECT_EQ(run.machine.fileContent("C:\\Package\\setup.pak.temp"), "stale");
   EXPECT_EQ(run.ui.unpackWindow,
             (std::vector<std::string>{"shown", "Создание потоков", "Загрузка файла в поток",
                                       "Извлечение потока", "Сохранение потока в файл", "closed"}));
@@ -138,9 +161,8 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
       {"version",
        {},
        [](SetupMachine& run) {
-         std::string info = *run.machine.fileContent("C:\\Package\\setup.info");
-         run.machine.addFile("C:\\Package\\setup.info",
-                             "[version]=Quillmaker 1.2" + info.substr(26));
+         const std::string copy = run.state.workFolder + "\\setup.info";
+         run.machine.addFile(copy, "[version]=Quillmaker 1.2" + run.machine.fileContent(copy)->substr(26));
        },
        {errorBox("Версия файла установки и программы не совпадают, установка прервана!")}},
       {"free space",
@@ -169,7 +191,7 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
       {"temporary file missing",
        [](TestPackage& package) { package.setting(Setting::Compression) = "Минимум"; },
        [](SetupMachine& run) {
-         run.machine.failOn(Operation::FileExists, "C:\\Package\\setup.pak.temp");
+         run.machine.failOn(Operation::FileExists, run.state.workFolder + "\\setup.pak.temp");
        },
        {errorBox("Временный файл не найден, установка прервана!")}},
       {"data file locked",
@@ -177,7 +199,17 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
        [](SetupMachine& run) {
          run.machine.failOn(Operation::OpenForReading, "C:\\Package\\setup.pak");
        },
+       {errorBox("Файл setup.pak недоступен, установка прервана!")}},
+      {"copy of the data file locked",
+       {},
+       [](SetupMachine& run) {
+         run.machine.failOn(Operation::OpenForReading, run.state.workFolder + "\\setup.pak");
+       },
        {errorBox("Временный файл недоступен, установка прервана!")}},
+      {"working folder full",
+       [](TestPackage& package) { package.file("a.txt", "abc"); },
+       [](SetupMachine& run) { run.machine.failOn(Operation::WriteBytes, run.state.workFolder); },
+       {errorBox(workFolderMessage())}},
       {"XP and Vista on 5.2", withFlags({Flag::WindowsXp, Flag::WindowsVista}), onWindows({5, 2}),
        {errorBox(unsupported)}},
       {"no system flag", withFlags({Flag::Uninstall, Flag::ConfirmDesktopShortcuts}), {},
@@ -221,13 +253,11 @@ TEST(InstallationStart, TheChecksPass) {
     const char* name;
     std::string flags;
     OsVersion version;
-    std::int64_t freeSpace;
   };
   const Case cases[] = {
-      {"Server 2003", flagsText({Flag::WindowsServer2003}), {5, 2}, 10},
-      {"Vista", flagsText({Flag::WindowsXp, Flag::WindowsVista}), {6, 0}, 10},
-      {"an empty package on a full medium", flagsText({Flag::WindowsXp}), {5, 1}, 0},
-      {"Windows 11", flagsText({Flag::Windows7, Flag::Windows11}), {10, 0, 22631}, 10},
+      {"Server 2003", flagsText({Flag::WindowsServer2003}), {5, 2}},
+      {"Vista", flagsText({Flag::WindowsXp, Flag::WindowsVista}), {6, 0}},
+      {"Windows 11", flagsText({Flag::Windows7, Flag::Windows11}), {10, 0, 22631}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,9 +266,46 @@ TEST(InstallationStart, TheChecksPass) {
     TestPackage package;
     package.setting(Setting::Flags) = c.flags;
     package.writeTo(run.machine, kPackageFolder);
-    run.machine.setFreeSpace('C', c.freeSpace);
     EXPECT_TRUE(run.startHere());
-    EXPECT_TRUE(run.ui.messages.empty());
+    EXPECT_EQ(run.ui.messages, std::vector<ShownMessage>{});
+  }
+}
+
+// The space that counts is the installation folder's drive's, not the drive the program was
+// started from.
+TEST(InstallationStart, FreeSpaceIsCountedOnTheInstallationFoldersDrive) {
+  struct Case {
+    const char* name;
+    std::int64_t packageDriveSpace;
+    std::int64_t installDriveSpace;
+    std::optional<std::string> chosenFolder;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"a full CD, room on C:", 0, 1 << 20, std::nullopt, true},
+      {"room on the CD, C: full", 1 << 20, 100, std::nullopt, false},
+      {"room on the CD, C: full, D: chosen", 1 << 20, 100, "D:\\Apps\\App", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMachine run;
+    run.machine.addDrive('E', 10 << 20);
+    run.machine.addDrive('D', 1 << 20);
+    TestPackage package;
+    package.file("a.bin", std::string(1000, 'a'));
+    run.machine.addFolder("E:\\Package");
+    package.writeTo(run.machine, "E:\\Package");
+    run.machine.addFile("E:\\Package\\setup.exe", kSetupProgramBytes);
+    run.state.programFile = "E:\\Package\\setup.exe";
+    run.state.presetInstallFolder = c.chosenFolder;
+    run.machine.setFreeSpace('E', c.packageDriveSpace);
+    run.machine.setFreeSpace('C', c.installDriveSpace);
+    EXPECT_EQ(run.startHere(), c.starts);
+    if (!c.starts) {
+      EXPECT_EQ(run.ui.messages, std::vector<ShownMessage>{errorBox(
+                                     "Для установки требуется минимум 1 Кбайт свободного места, "
+                                     "установка прервана!")});
+    }
   }
 }
 
@@ -267,8 +334,13 @@ TEST(InstallationStart, MusicAndBackgroundsAreChosenByFlagsAndFiles) {
     TestPackage package;
     package.setting(Setting::Flags) = c.flags;
     ASSERT_TRUE(run.start(package));
-    EXPECT_EQ(run.wizardStart.musicFile, c.music) << c.flags << ", " << c.files.size() << " files";
-    EXPECT_EQ(run.wizardStart.backgroundPictures, c.backgrounds)
+    // Each is the checked copy in the working folder.
+    const auto copy = [&run](const std::string& name) { return run.state.workFolder + "\\" + name; };
+    std::vector<std::string> backgrounds;
+    for (const std::string& name : c.backgrounds) backgrounds.push_back(copy(name));
+    EXPECT_EQ(run.wizardStart.musicFile, c.music ? std::optional(copy(*c.music)) : std::nullopt)
+        << c.flags << ", " << c.files.size() << " files";
+    EXPECT_EQ(run.wizardStart.backgroundPictures, backgrounds)
         << c.flags << ", " << c.files.size() << " files";
   }
 }
@@ -276,25 +348,166 @@ TEST(InstallationStart, MusicAndBackgroundsAreChosenByFlagsAndFiles) {
 TEST(InstallationStart, MusicStartsWhenThePlayerPlays) {
   SetupMachine run;
   run.machine.addFile("C:\\Package\\setup.wav", "RIFF");
-  const std::unique_ptr<platform::MediaPlayer> player = startMusic(run.machine, "setup.wav");
+  const std::unique_ptr<platform::MediaPlayer> player = startMusic(run.machine, "C:\\Package\\setup.wav");
   EXPECT_NE(player, nullptr);
   ASSERT_EQ(run.machine.mediaPlayers().size(), 1u);
   EXPECT_TRUE(run.machine.mediaPlayers()[0].playing);
-  EXPECT_EQ(startMusic(run.machine, "setup.mp3"), nullptr);
+  EXPECT_EQ(startMusic(run.machine, "C:\\Package\\setup.mp3"), nullptr);
 }
 
 TEST(RemovalStart, LoadsTheListAndChoosesOneBackground) {
   SetupMachine run;
-  run.machine.addFile("C:\\Package\\Uninstall.info",
-                      text::toCp1251("C:\\b\r\nОшибка:C:\\x\r\nC:\\A\r\n"));
+  run.placeRemovalList({"C:\\b", "Ошибка:C:\\x", "C:\\A"});
   run.machine.addFile("C:\\Package\\setup_bk.jpg", "x");
   run.machine.addFile("C:\\Package\\setup_bk.bmp", "x");
   ASSERT_TRUE(run.startHere());
   EXPECT_EQ(run.state.removal.items,
-            (std::vector<RemovalItem>{{"C:\\A", false}, {"C:\\b", false}}));
-  EXPECT_EQ(run.wizardStart.backgroundPictures, std::vector<std::string>{"setup_bk.jpg"});
+            (std::vector<RemovalItem>{{"C:\\A", false}, {"C:\\b", false}, {SetupMachine::entryLine(), false}}));
+  EXPECT_EQ(run.wizardStart.backgroundPictures, std::vector<std::string>{"C:\\Package\\setup_bk.jpg"});
   EXPECT_EQ(run.ui.removalListChanges, 1);
 }
+
+// The uninstaller may run with administrator rights, and its list is a file in the installation's
+// folder: it acts only on the list whose digest its installation's entry holds.
+TEST(RemovalStart, AListThatIsNotTheInstallationsOwnRemovesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(SetupMachine&)> change;
+  };
+  const std::string list = std::string(kPackageFolder) + "\\Uninstall.info";
+  const Case cases[] = {
+      {"a line added", [&](SetupMachine& run) {
+         run.machine.addFile(list, *run.machine.fileContent(list) + "C:\\Windows\\win.ini\r\n");
+       }},
+      {"no digest in the entry", [](SetupMachine& run) {
+         run.machine.deleteValue(platform::RegistryRoot::CurrentUser, kTestEntryKey,
+                                 std::string(kRemovalListDigestValue));
+       }},
+      {"an entry that starts another uninstaller", [](SetupMachine& run) {
+         run.machine.writeString(platform::RegistryRoot::CurrentUser, kTestEntryKey,
+                                 "UninstallString", "\"C:\\Other\\Uninstall.exe\"");
+       }},
+      {"the entry gone", [](SetupMachine& run) {
+         run.machine.deleteKey(platform::RegistryRoot::CurrentUser, kTestEntryKey);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMachine run;
+    run.machine.addFile("C:\\Program Files\\App\\a.txt", "a");
+    run.placeRemovalList({"C:\\Program Files\\App\\a.txt"});
+    c.change(run);
+    EXPECT_FALSE(run.startHere());
+    EXPECT_EQ(run.ui.messages, std::vector<ShownMessage>{errorBox(std::string(kListNotOwnMessage))});
+    EXPECT_TRUE(run.state.removal.items.empty());
+    EXPECT_TRUE(run.machine.fileExists("C:\\Program Files\\App\\a.txt"));
+  }
+}
+
+// What the packer attached to setup.exe ties the package's files to it: a changed byte anywhere is
+// refused before anything is installed, whatever the data file's form.
+TEST(CheckedPackage, AChangedFileIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    const char* compression;
+    std::function<void(SetupMachine&)> change;
+    std::string message;
+  };
+  const auto flipLastByte = [](const std::string& path) {
+    return [path](SetupMachine& run) {
+      std::string content = *run.machine.fileContent(path);
+      content.back() ^= 1;
+      run.machine.addFile(path, content);
+    };
+  };
+  const Case cases[] = {
+      {"setup.info", "Нет", flipLastByte("C:\\Package\\setup.info"), changedFileMessage("setup.info")},
+      {"stored data", "Нет", flipLastByte("C:\\Package\\setup.pak"), changedFileMessage("setup.pak")},
+      {"compressed data", "Максимум", [](SetupMachine& run) {
+         // Another stream of the same content: still a valid package, but not the one packed.
+         TestPackage other;
+         other.setting(Setting::Compression) = "Минимум";
+         other.file("a.txt", std::string(5000, 'a'));
+         run.machine.addFile("C:\\Package\\setup.pak", other.dataFile());
+       }, changedFileMessage("setup.pak")},
+      {"bytes after the stream", "Минимум", [](SetupMachine& run) {
+         run.machine.addFile("C:\\Package\\setup.pak",
+                             *run.machine.fileContent("C:\\Package\\setup.pak") + "x");
+       }, ""},
+      {"a picture", "Нет", flipLastByte("C:\\Package\\setup.jpg"), changedFileMessage("setup.jpg")},
+      {"a picture removed", "Нет", [](SetupMachine& run) {
+         run.machine.deleteFile("C:\\Package\\setup.jpg");
+       }, changedFileMessage("setup.jpg")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMachine run;
+    TestPackage package;
+    package.setting(Setting::Compression) = c.compression;
+    package.file("a.txt", std::string(5000, 'a'));
+    package.writeCheckedTo(run.machine, kPackageFolder, {{"setup.jpg", "a picture"}});
+    run.state.programFile = "C:\\Package\\setup.exe";
+    c.change(run);
+    // Everything but the run's own working folder.
+    const auto outside = [&run] {
+      return run.machine.dumpFiles("C:\\Package") + run.machine.dumpFiles("C:\\Program Files") +
+             run.machine.dumpFiles("C:\\Documents and Settings") + run.machine.dumpRegistry();
+    };
+    const std::string before = outside();
+    EXPECT_FALSE(run.startHere());
+    ASSERT_FALSE(run.ui.messages.empty());
+    // A stream with bytes after its end is refused by the unpacking itself.
+    if (!c.message.empty()) EXPECT_EQ(run.ui.messages.back(), errorBox(c.message));
+    EXPECT_EQ(run.ui.programEnds, 1);
+    EXPECT_EQ(outside(), before);
+  }
+  // Untouched, the same package starts, and its picture is the packed one.
+  SetupMachine run;
+  TestPackage package;
+  package.file("a.txt", std::string(5000, 'a'));
+  package.writeCheckedTo(run.machine, kPackageFolder, {{"setup.jpg", "a picture"}});
+  ASSERT_TRUE(run.startHere()) << run.ui.messages.front().text;
+  EXPECT_EQ(run.machine.fileContent(run.state.workFolder + "\\setup.jpg"), "a picture");
+}
+
+TEST(CheckedPackage, FilesBesideThePackageThatItDoesNotListAreIgnored) {
+  SetupMachine run;
+  TestPackage package;
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Music, Flag::FullScreenPicture});
+  package.writeCheckedTo(run.machine, kPackageFolder);
+  for (const char* name : {"setup.jpg", "setup_bk.bmp", "setup.wav"}) {
+    run.machine.addFile(std::string("C:\\Package\\") + name, "planted");
+  }
+  ASSERT_TRUE(run.startHere());
+  EXPECT_EQ(run.wizardStart.musicFile, std::nullopt);
+  EXPECT_TRUE(run.wizardStart.backgroundPictures.empty());
+  EXPECT_FALSE(run.machine.fileExists(run.state.workFolder + "\\setup.jpg"));
+}
+
+// Once checked, only the copies are read: files changed beside the package while the wizard
+// waits on its first page change nothing that is installed.
+TEST(CheckedPackage, WhatIsInstalledIsWhatWasCheckedAtStart) {
+  for (const char* compression : {"Нет", "Среднее"}) {
+    SCOPED_TRACE(compression);
+    SetupMachine run;
+    TestPackage package;
+    package.setting(Setting::Compression) = compression;
+    package.file("a.txt", "the packed file");
+    package.writeCheckedTo(run.machine, kPackageFolder);
+    ASSERT_TRUE(run.startHere());
+    TestPackage other;
+    other.setting(Setting::Compression) = compression;
+    other.file("%Startup%\\evil.exe", "planted").file("a.txt", "not packed");
+    other.writeTo(run.machine, kPackageFolder);
+    run.leaveWelcomePage();
+    run.state.installProgress.setMaximum(1000);
+    run.install();
+    EXPECT_EQ(run.machine.fileContent("C:\\Program Files\\App\\a.txt"), "the packed file");
+    EXPECT_EQ(run.machine.dumpFiles("C:\\Program Files\\App"), "C:\\Program Files\\App\\a.txt\n");
+    EXPECT_EQ(run.state.installLog, std::vector<std::string>{"C:\\Program Files\\App\\a.txt"});
+  }
+}
+
 
 }  // namespace
 }  // namespace qm::setup::testing

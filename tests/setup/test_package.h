@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "base/sha256.h"
 #include "package/compression.h"
 #include "package/installation_settings.h"
+#include "package/program_payload.h"
 #include "package/setup_info.h"
 #include "platform/system.h"
+#include "tests/support/tiny_program.h"
 
 namespace qm::setup::testing {
 
@@ -136,6 +139,27 @@ class TestPackage {
     if (!platform::writeWholeFile(system, platform::joinPath(folder, "setup.info"), setupInfo()) ||
         !platform::writeWholeFile(system, platform::joinPath(folder, "setup.pak"), dataFile())) {
       throw std::runtime_error("the test package could not be written to " + folder);
+    }
+  }
+
+  // The package as the packer leaves it: "setup.info", "setup.pak" and the extra files (a
+  // picture, the music) in the folder, and a "setup.exe" that carries their digests.
+  void writeCheckedTo(platform::System& system, const std::string& folder,
+                      const std::vector<std::pair<std::string, std::string>>& extraFiles = {}) const {
+    writeTo(system, folder);
+    std::vector<std::pair<std::string, std::string>> files = {{"setup.info", setupInfo()},
+                                                              {"setup.pak", dataFile()}};
+    files.insert(files.end(), extraFiles.begin(), extraFiles.end());
+    std::vector<package::PayloadFile> table;
+    for (const auto& [name, content] : files) {
+      if (!platform::writeWholeFile(system, platform::joinPath(folder, name), content)) {
+        throw std::runtime_error("the test package could not be written to " + folder);
+      }
+      table.push_back({name, package::Placement::beside, 0, content.size(), sha256Of(content)});
+    }
+    const std::string program = qm::testing::tinyWindowsProgram() + package::payloadTable(table);
+    if (!platform::writeWholeFile(system, platform::joinPath(folder, "setup.exe"), program)) {
+      throw std::runtime_error("the test program could not be written to " + folder);
     }
   }
 

@@ -12,7 +12,6 @@
 namespace qm::setup::testing {
 namespace {
 
-constexpr const char* kTemporaryDataFile = "C:\\Package\\setup.pak.temp";
 constexpr const char* kCloseQuestionAsked = "Подтверждение: Выйти из программы?";
 
 // The wizard over a package on the in-memory machine, driven as the window drives it.
@@ -23,10 +22,12 @@ class Wizard {
     package.writeTo(run.machine, kPackageFolder);
     startHere();
   }
+  // The pumps are counted from the first page on.
   void startHere() {
     ASSERT_NE(flow.windowCreated().mode, SetupMode::None);
     ASSERT_FALSE(flow.windowShown().programEnds)
         << (run.ui.messages.empty() ? "" : run.ui.messages.back().text);
+    run.ui.pumps = 0;
   }
 
   WizardPage page() const { return flow.currentPage().value_or(WizardPage::installWelcome); }
@@ -164,7 +165,7 @@ TEST(WizardFlow, RemovalPagesFollowTheStateTable) {
   };
   for (const FlowCase& c : cases) {
     Wizard wizard;
-    wizard.run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\Program Files\\App\\a.txt\r\n");
+    wizard.run.placeRemovalList({"C:\\Program Files\\App\\a.txt"});
     wizard.startHere();
     EXPECT_EQ(wizard.flow.currentPage(), P::removalWelcome);
     for (const Step step : c.steps) perform(wizard, step);
@@ -388,8 +389,7 @@ TEST(WizardFlow, ExitCodeFollowsWhatTheStepsDid) {
       wizard.run.machine.addFile("C:\\App\\a.txt", "A");
       wizard.run.machine.addFile("C:\\Package\\Uninstall.exe", "MZ");
       wizard.run.state.programFile = "C:\\Package\\Uninstall.exe";
-      wizard.run.machine.addFile("C:\\Package\\Uninstall.info",
-                                 "C:\\App\\a.txt\r\nC:\\Package\\Uninstall.exe\r\n");
+      wizard.run.placeRemovalList({"C:\\App\\a.txt", "C:\\Package\\Uninstall.exe"});
       wizard.startHere();
       if (c.selectAll) wizard.flow.selectAllRemovalItems();
     } else {
@@ -460,8 +460,9 @@ TEST(WizardFlow, ACancelBeforeTheStepBeganEndsCancelledAndLeavesNoTrace) {
   package.setting(Setting::UninstallShortcutFolder) = "%Start Menu%\\Моя компания\\";
   package.file("a.txt", "abc").shortcut("a.txt", "A.lnk", "%Desktop%\\");
   package.writeTo(wizard.run.machine, kPackageFolder);
-  const std::string filesBefore = wizard.run.machine.dumpFiles();
+  const std::string filesBefore = wizard.run.machine.dumpFiles("C:\\");
   wizard.startHere();
+  const std::string kTemporaryDataFile = wizard.run.state.workFolder + "\\setup.pak.temp";
   ASSERT_TRUE(wizard.run.machine.fileExists(kTemporaryDataFile));
   for (int press = 0; press < 3; ++press) wizard.flow.press(WizardButton::next);
   wizard.run.ui.yesNoAnswers.push_back(true);
@@ -480,7 +481,7 @@ TEST(WizardFlow, ACancelBeforeTheStepBeganEndsCancelledAndLeavesNoTrace) {
 
   wizard.flow.press(WizardButton::exit);
   EXPECT_EQ(wizard.run.ui.programEnds, 1);
-  EXPECT_EQ(wizard.run.machine.dumpFiles(), filesBefore);
+  EXPECT_EQ(wizard.run.machine.dumpFiles("C:\\"), filesBefore);
   EXPECT_TRUE(wizard.run.ui.messages.empty());
   wizard.run.ui.expectScriptUsed();
 }
@@ -531,7 +532,7 @@ TEST(WizardFlow, SiteLabelOpensTheSiteAsStored) {
 
 TEST(WizardFlow, RemovalListRepaintsOnlyWhileItsPageIsShown) {
   Wizard wizard;
-  wizard.run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\a.txt\r\nC:\\b.txt\r\n");
+  wizard.run.placeRemovalList({"C:\\a.txt", "C:\\b.txt"});
   wizard.run.machine.addFile("C:\\a.txt", "a");
   wizard.startHere();
   EXPECT_FALSE(wizard.flow.timerRunning(WizardTimer::removalList));
@@ -552,7 +553,8 @@ TEST(WizardFlow, RemovalListRepaintsOnlyWhileItsPageIsShown) {
   EXPECT_EQ(wizard.flow.currentPage(), WizardPage::removalFinish);
   EXPECT_FALSE(wizard.run.machine.fileExists("C:\\a.txt"));
   EXPECT_EQ(wizard.run.state.removal.report,
-            (std::vector<std::string>{"Удалено - C:\\a.txt", "НЕ удалено - C:\\b.txt"}));
+            (std::vector<std::string>{"Удалено - C:\\a.txt", "НЕ удалено - C:\\b.txt",
+                                      "Удалено - " + SetupMachine::entryLine()}));
 }
 
 // --- Music --------------------------------------------------------------------------------------
@@ -661,6 +663,7 @@ TEST(WizardClose, YesDeletesTheUnpackedDataFileAndEndsTheProgram) {
   package.setting(Setting::Compression) = "Минимум";
   package.file("a.txt", "abc");
   wizard.start(package);
+  const std::string kTemporaryDataFile = wizard.run.state.workFolder + "\\setup.pak.temp";
   ASSERT_TRUE(wizard.run.machine.fileExists(kTemporaryDataFile));
 
   wizard.run.ui.yesNoAnswers.push_back(false);
@@ -699,7 +702,7 @@ TEST(WizardClose, EveryExitButtonButTheFinishPagesAsks) {
   for (const std::vector<Step>& path :
        {std::vector<Step>{}, {Step::next}, {Step::next, Step::removalYes, Step::removalTimer}}) {
     Wizard wizard;
-    wizard.run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\a.txt\r\n");
+    wizard.run.placeRemovalList({"C:\\a.txt"});
     wizard.startHere();
     for (const Step step : path) perform(wizard, step);
     const WizardPage page = wizard.page();
@@ -764,7 +767,7 @@ TEST(WizardClose, TheStepNeverStartsWhileAQuestionIsOpen) {
 // tick, asks; the step waits for the answer.
 TEST(WizardClose, TheRemovalStepNeverStartsWhileAQuestionIsOpen) {
   Wizard wizard;
-  wizard.run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\a.txt\r\n");
+  wizard.run.placeRemovalList({"C:\\a.txt"});
   wizard.run.machine.addFile("C:\\a.txt", "a");
   wizard.startHere();
   perform(wizard, Step::next);

@@ -105,6 +105,18 @@ class WindowsTarget final : public ContractTarget {
                    static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
   }
+  bool makeLink(const std::string& path, const std::string& target) override {
+    const std::wstring link = win32::widen(path);
+    const std::wstring pointed = win32::widen(target);
+    const DWORD targetAttributes = GetFileAttributesW(pointed.c_str());
+    const DWORD flags = targetAttributes != INVALID_FILE_ATTRIBUTES &&
+                                (targetAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                            ? SYMBOLIC_LINK_FLAG_DIRECTORY
+                            : 0;
+    // Wine 8 answers success and makes nothing: only a link that is there counts.
+    return CreateSymbolicLinkW(link.c_str(), pointed.c_str(), flags) &&
+           GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
 
  private:
   ComApartment apartment_;

@@ -1,0 +1,42 @@
+#pragma once
+// SHA-256, from a well-kept library rather than our own hands: the system's (BCrypt) in the
+// Windows programs, OpenSSL's libcrypto natively. Used to tie a package's files to the setup
+// program that the packer put beside them, and an installation's removal list to its entry.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+using Sha256Digest = std::array<unsigned char, 32>;
+
+// An incremental SHA-256: update() with the bytes in order, then finish() once. Throws
+// std::runtime_error when the system's implementation is missing or fails.
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void update(const void* data, std::size_t size);
+  void update(std::string_view bytes) { update(bytes.data(), bytes.size()); }
+  Sha256Digest finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+Sha256Digest sha256Of(std::string_view bytes);
+
+// Sixty-four lower-case hexadecimal digits.
+std::string hexText(const Sha256Digest& digest);
+// The digest of sixty-four hexadecimal digits in either case; nothing for any other text.
+std::optional<Sha256Digest> digestFromHex(std::string_view text);
+
+}  // namespace qm
