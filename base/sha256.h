@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/byte_stream.h"
 
 namespace qm {
 
@@ -33,6 +36,25 @@ class Sha256 {
 };
 
 Sha256Digest sha256Of(std::string_view bytes);
+
+// Hashes what passes through it on its way to the writer it owns; the hash and the count are the
+// caller's, so that they outlive a writer that someone else destroys.
+class DigestingWriter final : public ByteWriter {
+ public:
+  DigestingWriter(std::unique_ptr<ByteWriter> target, Sha256& hash, std::uint64_t& bytes)
+      : target_(std::move(target)), hash_(hash), bytes_(bytes) {}
+  void write(const char* data, std::size_t size) override {
+    target_->write(data, size);
+    hash_.update(data, size);
+    bytes_ += size;
+  }
+  void close() override { target_->close(); }
+
+ private:
+  std::unique_ptr<ByteWriter> target_;
+  Sha256& hash_;
+  std::uint64_t& bytes_;
+};
 
 // Sixty-four lower-case hexadecimal digits.
 std::string hexText(const Sha256Digest& digest);

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "base/sha256.h"
 #include "base/text.h"
 #include "package/compression.h"
 #include "package/data_file.h"
+#include "package/program_payload.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
 
@@ -76,6 +78,15 @@ constexpr std::array<OptionalFile, 3> kOptionalFiles = {{
 // size of the files. Smaller blocks cost a system call pair per block: at 64 KiB packing ran at
 // about two thirds of the speed of a plain copy, at 2 KiB at a tenth.
 constexpr std::size_t kCopyBlockBytes = 256 * 1024;
+
+// A file of the package as it was written, for the table of digests that the setup program
+// carries: its name, size and SHA-256.
+struct WrittenFile {
+  explicit WrittenFile(std::string fileName) : name(std::move(fileName)) {}
+  std::string name;
+  Sha256 hash;
+  std::uint64_t bytes = 0;
+};
 
 // Ends the writing of a package: the author answered No, or a move failed. Carries the message
 // to show once the package files are gone.
@@ -169,6 +180,26 @@ std::optional<std::string> unencodableTextMessage(const Project& project) {
   return std::nullopt;
 }
 
+// The size and digest of a file, read through a fixed buffer; nothing when it cannot be read.
+std::optional<package::PayloadFile> digestOf(platform::System& system, const std::string& path,
+                                             const std::string& name) {
+  try {
+    const std::unique_ptr<SeekableReader> file = platform::openFileReader(system, path);
+    if (!file) return std::nullopt;
+    Sha256 hash;
+    package::PayloadFile digested{name, package::Placement::beside, 0, 0, {}};
+    std::vector<char> buffer(64 * 1024);
+    while (const std::size_t count = file->read(buffer.data(), buffer.size())) {
+      hash.update(buffer.data(), count);
+      digested.size += count;
+    }
+    digested.digest = hash.finish();
+    return digested;
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
 // "N файлов из T - P%", P truncated to a whole number.
 std::string progressTitle(std::uint64_t done, std::uint64_t total) {
   return std::to_string(done) + " файлов из " + std::to_string(total) + " - " +
@@ -254,6 +285,8 @@ class Packer {
   void abandonPackage(const std::string& message);
   bool copySetupProgram();
   bool copyOptionalFiles();
+  // The package's files with their digests, in the order they were written.
+  std::vector<package::PayloadFile> packageFiles();
 
   Editor& editor_;
   PackUi& ui_;
@@ -261,6 +294,13 @@ class Packer {
   std::string editorFolder_;
   std::string setupProgramName_;
   std::string folder_;  // the package folder, ending with "\"
+  // Each package file is hashed as it is written; what is finally in the folder is what the
+  // table of the setup program vouches for.
+  WrittenFile descriptionWritten_{std::string(package::kSetupInfoFileName)};
+  // The uncompressed data, which is "setup.pak" when it is stored; the compressed stream.
+  WrittenFile dataWritten_{std::string(package::kDataFileName)};
+  std::optional<WrittenFile> compressedWritten_;
+  std::vector<package::PayloadFile> optionalWritten_;
   std::unique_ptr<ByteWriter> dataFile_;
   std::unique_ptr<ByteWriter> description_;
   std::uint64_t runningSum_ = 0;
@@ -378,6 +418,10 @@ PackOutcome Packer::writePackage() {
     return PackOutcome::Refused;
   }
   description_ = platform::openFileWriter(system_, packagePath(package::kSetupInfoFileName));
+  if (description_) {
+    description_ = std::make_unique<DigestingWriter>(std::move(description_), descriptionWritten_.hash,
+                                                     descriptionWritten_.bytes);
+  }
   if (!description_) {
     ui_.showError(std::string(kCannotCreateDescriptionMessage));
     dataFile_.reset();
@@ -402,8 +446,9 @@ PackOutcome Packer::writePackage() {
   if (compressed && !compressDataFile(level)) return PackOutcome::Abandoned;
 
   system_.deleteFile(packagePath(package::kTemporaryDataFileName));
-  const bool setupProgramCopied = copySetupProgram();
+  // The optional files first: the setup program's table holds their digests too.
   const bool optionalFilesCopied = copyOptionalFiles();
+  const bool setupProgramCopied = copySetupProgram();
   return setupProgramCopied && optionalFilesCopied ? PackOutcome::Packed
                                                    : PackOutcome::PackedWithCopyFailures;
 }
@@ -419,6 +464,8 @@ bool Packer::createDataFile() {
     dataFile_.reset();
     return false;
   }
+  // Stored, these bytes are "setup.pak"; compressed, the stream is hashed as it is written.
+  dataFile_ = std::make_unique<DigestingWriter>(std::move(dataFile_), dataWritten_.hash, dataWritten_.bytes);
   platform::FileAttributes attributes =
       system_.attributes(path).value_or(platform::FileAttributes());
   attributes.hidden = true;
@@ -538,8 +585,12 @@ bool Packer::compressDataFile(CompressionLevel level) {
     return platform::openFileReader(system_, temporaryPath);
   };
   files.inputSize = runningSum_;
-  files.openOutput = [this, compressedPath] {
-    return platform::openFileWriter(system_, compressedPath);
+  compressedWritten_.emplace(std::string(package::kDataFileName));
+  files.openOutput = [this, compressedPath]() -> std::unique_ptr<ByteWriter> {
+    std::unique_ptr<ByteWriter> output = platform::openFileWriter(system_, compressedPath);
+    if (!output) return nullptr;
+    return std::make_unique<DigestingWriter>(std::move(output), compressedWritten_->hash,
+                                             compressedWritten_->bytes);
   };
   files.discardOutput = [this, compressedPath] { system_.deleteFile(compressedPath); };
   CompressionProgress progress(ui_);
@@ -577,11 +628,45 @@ bool Packer::copySetupProgram() {
                   std::string(kSetupProgramMissingMessageEnd));
     return false;
   }
-  if (!system_.copyFile(source, packagePath(kSetupProgramName))) {
+  const std::string target = packagePath(kSetupProgramName);
+  // The program goes into the package with the table of the package's digests behind its image,
+  // so that setup.exe checks its package before it uses it, and an author who signs setup.exe
+  // signs the digests too. A file that is no Windows program carries no table; it is copied as
+  // it is.
+  bool copied = false;
+  try {
+    const std::unique_ptr<SeekableReader> program = platform::openFileReader(system_, source);
+    if (program && package::programImageEnd(*program)) {
+      std::unique_ptr<ByteWriter> output = platform::openFileWriter(system_, target);
+      if (output) {
+        package::copyProgramImage(*program, *output);
+        const std::string table = package::payloadTable(packageFiles());
+        output->write(table.data(), table.size());
+        output->close();
+        copied = true;
+      }
+    } else if (program) {
+      copied = system_.copyFile(source, target);
+    }
+  } catch (const std::runtime_error&) {
+    copied = false;
+  }
+  if (!copied) {
+    system_.deleteFile(target);
     ui_.showError(std::string(kSetupProgramCopyFailedMessage));
     return false;
   }
   return true;
+}
+
+std::vector<package::PayloadFile> Packer::packageFiles() {
+  std::vector<package::PayloadFile> files;
+  WrittenFile& data = compressedWritten_ ? *compressedWritten_ : dataWritten_;
+  for (WrittenFile* written : {&descriptionWritten_, &data}) {
+    files.push_back({written->name, package::Placement::beside, 0, written->bytes, written->hash.finish()});
+  }
+  files.insert(files.end(), optionalWritten_.begin(), optionalWritten_.end());
+  return files;
 }
 
 // Every failure is reported; false when a file that the author did not accept as missing could
@@ -593,13 +678,19 @@ bool Packer::copyOptionalFiles() {
     const std::string& source = settings()[file.setting];
     std::string extension = extensionOf(source);
     if (file.isPicture) extension = packagePictureExtension(extension);
-    if (!system_.copyFile(source, packagePath(file.packageName) + extension)) {
+    const std::string name = std::string(file.packageName) + extension;
+    const std::optional<package::PayloadFile> copy =
+        system_.copyFile(source, packagePath(name)) ? digestOf(system_, packagePath(name), name)
+                                                    : std::nullopt;
+    if (!copy) {
       ui_.showError(std::string(file.copyFailedMessage));
       if (std::find(acceptedMissing_.begin(), acceptedMissing_.end(), &file) ==
           acceptedMissing_.end()) {
         allCopied = false;
       }
+      continue;
     }
+    optionalWritten_.push_back(*copy);
   }
   return allCopied;
 }

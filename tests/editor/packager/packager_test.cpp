@@ -19,6 +19,9 @@
 #include "tests/editor/packager/scripted_pack_ui.h"
 #include "tests/platform/printers.h"
 #include "tests/editor/scripted_editor_ui.h"
+#include "tests/support/tiny_program.h"
+#include "base/sha256.h"
+#include "package/program_payload.h"
 
 namespace qm::editor::packager {
 namespace {
@@ -444,6 +447,53 @@ TEST(Packing, PicturesAndMusicAreCopiedUnderFixedNames) {
   EXPECT_EQ(packing.file("setup_bk.JPG"), "full-screen picture");
   EXPECT_EQ(packing.file("setup.mp3"), "music");
   EXPECT_EQ(packing.file("setup.jpg"), "window picture");
+}
+
+// The setup program goes into the package with the size and digest of every other file of the
+// package behind its image, whatever the form of the data, so that it checks what it installs.
+TEST(Packing, TheSetupProgramCarriesTheDigestsOfThePackage) {
+  const std::string program = qm::testing::tinyWindowsProgram("the real setup program");
+  const auto prepare = [&program](Packing& packing, const char* compression) {
+    packing.system.addFile(std::string(kEditorFolder) + "\\setup.exe", program);
+    packing.settings()[Setting::Flags] =
+        package::flagsText({Flag::WindowsXp, Flag::SetupWindowPicture, Flag::Music});
+    packing.settings()[Setting::Compression] = compression;
+    packing.settings()[Setting::SetupWindowPicture] = "C:\\Медиа\\окно.bmp";
+    packing.settings()[Setting::Music] = "C:\\Медиа\\музыка.wav";
+    packing.system.addFile("C:\\Медиа\\окно.bmp", "window picture");
+    packing.system.addFile("C:\\Медиа\\музыка.wav", "music");
+    packing.project().folderAt(2).items.push_back(source("app.exe"));
+    packing.system.addFile(source("app.exe"), mixedBytes(100000));
+  };
+  for (const char* compression : {"Нет", "Максимум"}) {
+    SCOPED_TRACE(compression);
+    Packing packing;
+    prepare(packing, compression);
+    packing.pack();
+    ASSERT_TRUE(packing.ui.errors.empty()) << packing.ui.errors.front();
+
+    const std::string packed = *packing.file("setup.exe");
+    EXPECT_EQ(packed.substr(0, program.size()), program);
+    StringReader reader(packed);
+    const std::optional<package::ProgramPayload> payload = package::readProgramPayload(reader);
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->start, program.size());
+    std::vector<std::string> names;
+    for (const package::PayloadFile& file : payload->files) {
+      names.push_back(file.name);
+      const std::string content = *packing.file(file.name);
+      EXPECT_EQ(file.placement, package::Placement::beside);
+      EXPECT_EQ(file.size, content.size()) << file.name;
+      EXPECT_EQ(file.digest, sha256Of(content)) << file.name;
+    }
+    EXPECT_EQ(names, (Lines{"setup.info", "setup.pak", "setup.wav", "setup.bmp"}));
+
+    // The same project packs to the same bytes again.
+    Packing again;
+    prepare(again, compression);
+    again.pack();
+    EXPECT_EQ(again.file("setup.exe"), packed);
+  }
 }
 
 TEST(Packing, PackingAgainIntoTheSameFolderAsksBeforeReplacing) {
