@@ -5,7 +5,6 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
 #include "setup/command_line.h"
-#include "ui/win32/program_file.h"
 
 namespace qm::setup::win32 {
 namespace {
@@ -64,9 +63,9 @@ void waitHandingBack(HANDLE process) {
 
 // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shellexecuteexw
 // The "runas" verb shows the consent prompt; a declined prompt fails with ERROR_CANCELLED.
-ElevatedRun runElevated(const std::string& commandTail, const std::wstring& folder) {
+ElevatedRun runElevated(const std::wstring& program, const std::string& commandTail,
+                        const std::wstring& folder) {
   const Receiver receiver;
-  const std::wstring program = qm::win32::widen(win32ui::runningProgramPath());
   const std::wstring arguments = qm::win32::widen(restartCommandTail(
       commandTail, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(receiver.window()))));
   SHELLEXECUTEINFOW execute{};

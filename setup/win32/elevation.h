@@ -20,10 +20,11 @@ struct ElevatedRun {
   bool refused = false;
 };
 
-// Starts this program elevated with the run's own arguments (the restart's marker and this run's
-// hand-back window put before them), in the folder, and waits for it to end. Neither an exit code
-// nor a refusal when it could not be started at all.
-ElevatedRun runElevated(const std::string& commandTail, const std::wstring& folder);
+// Starts the program (this one) elevated with the run's own arguments (the restart's marker and
+// this run's hand-back window put before them), in the folder, and waits for it to end. Neither an
+// exit code nor a refusal when it could not be started at all.
+ElevatedRun runElevated(const std::wstring& program, const std::string& commandTail,
+                        const std::wstring& folder);
 
 // The elevated run's side: hands the program or address to the waiting run's window, which
 // starts it; false when that window is not a waiting run's or does not answer.

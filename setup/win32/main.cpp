@@ -84,7 +84,8 @@ std::optional<int> runElevatedWhenNeeded(qm::platform::System& system,
     return std::nullopt;
   }
   const qm::setup::win32::ElevatedRun run =
-      qm::setup::win32::runElevated(qm::win32::narrow(commandTail), startFolder);
+      qm::setup::win32::runElevated(qm::win32::widen(program), qm::win32::narrow(commandTail),
+                                    startFolder);
   if (run.exitCode) return static_cast<int>(*run.exitCode);
   const std::string message =
       qm::setup::isUninstaller(program)

@@ -95,8 +95,9 @@ bool WizardWindow::goOnWithInstallFolder(const std::string& folder) {
     return true;
   }
   ShowWindow(handle(), SW_HIDE);
-  const ElevatedRun run =
-      runElevated(withInstallFolder(startContext_.commandTail, folder), startContext_.startFolder);
+  const ElevatedRun run = runElevated(widen(state_.programFile),
+                                      withInstallFolder(startContext_.commandTail, folder),
+                                      startContext_.startFolder);
   if (run.exitCode) {
     elevatedExitCode_ = static_cast<int>(*run.exitCode);
     endProgram();

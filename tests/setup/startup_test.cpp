@@ -457,7 +457,9 @@ TEST(CheckedPackage, AChangedFileIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(run.startHere());
     ASSERT_FALSE(run.ui.messages.empty());
     // A stream with bytes after its end is refused by the unpacking itself.
-    if (!c.message.empty()) EXPECT_EQ(run.ui.messages.back(), errorBox(c.message));
+    if (!c.message.empty()) {
+      EXPECT_EQ(run.ui.messages.back(), errorBox(c.message));
+    }
     EXPECT_EQ(run.ui.programEnds, 1);
     EXPECT_EQ(outside(), before);
   }

@@ -96,7 +96,7 @@ TEST_F(SetupStart, APackageShowsTheWizardAndClosingItAsksAndRemovesTheUnpackedDa
 TEST_F(SetupStart, TheElevatedRunGetsTheArgumentsAndGivesBackTheExitCode) {
   const std::filesystem::path log = folder_ / "start.log";
   const qm::setup::win32::ElevatedRun run = qm::setup::win32::runElevated(
-      setupProgram, L"/ELEVATED /S /LOG=start.log", folder_.wstring());
+      setupProgram, "/S /LOG=start.log", folder_.wstring());
   EXPECT_FALSE(run.refused);
   ASSERT_TRUE(run.exitCode.has_value()) << "the program did not start";
   EXPECT_EQ(*run.exitCode, 1u);  // the folder holds no package
