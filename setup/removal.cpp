@@ -69,7 +69,12 @@ void Removal::runRemovalStep() {
       addReportLine(kNotRemoved, item.text);
       continue;
     }
-    addReportLine(removeItem(item.text) ? kRemoved : kRemovalFailed, item.text);
+    const ItemOutcome outcome = removeItem(item.text);
+    if (outcome.refusal.empty()) {
+      addReportLine(outcome.removed ? kRemoved : kRemovalFailed, item.text);
+    } else {
+      addReportLine(kRemovalFailed, item.text + " (не удалено: " + outcome.refusal + ")");
+    }
     removal.progress.stepForward();
     ui_.showProgress(ProgressBarId::removal, removal.progress);
   }
@@ -87,20 +92,22 @@ void Removal::runRemovalStep() {
   ui_.showPage(WizardPage::removalFinish);
 }
 
-bool Removal::removeItem(const std::string& item) {
+Removal::ItemOutcome Removal::removeItem(const std::string& item) {
+  if (!lineCheck_) lineCheck_.emplace(systemFoldersOf(system_));
+  if (std::optional<std::string> refusal = lineCheck_->refusal(item)) return {false, std::move(*refusal)};
   if (isRegistryLine(item)) {
     const RegistryLineParts parts = splitRegistryLine(item);
     root_ = chooseRoot(root_, parts.rootName);
     if (isWholeKeyLine(item)) {
       std::string subkey = parts.subkeyPath;
       subkey.pop_back();
-      return root_ && system_.deleteKey(*root_, subkey);
+      return {root_ && system_.deleteKey(*root_, subkey), {}};
     }
     deleteRegistryValue(system_, root_, parts.subkeyPath, parts.valueName);
     // A value whose key is gone counts as removed.
-    return !registryValueExists(system_, root_, parts.subkeyPath, parts.valueName);
+    return {!registryValueExists(system_, root_, parts.subkeyPath, parts.valueName), {}};
   }
-  return system_.deleteFile(item);
+  return {system_.deleteFile(item), {}};
 }
 
 void Removal::addReportLine(std::string_view outcome, const std::string& item) {

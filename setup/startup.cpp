@@ -10,6 +10,7 @@
 #include "platform/file_streams.h"
 #include "setup/removal.h"
 #include "setup/setup_helpers.h"
+#include "setup/target_check.h"
 
 namespace qm::setup {
 namespace {
@@ -112,6 +113,7 @@ WizardStart Startup::startInstallation() {
   // read ends the program with the reader's message, which names the fault and the line.
   try {
     if (!reading.versionAccepted()) return refuse(std::string(package::kVersionMismatchMessage));
+    if (const auto refusal = unsafeTargetRefusal(system_)) return refuse(*refusal);
 
     const package::TotalSize total = reading.totalSize();
     const std::int64_t freeSpace = system_.freeDiskSpace();

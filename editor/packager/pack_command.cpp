@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "package/compression.h"
 #include "package/data_file.h"
+#include "package/install_targets.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
 
@@ -169,6 +170,24 @@ std::optional<std::string> unencodableTextMessage(const Project& project) {
   return std::nullopt;
 }
 
+// The message for the first entry that the setup program could not install safely (a ".." name,
+// a drive, a device name ...), naming the entry and what is wrong with it; nothing when every
+// entry can be installed where its folder says.
+std::optional<std::string> unsafeTargetMessage(const Project& project) {
+  for (const Node* folder : nodesWithEntries(project.folderTree)) {
+    for (const std::string& entry : folder->items) {
+      const bool shortcut = isShortcutEntry(entry);
+      const auto unsafe = package::unsafeTargetOf(shortcut ? entry : fileTargetPath(*folder, entry));
+      if (!unsafe) continue;
+      const std::string what =
+          shortcut ? "Ярлык «" + shortcutFields(entry).name + "» в папке «" + projectPath(*folder) + "»"
+                   : "Файл «" + entry + "»";
+      return what + " нельзя упаковать: " + package::unsafeTargetText(*unsafe);
+    }
+  }
+  return std::nullopt;
+}
+
 // "N файлов из T - P%", P truncated to a whole number.
 std::string progressTitle(std::uint64_t done, std::uint64_t total) {
   return std::to_string(done) + " файлов из " + std::to_string(total) + " - " +
@@ -304,6 +323,10 @@ bool Packer::collectSettings() {
   // Refused before the folder is even chosen, so that nothing is created for a package that
   // could not be written.
   if (const auto message = unencodableTextMessage(project())) {
+    ui_.showError(*message);
+    return false;
+  }
+  if (const auto message = unsafeTargetMessage(project())) {
     ui_.showError(*message);
     return false;
   }

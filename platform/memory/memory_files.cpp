@@ -83,7 +83,7 @@ std::int64_t contentSize(const Node& node) {
 // --- State helpers ----------------------------------------------------------------------------
 
 Drive* MemorySystem::State::driveOf(const ResolvedPath& path) {
-  const auto found = drives.find(path.drive);
+  const auto found = drives.find(path.drive());
   return found == drives.end() ? nullptr : &found->second;
 }
 
@@ -91,7 +91,7 @@ Node* MemorySystem::State::find(const ResolvedPath& path) {
   Drive* drive = driveOf(path);
   if (!drive) return nullptr;
   Node* node = &drive->root;
-  for (const std::string& name : path.names) {
+  for (const std::string& name : path.names()) {
     if (!node->isFolder) return nullptr;
     const auto child = node->children.find(nameKey(name));
     if (child == node->children.end()) return nullptr;
@@ -106,7 +106,7 @@ Node* MemorySystem::State::findFolder(const ResolvedPath& path) {
 }
 
 Node* MemorySystem::State::findFile(const ResolvedPath& path) {
-  if (path.trailingSeparator) return nullptr;
+  if (path.endsWithSeparator()) return nullptr;
   Node* node = find(path);
   return node && !node->isFolder ? node : nullptr;
 }
@@ -115,9 +115,9 @@ Node* MemorySystem::State::makeFolders(const ResolvedPath& path, bool honourFaul
   Drive* drive = driveOf(path);
   if (!drive) return nullptr;
   Node* node = &drive->root;
-  ResolvedPath level{path.drive, {}, false};
-  for (const std::string& name : path.names) {
-    level.names.push_back(name);
+  ResolvedPath level = path.truncated(0);
+  for (const std::string& name : path.names()) {
+    level = level.child(name);
     std::unique_ptr<Node>& child = node->children[nameKey(name)];
     if (!child) {
       if (honourFaults && faults->matches(Operation::CreateFolder, level.key())) {
@@ -135,10 +135,10 @@ Node* MemorySystem::State::makeFolders(const ResolvedPath& path, bool honourFaul
 }
 
 Node* MemorySystem::State::createOrTruncate(const ResolvedPath& path) {
-  if (path.isDriveRoot() || path.trailingSeparator) return nullptr;
+  if (path.isRoot() || path.endsWithSeparator()) return nullptr;
   Node* folder = findFolder(path.parent());
   if (!folder) return nullptr;
-  std::unique_ptr<Node>& slot = folder->children[nameKey(path.names.back())];
+  std::unique_ptr<Node>& slot = folder->children[nameKey(path.names().back())];
   if (slot) {
     if (slot->isFolder || refusesTruncation(*slot) || slot->file->isOpen()) return nullptr;
     slot->file->space->freeBytes += contentSize(*slot);
@@ -146,7 +146,7 @@ Node* MemorySystem::State::createOrTruncate(const ResolvedPath& path) {
     return slot.get();
   }
   slot = std::make_unique<Node>();
-  slot->name = path.names.back();
+  slot->name = path.names().back();
   slot->file = std::make_shared<FileData>();
   slot->file->space = driveOf(path)->space;
   return slot.get();
@@ -176,16 +176,16 @@ std::optional<FileAttributes> MemorySystem::attributes(const std::string& path) 
   const auto resolved = state_->resolve(path);
   if (!resolved) return std::nullopt;
   Node* node = state_->find(*resolved);
-  if (!node || (!node->isFolder && resolved->trailingSeparator)) return std::nullopt;
+  if (!node || (!node->isFolder && resolved->endsWithSeparator())) return std::nullopt;
   return node->attributes;
 }
 
 bool MemorySystem::setAttributes(const std::string& path, const FileAttributes& attributes) {
   if (state_->failing(Operation::SetAttributes, path)) return false;
   const auto resolved = state_->resolve(path);
-  if (!resolved || resolved->isDriveRoot()) return false;
+  if (!resolved || resolved->isRoot()) return false;
   Node* node = state_->find(*resolved);
-  if (!node || (!node->isFolder && resolved->trailingSeparator)) return false;
+  if (!node || (!node->isFolder && resolved->endsWithSeparator())) return false;
   node->attributes = attributes;
   return true;
 }
@@ -196,7 +196,7 @@ bool MemorySystem::copyFile(const std::string& from, const std::string& to) {
   }
   const auto source = state_->resolve(from);
   const auto target = state_->resolve(to);
-  if (!source || !target || target->trailingSeparator) return false;
+  if (!source || !target || target->endsWithSeparator()) return false;
   Node* sourceNode = state_->findFile(*source);
   if (!sourceNode || !canOpenForReading(*sourceNode->file)) return false;
   if (source->key() == target->key()) return false;  // the source is open: a sharing violation
@@ -227,25 +227,25 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
   }
   const auto source = state_->resolve(from);
   const auto target = state_->resolve(to);
-  if (!source || !target || source->isDriveRoot() || target->isDriveRoot()) return false;
+  if (!source || !target || source->isRoot() || target->isRoot()) return false;
   Node* sourceFolder = state_->findFolder(source->parent());
   Node* targetFolder = state_->findFolder(target->parent());
   Node* sourceNode = state_->find(*source);
   if (!sourceFolder || !targetFolder || !sourceNode) return false;
   if (!sourceNode->isFolder &&
-      (source->trailingSeparator || target->trailingSeparator || sourceNode->file->isOpen())) {
+      (source->endsWithSeparator() || target->endsWithSeparator() || sourceNode->file->isOpen())) {
     return false;
   }
 
-  const std::string sourceKey = nameKey(source->names.back());
-  const std::string targetKey = nameKey(target->names.back());
+  const std::string sourceKey = nameKey(source->names().back());
+  const std::string targetKey = nameKey(target->names().back());
   if (source->key() == target->key()) {
-    sourceNode->name = target->names.back();  // a change of letter case only
+    sourceNode->name = target->names().back();  // a change of letter case only
     return true;
   }
   if (sourceNode->isFolder) {
     // A folder is renamed, never merged, never moved into itself or to another drive.
-    if (source->drive != target->drive || state_->find(*target)) return false;
+    if (source->drive() != target->drive() || state_->find(*target)) return false;
     const std::string sourcePrefix = source->key() + "\\";
     if (target->key().starts_with(sourcePrefix)) return false;
   } else if (Node* existing = state_->find(*target)) {
@@ -256,7 +256,7 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
 
   std::unique_ptr<Node> moving = std::move(sourceFolder->children[sourceKey]);
   sourceFolder->children.erase(sourceKey);
-  if (!moving->isFolder && source->drive != target->drive) {
+  if (!moving->isFolder && source->drive() != target->drive()) {
     Drive* targetDrive = state_->driveOf(*target);
     const std::int64_t size = contentSize(*moving);
     if (!targetDrive || size > targetDrive->space->freeBytes) {
@@ -271,7 +271,7 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
       replaced != targetFolder->children.end()) {
     replaced->second->file->space->freeBytes += contentSize(*replaced->second);
   }
-  moving->name = target->names.back();
+  moving->name = target->names().back();
   targetFolder->children[targetKey] = std::move(moving);
   return true;
 }
@@ -283,20 +283,20 @@ bool MemorySystem::deleteFile(const std::string& path) {
   Node* node = state_->findFile(*resolved);
   if (!node || node->attributes.readOnly || node->file->isOpen()) return false;
   node->file->space->freeBytes += contentSize(*node);
-  state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names.back()));
+  state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names().back()));
   return true;
 }
 
 bool MemorySystem::deleteFolder(const std::string& path) {
   if (state_->failing(Operation::DeleteFolder, path)) return false;
   const auto resolved = state_->resolve(path);
-  if (!resolved || resolved->isDriveRoot()) return false;
+  if (!resolved || resolved->isRoot()) return false;
   Node* node = state_->findFolder(*resolved);
   // Windows keeps a folder that is not empty, carries the read-only mark, or is the current
   // folder of the program.
   if (!node || !node->children.empty() || node->attributes.readOnly) return false;
   if (resolved->key() == state_->currentFolder.key()) return false;
-  state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names.back()));
+  state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names().back()));
   return true;
 }
 
@@ -340,11 +340,11 @@ void MemorySystem::addFolder(const std::string& path) {
 void MemorySystem::addFile(const std::string& path, const std::string& content,
                            FileAttributes attributes) {
   const auto resolved = state_->resolve(path);
-  if (!resolved || resolved->isDriveRoot() || !state_->makeFolders(resolved->parent(), false)) {
+  if (!resolved || resolved->isRoot() || !state_->makeFolders(resolved->parent(), false)) {
     return;
   }
   Node* folder = state_->findFolder(resolved->parent());
-  std::unique_ptr<Node>& slot = folder->children[nameKey(resolved->names.back())];
+  std::unique_ptr<Node>& slot = folder->children[nameKey(resolved->names().back())];
   if (slot && slot->isFolder) return;
   if (!slot) {
     slot = std::make_unique<Node>();
@@ -352,7 +352,7 @@ void MemorySystem::addFile(const std::string& path, const std::string& content,
     slot->file->space = state_->driveOf(*resolved)->space;
   }
   slot->file->space->freeBytes += contentSize(*slot);
-  slot->name = resolved->names.back();
+  slot->name = resolved->names().back();
   slot->file->content = content;
   slot->file->space->freeBytes -= static_cast<std::int64_t>(content.size());
   slot->attributes = attributes;
@@ -404,7 +404,7 @@ std::string MemorySystem::dumpFiles(const std::string& folder) const {
   if (!resolved) return out;
   Node* node = state_->find(*resolved);
   if (!node) return out;
-  if (resolved->isDriveRoot()) {
+  if (resolved->isRoot()) {
     for (const auto& [key, child] : node->children) {
       dumpNode(*child, resolved->text() + child->name, out);
     }
