@@ -134,6 +134,19 @@ TEST(SilentRun, ExitCodeTellsRefusedFromFinishedWithErrors) {
          run.machine.failOn(Operation::ReadBytes, "C:\\Package\\Uninstall.info");
        },
        ExitCode::refused},
+      {"a package naming a place outside its folders",
+       [](SetupMachine& run) {
+         TestPackage package;
+         package.file("a.txt", "A").file("..\\..\\Victim\\x.txt", "X");
+         package.writeTo(run.machine, kPackageFolder);
+       },
+       ExitCode::refused},
+      {"a removal list naming the Windows folder",
+       [](SetupMachine& run) {
+         run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\App\\a.exe\r\nC:\\WINDOWS\r\n");
+         run.machine.addFile("C:\\App\\a.exe", "A");
+       },
+       ExitCode::finishedWithErrors},
       {"a listed file that cannot be deleted",
        [](SetupMachine& run) {
          run.machine.addFile("C:\\Package\\Uninstall.info", "C:\\App\\a.exe\r\n");
