@@ -98,14 +98,15 @@ WindowsPath WindowsPath::parse(std::string_view text) {
   if (rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1])) {
     rest.remove_prefix(2);
     const std::string_view server = takeName(rest);
-    if (server == "?" || server == ".") {
-      path.form_ = PathForm::device;
-      path.root_ = "\\\\" + std::string(server);
-    } else {
-      path.form_ = PathForm::network;
-      path.root_ = "\\\\" + std::string(server);
+    path.form_ = server == "?" || server == "." ? PathForm::device : PathForm::network;
+    path.root_ = "\\\\";
+    path.root_ += server;
+    if (path.form_ == PathForm::network) {
       const std::string_view share = takeName(rest);
-      if (!share.empty()) path.root_ += "\\" + std::string(share);
+      if (!share.empty()) {
+        path.root_ += '\\';
+        path.root_ += share;
+      }
     }
   } else if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
     path.root_ = std::string(rest.substr(0, 2));
@@ -245,13 +246,14 @@ std::string WindowsPath::text() const {
     case PathForm::relative:
       break;
     case PathForm::rooted:
-      result = "\\";
+      result += '\\';
       break;
     case PathForm::driveRelative:
       result = root_;
       break;
     case PathForm::driveAbsolute:
-      result = root_ + "\\";
+      result = root_;
+      result += '\\';
       break;
     case PathForm::network:
     case PathForm::device:

@@ -35,7 +35,10 @@ std::optional<std::string> wholeKeyRefusal(std::string_view line) {
 RemovalLineCheck::RemovalLineCheck(const SystemFolders& folders) {
   std::vector<std::string> texts = {folders.windowsFolder, folders.systemFolder};
   for (const std::string_view name : package::folderTokenNames()) {
-    texts.push_back(resolveFolderTokens("%" + std::string(name) + "%", folders));
+    std::string token(1, '%');
+    token += name;
+    token += '%';
+    texts.push_back(resolveFolderTokens(token, folders));
   }
   for (const std::string& text : texts) {
     const WindowsPath folder = WindowsPath::parse(text).normalised();
