@@ -14,6 +14,7 @@
 
 #include "base/byte_stream.h"
 #include "base/text.h"
+#include "base/windows_path.h"
 #include "package/compression.h"
 #include "package/data_file.h"
 #include "package/install_targets.h"
@@ -83,11 +84,6 @@ constexpr std::size_t kCopyBlockBytes = 256 * 1024;
 struct PackingAborted {
   std::string message;
 };
-
-std::string withTrailingSeparator(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
 
 std::string_view fileNameOf(std::string_view path) {
   const auto separator = path.rfind('\\');
@@ -243,7 +239,7 @@ class Packer {
       : editor_(editor),
         ui_(ui),
         system_(system),
-        editorFolder_(withTrailingSeparator(editorFolder)),
+        editorFolder_(paths::withTrailingSeparator(editorFolder)),
         setupProgramName_(setupProgramName) {}
 
   PackOutcome run();
@@ -293,7 +289,7 @@ PackOutcome Packer::run() {
   const std::optional<std::string> chosen = choosePackageFolder();
   if (!chosen) return PackOutcome::Refused;
   if (!confirmMissingOptionalFiles()) return PackOutcome::Refused;
-  folder_ = withTrailingSeparator(*chosen);
+  folder_ = paths::withTrailingSeparator(*chosen);
   if (!confirmReplacingPackage()) return PackOutcome::Refused;
   if (ui_.checksFilesBeforeWriting() && !confirmMissingFiles()) return PackOutcome::Refused;
   return writePackage();
