@@ -20,6 +20,8 @@ std::optional<std::string> unsafeTargetRefusal(platform::System& system) {
       }
     }
   } catch (const package::SetupInfoError&) {
+    // A damaged file: the passes of start-up that follow say what is wrong with it, and the
+    // install step stops where this check stopped, after the records it has seen.
   }
   return std::nullopt;
 }
