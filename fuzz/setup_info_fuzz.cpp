@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to every reading pass of "setup.info", with small limits and with the
-// real ones. Whatever was read in full is written again and must read back the same. Any crash,
+// real ones. Whatever was read in full is written again and must read back the same, and every
+// file record that the check of install targets accepts must stay inside the installation folder
+// it is placed behind. Any crash,
 // sanitizer report, exception other than a damaged-file report, or runaway time or memory is a
 // finding.
 
@@ -13,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/windows_path.h"
+#include "package/install_targets.h"
 #include "package/setup_info.h"
 
 namespace {
@@ -139,6 +143,22 @@ bool writableAgain(const std::vector<RegistryLine>& registry) {
   return true;
 }
 
+// A file record without a token that the check accepts lies below the installation folder, as
+// the setup program places it.
+void checkTargets(const Contents& contents) {
+  const auto installFolder = qm::paths::WindowsPath::parse("C:\\Program Files\\App");
+  for (const PackageRecord& record : contents.records) {
+    if (record.isShortcut() || record.name.find('%') != std::string::npos) {
+      (void)unsafeTargetOf(record.name);
+      continue;
+    }
+    if (unsafeTargetOf(record.name)) continue;
+    const auto placed =
+        qm::paths::WindowsPath::parse("C:\\Program Files\\App\\" + record.name).resolvedAgainst(installFolder);
+    check(placed && installFolder.contains(*placed) && !installFolder.sameAs(*placed));
+  }
+}
+
 void roundTrip(const Contents& contents) {
   std::optional<std::uint64_t> total;
   const std::string bytes = written(contents, total);
@@ -167,6 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   readAtStart(bytes, small);
   readAtStart(bytes, SetupInfoLimits{});
   (void)readInFull(bytes, small);
-  if (const std::unique_ptr<Contents> contents = readInFull(bytes, SetupInfoLimits{})) roundTrip(*contents);
+  if (const std::unique_ptr<Contents> contents = readInFull(bytes, SetupInfoLimits{})) {
+    checkTargets(*contents);
+    roundTrip(*contents);
+  }
   return 0;
 }

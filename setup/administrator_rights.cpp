@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "base/text.h"
+#include "base/windows_path.h"
 #include "package/installation_settings.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
@@ -25,23 +25,19 @@ constexpr std::string_view kUserShellFolderNames[] = {
     "Favorites", "My Music", "My Pictures", "My Video", "Templates", "SendTo", "Recent",
     "NetHood", "PrintHood", "Cookies", "History", "Cache"};
 
-std::string withoutTrailingSeparators(std::string path) {
-  while (!path.empty() && path.back() == '\\') path.pop_back();
-  return path;
+// The folders, parsed once for the many paths a package or a list holds.
+std::vector<paths::WindowsPath> parsedFolders(const std::vector<std::string>& folders) {
+  std::vector<paths::WindowsPath> parsed;
+  for (const std::string& folder : folders) {
+    if (!folder.empty()) parsed.push_back(paths::WindowsPath::parse(folder).normalised());
+  }
+  return parsed;
 }
 
-bool isInside(std::string_view path, std::string_view folder) {
-  if (folder.empty() || path.size() < folder.size()) return false;
-  if (!text::equalsIgnoreCase(path.substr(0, folder.size()), folder)) return false;
-  return path.size() == folder.size() || path[folder.size()] == '\\';
-}
-
-// A project path as the install step places it: a folder token through the machine's folders,
-// anything else behind the installation folder.
-std::string placed(const std::string& projectPath, const std::string& installFolder,
-                   const SystemFolders& folders) {
-  if (projectPath.find('%') != std::string::npos) return resolveFolderTokens(projectPath, folders);
-  return installFolder + projectPath;
+bool outsideAll(std::string_view path, const std::vector<paths::WindowsPath>& folders) {
+  const paths::WindowsPath target = paths::WindowsPath::parse(path).normalised();
+  return std::none_of(folders.begin(), folders.end(),
+                      [&target](const paths::WindowsPath& folder) { return folder.contains(target); });
 }
 
 }  // namespace
@@ -50,16 +46,14 @@ std::vector<std::string> userOwnFolders(const SystemFolders& folders) {
   std::vector<std::string> own;
   if (!folders.shellFolder) return own;
   for (const std::string_view name : kUserShellFolderNames) {
-    std::string folder =
-        withoutTrailingSeparators(folders.shellFolder(RegistryRoot::CurrentUser, std::string(name)));
+    std::string folder = folders.shellFolder(RegistryRoot::CurrentUser, std::string(name));
     if (!folder.empty()) own.push_back(std::move(folder));
   }
   return own;
 }
 
 bool pathNeedsAdministratorRights(std::string_view path, const std::vector<std::string>& userFolders) {
-  return std::none_of(userFolders.begin(), userFolders.end(),
-                      [path](const std::string& folder) { return isInside(path, folder); });
+  return outsideAll(path, parsedFolders(userFolders));
 }
 
 bool registryRootNeedsAdministratorRights(std::string_view rootName) {
@@ -72,10 +66,10 @@ bool registryRootNeedsAdministratorRights(std::string_view rootName) {
 bool installationNeedsAdministratorRights(platform::System& system, const std::string& setupInfo,
                                           const std::string& installFolder) {
   const SystemFolders folders = systemFoldersOf(system);
-  const std::vector<std::string> own = userOwnFolders(folders);
+  const std::vector<paths::WindowsPath> own = parsedFolders(userOwnFolders(folders));
   std::string folder = resolveFolderTokens(installFolder, folders);
-  if (pathNeedsAdministratorRights(folder, own)) return true;
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  if (outsideAll(folder, own)) return true;
+  folder = paths::withTrailingSeparator(folder);
 
   const std::unique_ptr<ByteReader> file = platform::openFileReader(system, setupInfo);
   if (!file) return false;
@@ -84,10 +78,10 @@ bool installationNeedsAdministratorRights(platform::System& system, const std::s
     reading.start();
     bool needed = false;
     while (const std::optional<package::PackageRecord> record = reading.nextRecord()) {
-      const std::string target = record->isShortcut()
-                                     ? placed(splitShortcutEntry(record->name).folder, folder, folders)
-                                     : placed(record->name, folder, folders);
-      needed = needed || pathNeedsAdministratorRights(target, own);
+      const std::string target =
+          record->isShortcut() ? placeProjectPath(splitShortcutEntry(record->name).folder, folders, folder)
+                               : placeProjectPath(record->name, folders, folder);
+      needed = needed || outsideAll(target, own);
     }
     while (const std::optional<package::RegistryLine> line = reading.nextRegistryLine()) {
       if (const auto* key = std::get_if<package::RegistryKeyLine>(&*line)) {
@@ -102,7 +96,7 @@ bool installationNeedsAdministratorRights(platform::System& system, const std::s
 }
 
 bool removalNeedsAdministratorRights(platform::System& system, const std::string& removalList) {
-  const std::vector<std::string> own = userOwnFolders(systemFoldersOf(system));
+  const std::vector<paths::WindowsPath> own = parsedFolders(userOwnFolders(systemFoldersOf(system)));
   try {
     const RemovalList list = readRemovalList(system, removalList);
     const auto needs = [&own](const std::string& line) {
@@ -110,7 +104,7 @@ bool removalNeedsAdministratorRights(platform::System& system, const std::string
       if (isRegistryLine(line)) {
         return registryRootNeedsAdministratorRights(splitRegistryLine(line).rootName);
       }
-      return pathNeedsAdministratorRights(line, own);
+      return outsideAll(line, own);
     };
     return std::any_of(list.logLines.begin(), list.logLines.end(), needs) ||
            std::any_of(list.createdFolders.begin(), list.createdFolders.end(), needs);

@@ -23,9 +23,10 @@ bool createNotedFolder(platform::System& system, const std::string& folder,
 
 // Removes the noted folders that are empty, the deepest first, clearing their own read-only mark
 // first. What stays (a folder that still holds something, or that the system refuses to remove)
-// stays noted; what is gone is no longer noted. A drive's root, a path that is not absolute and
-// a folder of the system that a folder token stands for (or one above such a folder) are never
-// removed, whatever the list says: the list of an uninstaller is a file anyone can edit.
+// stays noted; what is gone is no longer noted. A folder that a removal may not act on
+// (removal_line_check.h: a drive's root, a path that is not absolute, a folder of the system or
+// one above it ...) is never removed, whatever the list says: the list of an uninstaller is a
+// file anyone can edit.
 void removeEmptyCreatedFolders(platform::System& system, std::vector<std::string>& createdFolders);
 
 }  // namespace qm::setup

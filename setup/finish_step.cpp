@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/windows_path.h"
 #include "setup/apps_entry.h"
 #include "setup/install_log.h"
 #include "setup/package_files.h"
@@ -22,12 +23,9 @@ using platform::MessageIcon;
 
 constexpr std::string_view kUninstallShortcutName = "Удалить программу";
 
-bool isAbsolute(const std::string& path) { return path.find(":\\") != std::string::npos; }
-
-std::string withTrailingSeparator(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
+// The uninstall folders stand on their own when they hold ":\" anywhere, as the welcome step's
+// token resolution leaves them; anything else lies below the installation folder.
+bool namesADrive(const std::string& path) { return path.find(":\\") != std::string::npos; }
 
 }  // namespace
 
@@ -67,14 +65,14 @@ void FinishStep::makeShortcuts(const std::vector<std::string>& entries) {
 void FinishStep::placeUninstaller() {
   std::string& uninstallFolder = state_.settings[Setting::UninstallFolder];
   std::string& shortcutFolder = state_.settings[Setting::UninstallShortcutFolder];
-  if (!isAbsolute(uninstallFolder)) uninstallFolder = state_.installFolder + uninstallFolder;
-  if (!shortcutFolder.empty() && !isAbsolute(shortcutFolder)) {
+  if (!namesADrive(uninstallFolder)) uninstallFolder = state_.installFolder + uninstallFolder;
+  if (!shortcutFolder.empty() && !namesADrive(shortcutFolder)) {
     shortcutFolder = state_.installFolder + shortcutFolder;
   }
   if (!system_.folderExists(uninstallFolder)) {
     createNotedFolder(system_, uninstallFolder, state_.createdFolders);
   }
-  uninstallFolder = withTrailingSeparator(uninstallFolder);
+  uninstallFolder = paths::withTrailingSeparator(uninstallFolder);
 
   const std::string uninstaller = uninstallFolder + std::string(kUninstallerName);
   if (!system_.folderExists(uninstallFolder) ||
@@ -95,7 +93,7 @@ void FinishStep::placeUninstaller() {
   if (!shortcutFolder.empty()) {
     const LinkResult made = createShortcut(system_, uninstaller, std::string(kUninstallShortcutName),
                                            shortcutFolder, "", "", &state_.createdFolders);
-    shortcutFolder = withTrailingSeparator(shortcutFolder);
+    shortcutFolder = paths::withTrailingSeparator(shortcutFolder);
     const std::string shortcut = shortcutFolder + std::string(kUninstallShortcutName) + ".lnk";
     // A shortcut the shell did not write is no item to remove later.
     addLog(made == LinkResult::Created ? shortcut : errorLine(shortcut));

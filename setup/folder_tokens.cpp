@@ -1,6 +1,5 @@
 #include "setup/folder_tokens.h"
 
-#include <array>
 #include <optional>
 
 #include "base/text.h"
@@ -10,40 +9,24 @@ namespace {
 
 using platform::RegistryRoot;
 
-constexpr std::array<std::string_view, 37> kTokenNames = {
-    // The machine's own folders.
-    "Windows Disk", "System", "Windows",
-    // Shell Folders values under HKEY_LOCAL_MACHINE (orders 4 to 15).
-    "Common Administrative Tools", "Common AppData", "Common Desktop", "Common Documents",
-    "Common Favorites", "Common Programs", "Common Start Menu", "Common Startup",
-    "Common Templates", "CommonMusic", "CommonPictures", "CommonVideo",
-    // Shell Folders values under HKEY_CURRENT_USER (orders 16 to 37).
-    "AppData", "Cache", "CD Burning", "Cookies", "Desktop", "Favorites", "Fonts", "History",
-    "Local AppData", "Local Settings", "My Music", "My Pictures", "My Video", "NetHood", "Personal",
-    "PrintHood", "Programs", "Recent", "SendTo", "Start Menu", "Startup", "Templates"};
-
-// Index of "AppData", the first name read under HKEY_CURRENT_USER.
-constexpr std::size_t kFirstUserToken = 15;
-
 // The folder a listed name stands for; nothing for a name that is not a token (matched exactly,
 // letter case included).
 std::optional<std::string> tokenValue(const std::string& name, const SystemFolders& folders) {
-  for (std::size_t order = 0; order < kTokenNames.size(); ++order) {
-    if (name != kTokenNames[order]) continue;
+  const std::span<const std::string_view> names = package::folderTokenNames();
+  for (std::size_t order = 0; order < names.size(); ++order) {
+    if (name != names[order]) continue;
     if (order == 0) return std::string(text::firstCharacters(folders.windowsFolder, 2));
     if (order == 1) return folders.systemFolder;
     if (order == 2) return folders.windowsFolder;
     if (!folders.shellFolder) return std::string();
     const RegistryRoot root =
-        order < kFirstUserToken ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
+        order < package::kFirstUserToken ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
     return folders.shellFolder(root, name);
   }
   return std::nullopt;
 }
 
 }  // namespace
-
-std::span<const std::string_view> folderTokenNames() { return kTokenNames; }
 
 std::string resolveFolderTokens(std::string_view path, const SystemFolders& folders) {
   if (path.empty()) return {};
@@ -65,6 +48,12 @@ std::string resolveFolderTokens(std::string_view path, const SystemFolders& fold
   }
   if (!result.empty() && result.back() == '\\') result.pop_back();
   return result;
+}
+
+std::string placeProjectPath(std::string_view projectPath, const SystemFolders& folders,
+                             const std::string& installFolder) {
+  if (projectPath.find('%') != std::string_view::npos) return resolveFolderTokens(projectPath, folders);
+  return installFolder + std::string(projectPath);
 }
 
 }  // namespace qm::setup

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "package/folder_token_names.h"
 #include "platform/system.h"
 
 namespace qm::setup {
@@ -26,12 +27,17 @@ inline constexpr std::string_view kShellFoldersKey =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // The 37 token names, in the order in which a name is matched against them.
-std::span<const std::string_view> folderTokenNames();
+using package::folderTokenNames;
 
 // Turns a project path into a machine path by resolving the folder token at its start:
 // "%Desktop%\Моя компания\x" becomes "<desktop folder>\Моя компания\x". Never fails; a path
 // without a token comes back without its single trailing "\", an unknown name stands for itself,
 // and a token whose folder is unknown (or the names "" and "error") means the Windows folder.
 std::string resolveFolderTokens(std::string_view path, const SystemFolders& folders);
+
+// Where the install step puts a project path of a package's record: with a "%" anywhere through
+// resolveFolderTokens, otherwise behind the installation folder (which ends with "\").
+std::string placeProjectPath(std::string_view projectPath, const SystemFolders& folders,
+                             const std::string& installFolder);
 
 }  // namespace qm::setup

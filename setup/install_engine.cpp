@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "base/windows_path.h"
 #include "package/data_file.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
@@ -37,11 +38,6 @@ bool containsAny(std::string_view text, std::span<const std::string_view> tokens
     if (text.find(token) != std::string_view::npos) return true;
   }
   return false;
-}
-
-std::string withTrailingSeparator(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
 }
 
 // A decimal number within the signed 32-bit range, with an optional sign; nothing for any other
@@ -165,7 +161,7 @@ class InstallStep {
         return abandon("Папка для установки недоступна, установка прервана!");
       }
     }
-    state_.installFolder = withTrailingSeparator(state_.installFolder);
+    state_.installFolder = paths::withTrailingSeparator(state_.installFolder);
     return true;
   }
 
@@ -184,8 +180,7 @@ class InstallStep {
   // A project path on this machine: a folder token through resolveFolderTokens, anything else
   // behind the installation folder.
   std::string resolve(const std::string& projectPath) {
-    if (projectPath.find('%') != std::string::npos) return resolveFolderTokens(projectPath, folders());
-    return state_.installFolder + projectPath;
+    return placeProjectPath(projectPath, folders(), state_.installFolder);
   }
 
   void installRecords() {

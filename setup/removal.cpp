@@ -80,7 +80,12 @@ void Removal::runRemovalStep() {
       addReportLine(kNotRemoved, item.text);
       continue;
     }
-    addReportLine(removeItem(item.text) ? kRemoved : kRemovalFailed, item.text);
+    const ItemOutcome outcome = removeItem(item.text);
+    if (outcome.refusal.empty()) {
+      addReportLine(outcome.removed ? kRemoved : kRemovalFailed, item.text);
+    } else {
+      addReportLine(kRemovalFailed, item.text + " (не удалено: " + outcome.refusal + ")");
+    }
     removal.progress.stepForward();
     ui_.showProgress(ProgressBarId::removal, removal.progress);
   }
@@ -98,7 +103,9 @@ void Removal::runRemovalStep() {
   ui_.showPage(WizardPage::removalFinish);
 }
 
-bool Removal::removeItem(const std::string& item) {
+Removal::ItemOutcome Removal::removeItem(const std::string& item) {
+  if (!lineCheck_) lineCheck_.emplace(systemFoldersOf(system_));
+  if (std::optional<std::string> refusal = lineCheck_->refusal(item)) return {false, std::move(*refusal)};
   if (isRegistryLine(item)) {
     const RegistryLineParts parts = splitRegistryLine(item);
     root_ = chooseRoot(root_, parts.rootName);
@@ -107,15 +114,18 @@ bool Removal::removeItem(const std::string& item) {
       subkey.pop_back();
       // Only the installation's own entry is ever deleted whole.
       const AppsEntryKey& own = *state_.removal.ownEntry;
-      if (!root_ || *root_ != own.root || !text::equalsIgnoreCase(subkey, own.keyPath)) return false;
-      return system_.deleteKey(*root_, subkey);
+      if (!root_ || *root_ != own.root || !text::equalsIgnoreCase(subkey, own.keyPath)) {
+        return {false, "не раздел записи этой установки"};
+      }
+      return {system_.deleteKey(*root_, subkey), {}};
     }
     deleteRegistryValue(system_, root_, parts.subkeyPath, parts.valueName);
     // A value whose key is gone counts as removed.
-    return !registryValueExists(system_, root_, parts.subkeyPath, parts.valueName);
+    return {!registryValueExists(system_, root_, parts.subkeyPath, parts.valueName), {}};
   }
   // Never through a link planted in the installation's folders since.
-  return !links_.leadsThroughLink(item) && system_.deleteFile(item);
+  if (links_.leadsThroughLink(item)) return {false, "путь проходит через ссылку"};
+  return {system_.deleteFile(item), {}};
 }
 
 void Removal::addReportLine(std::string_view outcome, const std::string& item) {

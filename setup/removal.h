@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "setup/removal_line_check.h"
 #include "setup/setup_state.h"
 #include "setup/link_guard.h"
 #include "setup/setup_ui.h"
@@ -54,8 +55,13 @@ class Removal {
   void saveReport();
 
  private:
-  // Deletes one selected item; true when it is gone.
-  bool removeItem(const std::string& item);
+  struct ItemOutcome {
+    bool removed = false;
+    // Why the item was not even tried, when its line was refused; empty otherwise.
+    std::string refusal;
+  };
+  // Deletes one selected item, unless its line names what a removal must not touch.
+  ItemOutcome removeItem(const std::string& item);
   void addReportLine(std::string_view outcome, const std::string& item);
 
   platform::System& system_;
@@ -64,6 +70,8 @@ class Removal {
   // The registry root of the registry item before, across items of one removal step.
   std::optional<platform::RegistryRoot> root_;
   LinkGuard links_;
+  // Made with the machine's folders when the first item is removed.
+  std::optional<RemovalLineCheck> lineCheck_;
 };
 
 }  // namespace qm::setup

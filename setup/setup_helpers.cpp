@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/windows_path.h"
 #include "setup/created_folders.h"
 
 namespace qm::setup {
@@ -20,34 +21,7 @@ constexpr std::array<std::pair<std::string_view, RegistryRoot>, 5> kRootNames = 
     {"HKEY_CURRENT_CONFIG", RegistryRoot::CurrentConfig},
 }};
 
-constexpr std::string_view kLinkMarker = "?link?";
 constexpr std::string_view kErrorPrefix = "Ошибка:";
-
-std::string withTrailingSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-  return folder;
-}
-
-// A project path as a machine path: a token through resolveFolderTokens, anything else behind the
-// installation folder.
-std::string resolveProjectPath(const std::string& path, const SystemFolders& folders,
-                               const std::string& installFolder) {
-  if (path.find('%') != std::string::npos) return resolveFolderTokens(path, folders);
-  return installFolder + path;
-}
-
-// Takes the text up to the next marker off the front of `rest`, marker included.
-std::string takeField(std::string_view& rest) {
-  const std::size_t marker = rest.find(kLinkMarker);
-  if (marker == std::string_view::npos) {
-    std::string field(rest);
-    rest = {};
-    return field;
-  }
-  std::string field(rest.substr(0, marker));
-  rest.remove_prefix(marker + kLinkMarker.size());
-  return field;
-}
 
 }  // namespace
 
@@ -121,11 +95,11 @@ LinkResult createShortcut(System& system, const std::string& target, const std::
     if (!system.folderExists(folder)) return LinkResult::FolderUnavailable;
   } else if (!system.folderExists(folder)) {
     // From the drive down: every ancestor from the shortest to the longest, then the folder.
-    for (std::size_t separator = folder.find('\\'); separator != std::string::npos;
-         separator = folder.find('\\', separator + 1)) {
-      const std::string level = folder.substr(0, separator);
-      if (level.empty() || level.back() == ':' || system.folderExists(level)) continue;
-      system.createFolder(level);
+    const std::vector<paths::WindowsPath> levels =
+        paths::WindowsPath::parse(folder).normalised().levels();
+    for (std::size_t level = 0; level + 1 < levels.size(); ++level) {
+      const std::string ancestor = levels[level].text();
+      if (!system.folderExists(ancestor)) system.createFolder(ancestor);
     }
     system.createFolder(folder);
     if (!system.folderExists(folder)) return LinkResult::FolderUnavailable;
@@ -137,7 +111,7 @@ LinkResult createShortcut(System& system, const std::string& target, const std::
   link.workingFolder = target.substr(0, target.rfind('\\') + 1);
   link.description = description;
 
-  std::string linkPath = withTrailingSeparator(folder) + name;
+  std::string linkPath = paths::withTrailingSeparator(folder) + name;
   if (text::lastCharacters(name, 4) != ".lnk") linkPath += ".lnk";
 
   switch (system.createShellLink(link, linkPath)) {
@@ -151,24 +125,11 @@ LinkResult createShortcut(System& system, const std::string& target, const std::
   return LinkResult::NotSaved;
 }
 
-ShortcutEntry splitShortcutEntry(std::string_view entry) {
-  std::string_view rest = entry;
-  if (rest.starts_with(kLinkMarker)) rest.remove_prefix(kLinkMarker.size());
-  ShortcutEntry fields;
-  fields.target = takeField(rest);
-  fields.name = takeField(rest);
-  fields.folder = takeField(rest);
-  fields.arguments = takeField(rest);
-  fields.description = takeField(rest);
-  fields.remainder = std::string(rest);
-  return fields;
-}
-
 EntryShortcutResult createEntryShortcut(System& system, const SystemFolders& folders, const std::string& installFolder,
                                         std::string_view entry, std::vector<std::string>* createdFolders) {
   const ShortcutEntry fields = splitShortcutEntry(entry);
-  const std::string folder = resolveProjectPath(fields.folder, folders, installFolder);
-  const std::string target = resolveProjectPath(fields.target, folders, installFolder);
+  const std::string folder = placeProjectPath(fields.folder, folders, installFolder);
+  const std::string target = placeProjectPath(fields.target, folders, installFolder);
 
   if (!system.folderExists(folder) &&
       !(createdFolders ? createNotedFolder(system, folder, *createdFolders)
@@ -177,7 +138,7 @@ EntryShortcutResult createEntryShortcut(System& system, const SystemFolders& fol
   }
   const LinkResult result = createShortcut(system, target, fields.name, folder, fields.arguments,
                                            fields.description, createdFolders);
-  const std::string shortcutPath = withTrailingSeparator(folder) + fields.name;
+  const std::string shortcutPath = paths::withTrailingSeparator(folder) + fields.name;
   if (result == LinkResult::Created) return {result, shortcutPath};
   // The shortcut was not written: say so, rather than listing a file that is not there.
   if (result == LinkResult::FolderUnavailable) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "package/installation_settings.h"
+#include "package/shortcut_entry.h"
 #include "platform/system.h"
 #include "setup/folder_tokens.h"
 
@@ -79,20 +80,9 @@ LinkResult createShortcut(System& system, const std::string& target, const std::
                           const std::string& description,
                           std::vector<std::string>* createdFolders = nullptr);
 
-// The fields of an encoded shortcut entry: "?link?" and five fields each ended by "?link?".
-struct ShortcutEntry {
-  std::string target;
-  std::string name;
-  std::string folder;
-  std::string arguments;
-  std::string description;
-  // What follows the fifth field's marker; empty in every entry the editor writes.
-  std::string remainder;
-};
-
-// Cuts an entry into its fields. A field whose closing marker is missing takes the rest of the
-// text, and the fields after it are empty.
-ShortcutEntry splitShortcutEntry(std::string_view entry);
+// The fields of an encoded shortcut entry (package/shortcut_entry.h).
+using package::ShortcutEntry;
+using package::splitShortcutEntry;
 
 struct EntryShortcutResult {
   LinkResult result = LinkResult::Created;

@@ -11,6 +11,7 @@
 #include "setup/package_files.h"
 #include "setup/removal.h"
 #include "setup/setup_helpers.h"
+#include "setup/target_check.h"
 
 namespace qm::setup {
 namespace {
@@ -198,6 +199,7 @@ WizardStart Startup::startInstallation() {
   // read ends the program with the reader's message, which names the fault and the line.
   try {
     if (!reading.versionAccepted()) return refuse(std::string(package::kVersionMismatchMessage));
+    if (const auto refusal = unsafeTargetRefusal(system_, setupInfo)) return refuse(*refusal);
 
     const package::TotalSize total = reading.totalSize();
     const ShortSize size = shortenSize(total.digits);

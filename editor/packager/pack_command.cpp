@@ -15,9 +15,11 @@
 #include "base/byte_stream.h"
 #include "base/sha256.h"
 #include "base/text.h"
+#include "base/windows_path.h"
 #include "package/compression.h"
 #include "package/data_file.h"
 #include "package/program_payload.h"
+#include "package/install_targets.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
 
@@ -93,11 +95,6 @@ struct WrittenFile {
 struct PackingAborted {
   std::string message;
 };
-
-std::string withTrailingSeparator(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
 
 std::string_view fileNameOf(std::string_view path) {
   const auto separator = path.rfind('\\');
@@ -200,6 +197,24 @@ std::optional<package::PayloadFile> digestOf(platform::System& system, const std
   }
 }
 
+// The message for the first entry that the setup program could not install safely (a ".." name,
+// a drive, a device name ...), naming the entry and what is wrong with it; nothing when every
+// entry can be installed where its folder says.
+std::optional<std::string> unsafeTargetMessage(const Project& project) {
+  for (const Node* folder : nodesWithEntries(project.folderTree)) {
+    for (const std::string& entry : folder->items) {
+      const bool shortcut = isShortcutEntry(entry);
+      const auto unsafe = package::unsafeTargetOf(shortcut ? entry : fileTargetPath(*folder, entry));
+      if (!unsafe) continue;
+      const std::string what =
+          shortcut ? "Ярлык «" + shortcutFields(entry).name + "» в папке «" + projectPath(*folder) + "»"
+                   : "Файл «" + entry + "»";
+      return what + " нельзя упаковать: " + package::unsafeTargetText(*unsafe);
+    }
+  }
+  return std::nullopt;
+}
+
 // "N файлов из T - P%", P truncated to a whole number.
 std::string progressTitle(std::uint64_t done, std::uint64_t total) {
   return std::to_string(done) + " файлов из " + std::to_string(total) + " - " +
@@ -255,7 +270,7 @@ class Packer {
       : editor_(editor),
         ui_(ui),
         system_(system),
-        editorFolder_(withTrailingSeparator(editorFolder)),
+        editorFolder_(paths::withTrailingSeparator(editorFolder)),
         setupProgramName_(setupProgramName) {}
 
   PackOutcome run();
@@ -314,7 +329,7 @@ PackOutcome Packer::run() {
   const std::optional<std::string> chosen = choosePackageFolder();
   if (!chosen) return PackOutcome::Refused;
   if (!confirmMissingOptionalFiles()) return PackOutcome::Refused;
-  folder_ = withTrailingSeparator(*chosen);
+  folder_ = paths::withTrailingSeparator(*chosen);
   if (!confirmReplacingPackage()) return PackOutcome::Refused;
   if (ui_.checksFilesBeforeWriting() && !confirmMissingFiles()) return PackOutcome::Refused;
   return writePackage();
@@ -344,6 +359,10 @@ bool Packer::collectSettings() {
   // Refused before the folder is even chosen, so that nothing is created for a package that
   // could not be written.
   if (const auto message = unencodableTextMessage(project())) {
+    ui_.showError(*message);
+    return false;
+  }
+  if (const auto message = unsafeTargetMessage(project())) {
     ui_.showError(*message);
     return false;
   }

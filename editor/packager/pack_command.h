@@ -16,7 +16,8 @@
 // A package is either written whole or not at all: when the author answers No to a missing or
 // unreadable file, or a file cannot be read or the package files cannot be written, the new
 // "setup.info" and "setup.pak.temp" are removed and an existing "setup.pak" stays as it was.
-// Text that "setup.info" cannot hold in code page 1251 is refused before anything is written.
+// Text that "setup.info" cannot hold in code page 1251, and an entry that the setup program could
+// not install safely (package/install_targets.h), are refused before anything is written.
 
 #include <string>
 

@@ -83,7 +83,7 @@ std::int64_t contentSize(const Node& node) {
 // --- State helpers ----------------------------------------------------------------------------
 
 Drive* MemorySystem::State::driveOf(const ResolvedPath& path) {
-  const auto found = drives.find(path.drive);
+  const auto found = drives.find(path.drive());
   return found == drives.end() ? nullptr : &found->second;
 }
 
@@ -99,14 +99,14 @@ Node* MemorySystem::State::find(const ResolvedPath& path, bool followLast) {
   if (!drive) return nullptr;
   Node* node = &drive->root;
   int linksFollowed = 0;
-  for (std::size_t level = 0; level < path.names.size(); ++level) {
+  for (std::size_t level = 0; level < path.names().size(); ++level) {
     while (node->link) {
       if (++linksFollowed > kMostLinksFollowed) return nullptr;
       node = find(*node->link, false);
       if (!node) return nullptr;
     }
     if (!node->isFolder) return nullptr;
-    const auto child = node->children.find(nameKey(path.names[level]));
+    const auto child = node->children.find(nameKey(path.names()[level]));
     if (child == node->children.end()) return nullptr;
     node = child->second.get();
   }
@@ -124,7 +124,7 @@ Node* MemorySystem::State::findFolder(const ResolvedPath& path) {
 }
 
 Node* MemorySystem::State::findFile(const ResolvedPath& path) {
-  if (path.trailingSeparator) return nullptr;
+  if (path.endsWithSeparator()) return nullptr;
   Node* node = find(path);
   return node && !node->isFolder ? node : nullptr;
 }
@@ -133,9 +133,9 @@ Node* MemorySystem::State::makeFolders(const ResolvedPath& path, bool honourFaul
   Drive* drive = driveOf(path);
   if (!drive) return nullptr;
   Node* node = &drive->root;
-  ResolvedPath level{path.drive, {}, false};
-  for (const std::string& name : path.names) {
-    level.names.push_back(name);
+  ResolvedPath level = path.truncated(0);
+  for (const std::string& name : path.names()) {
+    level = level.child(name);
     std::unique_ptr<Node>& child = node->children[nameKey(name)];
     if (!child) {
       if (honourFaults && faults->matches(Operation::CreateFolder, level.key())) {
@@ -154,10 +154,10 @@ Node* MemorySystem::State::makeFolders(const ResolvedPath& path, bool honourFaul
 }
 
 Node* MemorySystem::State::createOrTruncate(const ResolvedPath& path) {
-  if (path.isDriveRoot() || path.trailingSeparator) return nullptr;
+  if (path.isRoot() || path.endsWithSeparator()) return nullptr;
   Node* folder = findFolder(path.parent());
   if (!folder) return nullptr;
-  std::unique_ptr<Node>& slot = folder->children[nameKey(path.names.back())];
+  std::unique_ptr<Node>& slot = folder->children[nameKey(path.names().back())];
   if (slot) {
     // A link is never written through.
     if (slot->link || slot->isFolder || refusesTruncation(*slot) || slot->file->isOpen()) {
@@ -168,7 +168,7 @@ Node* MemorySystem::State::createOrTruncate(const ResolvedPath& path) {
     return slot.get();
   }
   slot = std::make_unique<Node>();
-  slot->name = path.names.back();
+  slot->name = path.names().back();
   slot->file = std::make_shared<FileData>();
   slot->file->space = driveOf(path)->space;
   return slot.get();
@@ -198,16 +198,16 @@ std::optional<FileAttributes> MemorySystem::attributes(const std::string& path) 
   const auto resolved = state_->resolve(path);
   if (!resolved) return std::nullopt;
   Node* node = state_->find(*resolved);
-  if (!node || (!node->isFolder && resolved->trailingSeparator)) return std::nullopt;
+  if (!node || (!node->isFolder && resolved->endsWithSeparator())) return std::nullopt;
   return node->attributes;
 }
 
 bool MemorySystem::setAttributes(const std::string& path, const FileAttributes& attributes) {
   if (state_->failing(Operation::SetAttributes, path)) return false;
   const auto resolved = state_->resolve(path);
-  if (!resolved || resolved->isDriveRoot()) return false;
+  if (!resolved || resolved->isRoot()) return false;
   Node* node = state_->find(*resolved);
-  if (!node || (!node->isFolder && resolved->trailingSeparator)) return false;
+  if (!node || (!node->isFolder && resolved->endsWithSeparator())) return false;
   node->attributes = attributes;
   return true;
 }
@@ -218,7 +218,7 @@ bool MemorySystem::copyFile(const std::string& from, const std::string& to) {
   }
   const auto source = state_->resolve(from);
   const auto target = state_->resolve(to);
-  if (!source || !target || target->trailingSeparator) return false;
+  if (!source || !target || target->endsWithSeparator()) return false;
   Node* sourceNode = state_->findFile(*source);
   if (!sourceNode || !canOpenForReading(*sourceNode->file)) return false;
   if (source->key() == target->key()) return false;  // the source is open: a sharing violation
@@ -250,26 +250,26 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
   }
   const auto source = state_->resolve(from);
   const auto target = state_->resolve(to);
-  if (!source || !target || source->isDriveRoot() || target->isDriveRoot()) return false;
+  if (!source || !target || source->isRoot() || target->isRoot()) return false;
   Node* sourceFolder = state_->findFolder(source->parent());
   Node* targetFolder = state_->findFolder(target->parent());
   // A link moves itself.
   Node* sourceNode = state_->find(*source, false);
   if (!sourceFolder || !targetFolder || !sourceNode) return false;
   if (!sourceNode->isFolder && !sourceNode->link &&
-      (source->trailingSeparator || target->trailingSeparator || sourceNode->file->isOpen())) {
+      (source->endsWithSeparator() || target->endsWithSeparator() || sourceNode->file->isOpen())) {
     return false;
   }
 
-  const std::string sourceKey = nameKey(source->names.back());
-  const std::string targetKey = nameKey(target->names.back());
+  const std::string sourceKey = nameKey(source->names().back());
+  const std::string targetKey = nameKey(target->names().back());
   if (source->key() == target->key()) {
-    sourceNode->name = target->names.back();  // a change of letter case only
+    sourceNode->name = target->names().back();  // a change of letter case only
     return true;
   }
   if (sourceNode->isFolder) {
     // A folder is renamed, never merged, never moved into itself or to another drive.
-    if (source->drive != target->drive || state_->find(*target)) return false;
+    if (source->drive() != target->drive() || state_->find(*target)) return false;
     const std::string sourcePrefix = source->key() + "\\";
     if (target->key().starts_with(sourcePrefix)) return false;
   } else if (Node* existing = state_->find(*target, false); existing && !existing->link) {
@@ -280,7 +280,7 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
 
   std::unique_ptr<Node> moving = std::move(sourceFolder->children[sourceKey]);
   sourceFolder->children.erase(sourceKey);
-  if (!moving->isFolder && !moving->link && source->drive != target->drive) {
+  if (!moving->isFolder && !moving->link && source->drive() != target->drive()) {
     Drive* targetDrive = state_->driveOf(*target);
     const std::int64_t size = contentSize(*moving);
     if (!targetDrive || size > targetDrive->space->freeBytes) {
@@ -295,7 +295,7 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
       replaced != targetFolder->children.end() && replaced->second->file) {
     replaced->second->file->space->freeBytes += contentSize(*replaced->second);
   }
-  moving->name = target->names.back();
+  moving->name = target->names().back();
   targetFolder->children[targetKey] = std::move(moving);
   return true;
 }
@@ -303,10 +303,10 @@ bool MemorySystem::moveFile(const std::string& from, const std::string& to) {
 bool MemorySystem::deleteFile(const std::string& path) {
   if (state_->failing(Operation::DeleteFile, path)) return false;
   const auto resolved = state_->resolve(path);
-  if (!resolved || resolved->isDriveRoot() || resolved->trailingSeparator) return false;
+  if (!resolved || resolved->isRoot() || resolved->endsWithSeparator()) return false;
   Node* folder = state_->findFolder(resolved->parent());
   if (!folder) return false;
-  const auto found = folder->children.find(nameKey(resolved->names.back()));
+  const auto found = folder->children.find(nameKey(resolved->names().back()));
   if (found == folder->children.end()) return false;
   // A file link goes itself; what it points to stays.
   if (found->second->link) {
@@ -324,11 +324,11 @@ bool MemorySystem::deleteFile(const std::string& path) {
 bool MemorySystem::deleteFolder(const std::string& path) {
   if (state_->failing(Operation::DeleteFolder, path)) return false;
   const auto resolved = state_->resolve(path);
-  if (!resolved || resolved->isDriveRoot()) return false;
+  if (!resolved || resolved->isRoot()) return false;
   // A folder link goes itself, whatever the folder it points to holds.
   if (Node* link = state_->find(*resolved, false); link && link->link) {
     if (!link->isFolder) return false;
-    state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names.back()));
+    state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names().back()));
     return true;
   }
   Node* node = state_->findFolder(*resolved);
@@ -336,7 +336,7 @@ bool MemorySystem::deleteFolder(const std::string& path) {
   // folder of the program.
   if (!node || !node->children.empty() || node->attributes.readOnly) return false;
   if (resolved->key() == state_->currentFolder.key()) return false;
-  state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names.back()));
+  state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names().back()));
   return true;
 }
 
@@ -355,7 +355,7 @@ std::optional<std::vector<FolderEntry>> MemorySystem::listFolder(const std::stri
 
 bool MemorySystem::isLink(const std::string& path) {
   const auto resolved = state_->resolve(path);
-  if (!resolved || resolved->isDriveRoot()) return false;
+  if (!resolved || resolved->isRoot()) return false;
   const Node* node = state_->find(*resolved, false);
   return node && node->link;
 }
@@ -366,8 +366,7 @@ std::optional<std::string> MemorySystem::createPrivateFolder() {
   if (!temporary || !state_->makeFolders(*temporary, false)) return std::nullopt;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = "qm-" + std::to_string(++state_->privateFolders);
-    ResolvedPath path = *temporary;
-    path.names.push_back(name);
+    const ResolvedPath path = temporary->child(name);
     // Never one that is there, a link included.
     if (state_->find(path, false)) continue;
     if (!state_->makeFolders(path, true)) return std::nullopt;
@@ -399,13 +398,13 @@ std::unique_ptr<ByteWriter> MemorySystem::openForWriting(const std::string& path
 void MemorySystem::addLink(const std::string& path, const std::string& target) {
   const auto resolved = state_->resolve(path);
   const auto pointed = state_->resolve(target);
-  if (!resolved || !pointed || resolved->isDriveRoot() ||
+  if (!resolved || !pointed || resolved->isRoot() ||
       !state_->makeFolders(resolved->parent(), false)) {
     return;
   }
   const Node* targetNode = state_->find(*pointed);
   std::unique_ptr<Node> link = std::make_unique<Node>();
-  link->name = resolved->names.back();
+  link->name = resolved->names().back();
   link->isFolder = !targetNode || targetNode->isFolder;
   link->link = *pointed;
   state_->findFolder(resolved->parent())->children[nameKey(link->name)] = std::move(link);
@@ -420,11 +419,11 @@ void MemorySystem::addFolder(const std::string& path) {
 void MemorySystem::addFile(const std::string& path, const std::string& content,
                            FileAttributes attributes) {
   const auto resolved = state_->resolve(path);
-  if (!resolved || resolved->isDriveRoot() || !state_->makeFolders(resolved->parent(), false)) {
+  if (!resolved || resolved->isRoot() || !state_->makeFolders(resolved->parent(), false)) {
     return;
   }
   Node* folder = state_->findFolder(resolved->parent());
-  std::unique_ptr<Node>& slot = folder->children[nameKey(resolved->names.back())];
+  std::unique_ptr<Node>& slot = folder->children[nameKey(resolved->names().back())];
   if (slot && slot->isFolder) return;
   if (!slot) {
     slot = std::make_unique<Node>();
@@ -432,7 +431,7 @@ void MemorySystem::addFile(const std::string& path, const std::string& content,
     slot->file->space = state_->driveOf(*resolved)->space;
   }
   slot->file->space->freeBytes += contentSize(*slot);
-  slot->name = resolved->names.back();
+  slot->name = resolved->names().back();
   slot->file->content = content;
   slot->file->space->freeBytes -= static_cast<std::int64_t>(content.size());
   slot->attributes = attributes;
@@ -488,7 +487,7 @@ std::string MemorySystem::dumpFiles(const std::string& folder) const {
   if (!resolved) return out;
   Node* node = state_->find(*resolved);
   if (!node) return out;
-  if (resolved->isDriveRoot()) {
+  if (resolved->isRoot()) {
     for (const auto& [key, child] : node->children) {
       dumpNode(*child, resolved->text() + child->name, out);
     }

@@ -11,30 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/windows_path.h"
 #include "platform/memory/memory_system.h"
 
 namespace qm::platform {
 
 // --- Paths ------------------------------------------------------------------------------------
 
-// A path resolved as Windows resolves it: a drive and the names of the levels below its root.
-struct ResolvedPath {
-  char drive = 'C';
-  std::vector<std::string> names;
-  // The path was written with a "\" at its end: it can only name a folder.
-  bool trailingSeparator = false;
-
-  bool isDriveRoot() const { return names.empty(); }
-  ResolvedPath parent() const;
-  // "C:\a\b" with the names as given.
-  std::string text() const;
-  // The same with the names folded to one letter case: the identity of the path.
-  std::string key() const;
-};
-
-// Nothing for a path Windows refuses: empty, a network path, a name with < > : " | ? * or a
-// control character, a name made only of dots and spaces.
-std::optional<ResolvedPath> resolvePath(std::string_view path, const ResolvedPath& currentFolder);
+// A path resolved as Windows resolves it (paths::WindowsPath::resolvedAgainst): drive-absolute,
+// normalised, the names as the caller spelled them.
+using ResolvedPath = paths::WindowsPath;
 
 // Names are compared without regard to letter case; this is the form they are compared in.
 std::string nameKey(std::string_view name);
@@ -121,7 +107,8 @@ struct MemorySystem::State {
   std::map<std::string, std::int64_t> mediaLengths;  // by path key
   std::vector<std::shared_ptr<MediaState>> mediaPlayers;
 
-  // Paths
+  // Paths. Nothing for a path Windows refuses: empty, a network path, a name with < > : " | ? *
+  // or a control character, a name made only of dots and spaces.
   std::optional<ResolvedPath> resolve(std::string_view path) const;
   // The key a fault is matched with: the resolved path's key, or the text folded.
   std::string filePathKey(std::string_view path) const;

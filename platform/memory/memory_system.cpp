@@ -45,7 +45,7 @@ bool isRegistryOperation(Operation operation) {
 
 MemorySystem::MemorySystem() : state_(std::make_unique<State>()) {
   addDrive('C', 10 * kGiB);
-  state_->currentFolder = ResolvedPath{'C', {}, false};
+  state_->currentFolder = paths::WindowsPath::parse("C:\\");
   addFolder("C:\\WINDOWS\\system32");
   state_->windowsFolder = "C:\\WINDOWS";
   state_->systemFolder = "C:\\WINDOWS\\system32";
@@ -92,9 +92,8 @@ void MemorySystem::setFreeSpace(char letter, std::int64_t freeBytes) {
 }
 
 void MemorySystem::setCurrentFolder(const std::string& path) {
-  if (auto resolved = state_->resolve(path)) {
-    resolved->trailingSeparator = false;
-    state_->currentFolder = *resolved;
+  if (const auto resolved = state_->resolve(path)) {
+    state_->currentFolder = resolved->withoutTrailingSeparator();
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/windows_path.h"
 
 namespace qm::platform {
 
@@ -68,15 +69,6 @@ constexpr std::size_t kCopyBlockBytes = 64 * 1024;
 
 bool isDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-// Characters Windows accepts in no file or folder name.
-bool isForbiddenInNames(std::string_view name) {
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20) return true;
-    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos) return true;
-  }
-  return false;
-}
 
 std::optional<struct stat> statOf(const std::string& unixPath) {
   struct stat status {};
@@ -244,8 +236,8 @@ PosixSystem::PosixSystem() : openFiles_(std::make_shared<OpenFiles>()) {
   drives_['Z'] = "/";
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
-  currentFolder_ = error ? "Z:" : windowsPathOf(current.string()).value_or("Z:");
-  if (currentFolder_.ends_with('\\')) currentFolder_.pop_back();
+  const std::string folder = error ? "Z:\\" : windowsPathOf(current.string()).value_or("Z:\\");
+  currentFolder_ = paths::WindowsPath::parse(folder).normalised();
 }
 
 PosixSystem::~PosixSystem() = default;
@@ -277,43 +269,14 @@ std::optional<std::string> PosixSystem::windowsPathOf(const std::string& unixPat
 }
 
 std::optional<PosixSystem::Resolved> PosixSystem::resolve(const std::string& windowsPath) const {
-  std::string path = windowsPath;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  if (path.empty() || path.starts_with("\\\\")) return std::nullopt;
-  std::string absolute;
-  if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
-    absolute = path;
-  } else if (path.front() == '\\') {
-    absolute = currentFolder_.substr(0, 2) + path;
-  } else {
-    absolute = currentFolder_ + "\\" + path;
-  }
-  const auto drive = drives_.find(upper(absolute[0]));
+  const auto path = paths::WindowsPath::parse(windowsPath).resolvedAgainst(currentFolder_);
+  if (!path) return std::nullopt;
+  const auto drive = drives_.find(path->drive());
   if (drive == drives_.end()) return std::nullopt;
-
-  std::vector<std::string> names;
-  std::size_t start = 2;
-  while (start <= absolute.size()) {
-    std::size_t end = absolute.find('\\', start);
-    if (end == std::string::npos) end = absolute.size();
-    std::string name = absolute.substr(start, end - start);
-    start = end + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-      continue;
-    }
-    // Windows drops the dots and spaces at the end of a name.
-    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    if (name.empty()) continue;
-    if (isForbiddenInNames(name)) return std::nullopt;
-    names.push_back(name);
-  }
+  const std::vector<std::string>& names = path->names();
 
   Resolved resolved;
-  resolved.namesFolderOnly = path.back() == '\\';
+  resolved.namesFolderOnly = path->endsWithSeparator();
   std::string current = drive->second;
   bool levelExists = true;
   for (const std::string& name : names) {
@@ -344,8 +307,7 @@ bool PosixSystem::setCurrentFolder(const std::string& windowsPath) {
   if (!resolved || !isFolder(resolved->unixPath)) return false;
   const auto path = windowsPathOf(resolved->unixPath);
   if (!path) return false;
-  currentFolder_ = *path;
-  if (currentFolder_.ends_with('\\')) currentFolder_.pop_back();
+  currentFolder_ = paths::WindowsPath::parse(*path).normalised();
   return true;
 }
 
@@ -507,7 +469,7 @@ bool PosixSystem::deleteFolder(const std::string& path) {
   }
   // Windows keeps a read-only folder, and the program's current folder.
   if (isMarkedReadOnly(resolved->unixPath)) return false;
-  const auto current = resolve(currentFolder_);
+  const auto current = resolve(currentFolder_.text());
   if (current && idOf(current->unixPath) == idOf(resolved->unixPath)) return false;
   return ::rmdir(resolved->unixPath.c_str()) == 0;
 }

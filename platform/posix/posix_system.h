@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "base/windows_path.h"
 #include "platform/system.h"
 
 namespace qm::platform {
@@ -97,7 +98,7 @@ class PosixSystem final : public System {
   std::optional<Resolved> resolve(const std::string& windowsPath) const;
 
   std::map<char, std::string> drives_;
-  std::string currentFolder_;  // a Windows path with its drive, no trailing "\"
+  paths::WindowsPath currentFolder_;  // drive-absolute
   std::shared_ptr<OpenFiles> openFiles_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,110 @@ TEST(Removal, TheSystemsOwnFoldersAreNeverTidied) {
   alone.removal().runRemovalStep();
   EXPECT_FALSE(alone.machine.fileExists(desktop + "\\App.lnk"));
   EXPECT_TRUE(alone.machine.folderExists(desktop));
+}
+
+// A removal list is a file anyone who can write to its folder may edit. Each line alone, selected
+// and removed: what no installation can have made is not touched and is reported, with the
+// reason, as an item that could not be removed; a file the package put into a folder of the
+// system goes as any other.
+TEST(Removal, ALineNamingWhatNoInstallationMakesIsNotActedOn) {
+  const std::string entryKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Мой продукт";
+  struct Case {
+    std::string line;
+    std::optional<std::string> refusal;  // nothing: the item is removed
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\App\\a.exe", std::nullopt},
+      {"C:\\WINDOWS\\system32\\app.dll", std::nullopt},
+      {"C:\\Program Files\\App.\\a.exe", std::nullopt},  // Windows drops the dot itself
+      {"HKEY_CURRENT_USER\\Software\\Vendor : v", std::nullopt},
+      // An entry of the list of installed programs, but not this installation's own.
+      {"HKEY_CURRENT_USER\\" + entryKey + "\\ : (весь раздел)", "не раздел записи этой установки"},
+      {"C:\\Program Files\\App\\..\\..\\Victim\\x.txt", "недопустимое имя «..»"},
+      {"C:\\Program Files\\App\\.\\a.exe", "недопустимое имя «.»"},
+      {"Victim\\x.txt", "относительный путь"},
+      {"\\Victim\\x.txt", "относительный путь"},
+      {"C:Victim\\x.txt", "относительный путь"},
+      {"\\\\?\\C:\\Victim\\x.txt", "путь к устройству"},
+      {"C:\\Victim\\nul.txt", "«nul.txt» — имя устройства Windows"},
+      {"C:\\Victim\\x.txt:stream", "символ «:» недопустим в именах Windows"},
+      {"C:/", "корень диска"},  // a "/" at the end: a file line
+      {"c:/windows/SYSTEM32", "системная папка «C:\\WINDOWS\\system32»"},
+      {"C:\\WINDOWS.", "системная папка «C:\\WINDOWS»"},
+      {"C:\\Documents and Settings\\User",
+       "папка, в которой лежит системная папка «C:\\Documents and Settings\\User\\Desktop»"},
+      {"HKEY_LOCAL_MACHINE\\Software\\ : (весь раздел)",
+       "раздел реестра не из списка установленных программ"},
+      {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ : (весь раздел)",
+       "раздел реестра не из списка установленных программ"},
+      {"HKEY_CLASSES_ROOT\\" + entryKey + "\\ : (весь раздел)",
+       "раздел реестра не из списка установленных программ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RemovalRun run({c.line});
+    platform::MemorySystem& machine = run.machine;
+    machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Desktop",
+                             RegistryValue::string(kDesktop));
+    for (const char* file : {"C:\\Program Files\\App\\a.exe", "C:\\WINDOWS\\system32\\app.dll",
+                             "C:\\Victim\\x.txt", "C:\\Victim\\nul.txt"}) {
+      machine.addFile(file, "x");
+    }
+    for (const RegistryRoot root :
+         {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine, RegistryRoot::ClassesRoot}) {
+      machine.setRegistryValue(root, entryKey, "DisplayName", RegistryValue::string("Мой продукт"));
+      machine.setRegistryValue(root, "Software\\Vendor", "v", RegistryValue::dword(1));
+    }
+    const std::string filesBefore = machine.dumpFiles();
+    const std::string registryBefore = machine.dumpRegistry();
+    ASSERT_TRUE(run.start());
+    Removal removal = run.removal();
+    // The line alone; the installation's entry stays.
+    const std::vector<std::string> items = run.itemTexts();
+    const auto line = std::find(items.begin(), items.end(), c.line);
+    ASSERT_NE(line, items.end());
+    removal.setSelected(static_cast<std::size_t>(line - items.begin()), true);
+    run.ui.yesNoAnswers.push_back(true);
+    removal.confirmRemovalSelection();
+    removal.runRemovalStep();
+
+    if (!c.refusal) {
+      EXPECT_NE(std::find(run.state.removal.report.begin(), run.state.removal.report.end(),
+                          "Удалено - " + c.line),
+                run.state.removal.report.end());
+      EXPECT_TRUE(run.ui.messages.empty());
+      EXPECT_NE(machine.dumpFiles() + machine.dumpRegistry(), filesBefore + registryBefore);
+      continue;
+    }
+    EXPECT_NE(std::find(run.state.removal.report.begin(), run.state.removal.report.end(),
+                        "Ошибка удаления - " + c.line + " (не удалено: " + *c.refusal + ")"),
+              run.state.removal.report.end());
+    EXPECT_EQ(run.ui.messages,
+              std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
+    EXPECT_EQ(machine.dumpFiles(), filesBefore);
+    EXPECT_EQ(machine.dumpRegistry(), registryBefore);
+  }
+}
+
+// A folder line is compared as the folder it names: other spellings of a folder of the system
+// leave it in place even when it is empty.
+TEST(Removal, AFolderOfTheSystemStaysHoweverTheListSpellsIt) {
+  RemovalRun run({"C:\\App\\a.exe", "C:\\App\\", "C:\\WINDOWS\\x\\..\\system32\\",
+                  "c:/windows/SYSTEM32\\", "C:\\WINDOWS\\system32.\\", "C:\\WINDOWS\\Fonts\\"});
+  run.machine.addFile("C:\\App\\a.exe", "x");
+  run.machine.addFolder("C:\\WINDOWS\\Fonts");
+  run.machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Fonts",
+                               RegistryValue::string("C:\\WINDOWS\\Fonts"));
+  ASSERT_TRUE(run.start());
+  run.removal().selectAll();
+  run.ui.yesNoAnswers.push_back(true);
+  run.removal().confirmRemovalSelection();
+  run.removal().runRemovalStep();
+  EXPECT_EQ(run.state.removal.report,
+            (std::vector<std::string>{"Удалено - C:\\App\\a.exe", "Удалено - " + RemovalRun::entryLine()}));
+  EXPECT_FALSE(run.machine.folderExists("C:\\App"));
+  EXPECT_TRUE(run.machine.folderExists("C:\\WINDOWS\\system32"));
+  EXPECT_TRUE(run.machine.folderExists("C:\\WINDOWS\\Fonts"));  // the folder of %Fonts%
 }
 
 // Install, leave the finish page, then remove everything from the uninstaller's folder.

@@ -135,6 +135,19 @@ TEST(SilentRun, ExitCodeTellsRefusedFromFinishedWithErrors) {
          run.machine.failOn(Operation::ReadBytes, "C:\\Package\\Uninstall.info");
        },
        ExitCode::refused},
+      {"a package naming a place outside its folders",
+       [](SetupMachine& run) {
+         TestPackage package;
+         package.file("a.txt", "A").file("..\\..\\Victim\\x.txt", "X");
+         package.writeTo(run.machine, kPackageFolder);
+       },
+       ExitCode::refused},
+      {"a removal list naming the Windows folder",
+       [](SetupMachine& run) {
+         run.placeRemovalList({"C:\\App\\a.exe", "C:\\WINDOWS"});
+         run.machine.addFile("C:\\App\\a.exe", "A");
+       },
+       ExitCode::finishedWithErrors},
       {"a listed file that cannot be deleted",
        [](SetupMachine& run) {
          run.placeRemovalList({"C:\\App\\a.exe"});

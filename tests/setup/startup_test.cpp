@@ -234,6 +234,52 @@ TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
   }
 }
 
+// A package written by hand may name places outside the installation folder: it is refused
+// right after the version check, before anything is unpacked or written.
+TEST(InstallationStart, APackageNamingAnUnsafePlaceIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::function<void(TestPackage&)> shape;
+    std::string refused;  // the record's part, text and problem
+  };
+  const Case cases[] = {
+      {[](TestPackage& p) { p.file("..\\..\\victim\\x", "x"); },
+       "путь установки файла «..\\..\\victim\\x» (недопустимое имя «..»)"},
+      {[](TestPackage& p) { p.file("a.txt", "a").file("C:\\WINDOWS\\x.dll", "x"); },
+       "путь установки файла «C:\\WINDOWS\\x.dll» (путь с диском «C:»)"},
+      {[](TestPackage& p) { p.file("%Desktop%\\nul.txt", "x"); },
+       "путь установки файла «%Desktop%\\nul.txt» («nul.txt» — имя устройства Windows)"},
+      {[](TestPackage& p) { p.file("%Victim%\\x", "x"); },
+       "путь установки файла «%Victim%\\x» (неизвестная папка «%Victim%»)"},
+      {[](TestPackage& p) { p.shortcut("app.exe", "App.lnk", "%Desktop%\\..\\..\\"); },
+       "папка ярлыка «%Desktop%\\..\\..\\» (недопустимое имя «..»)"},
+      {[](TestPackage& p) { p.shortcut("app.exe", "a\\..\\..\\App.lnk", "%Desktop%\\"); },
+       "имя ярлыка «a\\..\\..\\App.lnk» (символ «\\» недопустим в именах Windows)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    SetupMachine run;
+    TestPackage package;
+    package.setting(Setting::Compression) = "Минимум";
+    c.shape(package);
+    package.writeTo(run.machine, kPackageFolder);
+    const std::string before = run.machine.dumpFiles("C:\\");
+    EXPECT_FALSE(run.startHere());
+    EXPECT_EQ(run.ui.messages, std::vector<ShownMessage>{errorBox(
+                                   "Пакет нельзя установить: " + c.refused + ", установка прервана!")});
+    EXPECT_EQ(run.ui.programEnds, 1);
+    EXPECT_EQ(run.machine.dumpFiles("C:\\"), before);
+    EXPECT_FALSE(run.machine.fileExists(run.state.workFolder + "\\setup.pak.temp"));  // not even unpacked
+  }
+
+  // The forms a package is made of pass.
+  SetupMachine run;
+  TestPackage package;
+  package.file("Моя компания\\app.exe", "a").file("%Desktop%\\readme.txt", "r");
+  package.shortcut("Моя компания\\app.exe", "App.lnk", "%Start Menu%\\Моя компания\\");
+  EXPECT_TRUE(run.start(package));
+  EXPECT_TRUE(run.ui.messages.empty());
+}
+
 TEST(InstallationStart, ADamagedDescriptionIsRefusedWithTheReadersMessage) {
   SetupMachine run;
   std::string info = TestPackage().setupInfo();

@@ -236,6 +236,18 @@ TEST(PackCommandLine, BadInputLeavesNoPackage) {
   }
 }
 
+TEST(PackCommandLine, AnEntryThatCannotBeInstalledSafelyIsRefused) {
+  const std::string device = std::string(kSources) + "nul.txt";
+  CommandLine command("Нет", [&device](Project& project) { addEntry(project.folderAt(2), device); });
+  command.system.addFile(device, "x");
+  command.request.replaceExisting = true;
+  EXPECT_EQ(command.run(), kRefusedExitCode);
+  EXPECT_EQ(command.console.errors,
+            "Файл «C:\\Исходники\\nul.txt» нельзя упаковать: путь установки файла «Моя "
+            "компания\\Мой продукт\\nul.txt» («nul.txt» — имя устройства Windows)\n");
+  EXPECT_FALSE(command.system.folderExists(kPackage));
+}
+
 TEST(PackCommandLine, RulesComeInTheWindowsOrderWithTheWindowsTexts) {
   // No system ticked stops the command before anything else is looked at.
   CommandLine noSystem("Нет", [](Project& project) {

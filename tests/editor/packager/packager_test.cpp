@@ -375,6 +375,75 @@ TEST(Packing, RefusalsBeforeTheFolderIsUsedChangeNothing) {
   }
 }
 
+// Every place a package would install to is checked before the folder is even chosen: a name
+// that would lead out of the installation folder, or that Windows would not store as written,
+// refuses the whole package with a message naming the entry and what is wrong with it.
+TEST(Packing, EntriesThatCannotBeInstalledSafelyAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::vector<std::string> folders;  // from the root's child down
+    std::string fileName;              // the last part of the source path
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {{"%Desktop%"}, "a.txt", std::nullopt},
+      {{"Моя компания", "Мой продукт"}, "app.exe", std::nullopt},
+      {{".."}, "x", "недопустимое имя «..»"},
+      {{"a", "..", ".."}, "x", "недопустимое имя «..»"},
+      {{"a"}, "b/../../x", "недопустимое имя «..»"},  // "/" separates as "\" does
+      {{"C:"}, "x", "путь с диском «C:»"},
+      {{"\\\\server"}, "x", "сетевой путь"},
+      {{"Моя компания"}, "NUL", "«NUL» — имя устройства Windows"},
+      {{"Моя компания"}, "nul.txt", "«nul.txt» — имя устройства Windows"},
+      {{"COM1"}, "x.txt", "«COM1» — имя устройства Windows"},
+      {{"Моя компания"}, "LPT9.log", "«LPT9.log» — имя устройства Windows"},
+      {{"Моя компания"}, "a<b", "символ «<» недопустим в именах Windows"},
+      {{"Моя компания"}, "trailing.", "имя «trailing.» оканчивается точкой или пробелом"},
+      {{"%Unknown%"}, "a.txt", "неизвестная папка «%Unknown%»"},
+  };
+  for (const Case& c : cases) {
+    std::string target;
+    for (const std::string& folder : c.folders) target += folder + "\\";
+    target += c.fileName;
+    SCOPED_TRACE(target);
+    Packing packing;
+    packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
+    Project& project = packing.project();
+    Node* folder = &project.folderTree.root();
+    for (const std::string& name : c.folders) folder = &project.folderTree.addLastChild(*folder, name);
+    const std::string sourcePath = source(c.fileName);
+    addEntry(*folder, sourcePath);
+    if (!c.problem) {
+      packing.system.addFile(sourcePath, "x");
+      packing.pack();
+      EXPECT_TRUE(packing.ui.errors.empty());
+      EXPECT_NE(packing.setupInfo().value_or("").find("[Name]=" + target + "\r\n"), std::string::npos);
+      continue;
+    }
+    const std::string machineBefore = packing.system.dumpFiles();
+    packing.run();
+    EXPECT_EQ(packing.ui.errors, Lines{"Файл «" + sourcePath + "» нельзя упаковать: путь установки файла «" +
+                                       target + "» (" + *c.problem + ")"});
+    EXPECT_TRUE(packing.ui.folderBrowsers.empty());
+    EXPECT_EQ(std::count(packing.ui.events.begin(), packing.ui.events.end(), "create"), 0);
+    EXPECT_EQ(packing.system.dumpFiles(), machineBefore);
+  }
+}
+
+TEST(Packing, AShortcutThatCannotBeInstalledSafelyIsRefused) {
+  Packing packing;
+  packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
+  Node& product = packing.project().folderAt(2);
+  addEntry(product, makeShortcutEntry({"Моя компания\\Мой продукт\\app.exe", "App.lnk",
+                                       "%Startup%\\..\\..\\", "", ""}));
+  const std::string machineBefore = packing.system.dumpFiles();
+  packing.run();
+  EXPECT_EQ(packing.ui.errors,
+            Lines{"Ярлык «App.lnk» в папке «Моя компания\\Мой продукт\\» нельзя упаковать: папка "
+                  "ярлыка «%Startup%\\..\\..\\» (недопустимое имя «..»)"});
+  EXPECT_TRUE(packing.ui.folderBrowsers.empty());
+  EXPECT_EQ(packing.system.dumpFiles(), machineBefore);
+}
+
 TEST(Packing, MissingOptionalFilesAreAskedForOneByOne) {
   const std::string pictureQuestion = "Файл заднего полноэкранного фона недоступен! Продолжить?";
   const std::string musicQuestion = "Файл фоновой музыки недоступен! Продолжить?";

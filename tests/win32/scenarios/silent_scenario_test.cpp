@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,38 @@ TEST_F(SilentScenario, AnUnsupportedSystemExitsWithOne) {
             std::vector<std::string>{"Ошибка: Ваша операционная система не поддерживается этой "
                                      "программой, установка прервана!"});
   EXPECT_FALSE(fs::exists(kInstallFolder));
+}
+
+// A description written by hand so that a record reaches out of the installation folder, as the
+// packer no longer writes one: setup refuses the package before anything is written, and the
+// file the record aims at stays as it was.
+TEST_F(SilentScenario, APackageNamingAPlaceOutsideTheInstallationFolderIsRefused) {
+  PackageRecipe recipe;
+  recipe.system = package::Flag::Windows10;
+  const fs::path package = packOverviewPackage(scenario_.path(), recipe);
+  std::string info = fileBytes(package / L"setup.info");
+  const std::string records = "[filesinfo]\r\n";
+  const std::size_t at = info.find(records);
+  ASSERT_NE(at, std::string::npos);
+  // An empty file: written, it would empty the victim and leave the data file in step.
+  info.insert(at + records.size(), "[Name]=..\\..\\victim\\x\r\n[Size]=0\r\n");
+  std::ofstream(package / L"setup.info", std::ios::binary | std::ios::trunc) << info;
+  const fs::path installFolder = scenario_ / L"Установка" / L"Программа";
+  const fs::path victim = scenario_ / L"victim" / L"x";
+  fs::create_directories(victim.parent_path());
+  std::ofstream(victim, std::ios::binary) << "чужие данные";
+
+  const std::optional<DWORD> code = runToTheEnd(
+      package / L"setup.exe", L"/S /LOG=установка.log /D=" + installFolder.wstring(), package);
+
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(fileBytes(victim), "чужие данные");
+  EXPECT_FALSE(fs::exists(installFolder));
+  EXPECT_FALSE(fs::exists(package / L"setup.pak.temp")) << "the package was unpacked";
+  EXPECT_EQ(logLines(package / L"установка.log"),
+            std::vector<std::string>{"Ошибка: Пакет нельзя установить: путь установки файла "
+                                     "«..\\..\\victim\\x» (недопустимое имя «..»), установка "
+                                     "прервана!"});
 }
 
 }  // namespace
