@@ -19,23 +19,6 @@
 
 namespace {
 
-// A setup program is often started from a downloads folder, where a planted DLL must not be
-// loaded in place of a system one. Where the system has SetDefaultDllDirectories (Windows 8 and
-// later, and Vista and 7 with update KB2533623) every DLL is looked for in the system folder
-// only; elsewhere the current folder at least is taken out of the search.
-void restrictDllSearchToSystemFolder() {
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  if (!kernel) return;
-  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-  using SetDllDirectoryFunction = BOOL(WINAPI*)(LPCWSTR);
-  const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (setDefaultDllDirectories && setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
-  const auto setDllDirectory = reinterpret_cast<SetDllDirectoryFunction>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryW")));
-  if (setDllDirectory) setDllDirectory(L"");
-}
-
 // The path as the folder the program was started in reads it, so that "/LOG=setup.log" lands
 // where the script that gave it expects, whatever the current folder becomes.
 std::string fullPath(const std::string& path) {
@@ -101,7 +84,6 @@ std::optional<int> runElevatedWhenNeeded(qm::platform::System& system,
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCommand) {
-  restrictDllSearchToSystemFolder();
   const wchar_t* tail = commandTail ? commandTail : L"";
   qm::setup::SetupArguments arguments = qm::setup::parseSetupArguments(qm::win32::narrow(tail));
   if (arguments.logFile) arguments.logFile = fullPath(*arguments.logFile);

@@ -109,8 +109,8 @@ std::filesystem::file_time_type writeTimeOr(const std::filesystem::path& file, s
 
 // --- EditorSession ------------------------------------------------------------------------------
 
-EditorSession::EditorSession(const std::filesystem::path& currentFolder)
-    : program_(programs().editor, currentFolder.wstring()) {
+EditorSession::EditorSession(const std::filesystem::path& currentFolder, const std::filesystem::path& program)
+    : program_(program.empty() ? programs().editor : program.wstring(), currentFolder.wstring()) {
   main_ = requireWindow(program_.processId(), L"Quillmaker", kWindowTimeout);
 }
 

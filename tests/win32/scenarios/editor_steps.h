@@ -15,7 +15,8 @@ namespace qm::scenarios {
 // Quillmaker.exe started in a folder, with its main window shown.
 class EditorSession {
  public:
-  explicit EditorSession(const std::filesystem::path& currentFolder);
+  // Starts the editor under test, or program when one is given (a copy of it elsewhere).
+  explicit EditorSession(const std::filesystem::path& currentFolder, const std::filesystem::path& program = {});
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
 

@@ -31,6 +31,8 @@ bool readPrograms(int argc, wchar_t** argv) {
     const std::wstring_view argument = argv[i];
     if (argument.starts_with(L"--editor=")) programPaths.editor = argument.substr(9);
     if (argument.starts_with(L"--setup=")) programPaths.setup = argument.substr(8);
+    if (argument.starts_with(L"--planted-dll=")) programPaths.plantedDll = argument.substr(14);
+    if (argument.starts_with(L"--bare-name-loader=")) programPaths.bareNameLoader = argument.substr(19);
   }
   return !programPaths.editor.empty() && !programPaths.setup.empty();
 }

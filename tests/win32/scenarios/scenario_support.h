@@ -10,13 +10,18 @@
 
 namespace qm::scenarios {
 
-// The programs under test, from the command line: Quillmaker.exe and setup.exe.
+// The programs under test, from the command line: Quillmaker.exe and setup.exe; and, for the
+// scenarios that plant DLLs beside them, a stand-in DLL and a program that loads a DLL by its
+// bare name.
 struct Programs {
   std::wstring editor;
   std::wstring setup;
+  std::wstring plantedDll;
+  std::wstring bareNameLoader;
 };
 const Programs& programs();
-// Reads "--editor=<path>" and "--setup=<path>" out of the arguments; false when one is missing.
+// Reads "--editor=<path>" and "--setup=<path>" out of the arguments, and "--planted-dll=<path>"
+// and "--bare-name-loader=<path>" when they are there; false when one of the first two is missing.
 bool readPrograms(int argc, wchar_t** argv);
 
 // An empty folder named after the running test, below the temporary folder; emptied again when
