@@ -54,7 +54,10 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
 #include "setup/install_engine.h"
+#include "setup/apps_entry.h"
+#include "setup/install_log.h"
 #include "setup/removal.h"
+#include "setup/work_folder.h"
 #include "setup/removal_list.h"
 #include "setup/startup.h"
 #include "setup/text_lines.h"
@@ -404,9 +407,16 @@ void watchForBoxes(std::atomic<bool>& stop) {
   }
 }
 
-std::unique_ptr<WizardWindow> openWizard(platform::System& system, const fs::path& folder) {
+// The wizard of the program in the folder ("setup.exe" installs its package, "Uninstall.exe"
+// removes what its list names), with the benchmark's working folder.
+std::unique_ptr<WizardWindow> openWizard(platform::System& system, const fs::path& folder,
+                                         const std::string& workFolder,
+                                         const char* program = "setup.exe") {
   if (!SetCurrentDirectoryW(folder.wstring().c_str())) fail("cannot enter " + utf8(folder));
-  std::unique_ptr<WizardWindow> wizard = WizardWindow::create(GetModuleHandleW(nullptr), system);
+  RunContext context;
+  context.programFile = utf8(folder / program);
+  context.workFolder = workFolder;
+  std::unique_ptr<WizardWindow> wizard = WizardWindow::create(GetModuleHandleW(nullptr), system, context);
   if (!wizard) fail("cannot create the wizard window");
   wizard->show(SW_SHOW);
   if (wizard->endRequested()) fail("the wizard refused the package (does Wine report Windows XP?)");
@@ -598,7 +608,7 @@ class Benchmark {
   }
 
   double install(const Corpus& corpus, const Prepared& prepared) {
-    std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package);
+    std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package, workFolder_.path());
     const double seconds = installThroughTheWizard(*wizard);
     closeWizard(wizard);
     requireInstalled(corpus, prepared.target);
@@ -670,10 +680,19 @@ class Benchmark {
   RemovalSeconds remove(const Corpus& corpus, const Prepared& prepared) {
     const fs::path folder = work_ / "removal";
     fs::create_directories(folder);
-    writeRemovalList(system_, utf8(folder / "Uninstall.info"), targetPaths(corpus, prepared.target),
-                     createdFolders(corpus, prepared.target));
-    std::unique_ptr<WizardWindow> wizard = openWizard(system_, folder);
-    const RemovalSeconds seconds = removeThroughTheWizard(*wizard, corpus.files.size());
+    // The list as an installation leaves it: its entry's whole-key line at the end, and the
+    // entry, which starts this uninstaller, holding the list's digest.
+    const AppsEntryKey entry{platform::RegistryRoot::CurrentUser,
+                             std::string(kUninstallEntriesKey) + "\\QuillmakerBenchmark"};
+    system_.writeString(entry.root, entry.keyPath, "UninstallString",
+                        "\"" + utf8(folder / "Uninstall.exe") + "\"");
+    std::vector<std::string> lines = targetPaths(corpus, prepared.target);
+    lines.push_back(wholeKeyLine("HKEY_CURRENT_USER", entry.keyPath));
+    recordRemovalListDigest(system_, entry,
+                            writeRemovalList(system_, utf8(folder / "Uninstall.info"), lines,
+                                             createdFolders(corpus, prepared.target)));
+    std::unique_ptr<WizardWindow> wizard = openWizard(system_, folder, workFolder_.path(), "Uninstall.exe");
+    const RemovalSeconds seconds = removeThroughTheWizard(*wizard, lines.size());
     closeWizard(wizard);
     requireRemoved(corpus, prepared.target);
     return seconds;
@@ -682,9 +701,11 @@ class Benchmark {
   // The install engine with the wizard window as its SetupUi, cancelled once every file was
   // written: the whole install log is rolled back.
   double rollBack(const Corpus& corpus, const Prepared& prepared, bool showCosts) {
-    std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package);
+    std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package, workFolder_.path());
     TimedUi ui(*wizard);
     SetupState state;
+    state.programFile = utf8(prepared.package / "setup.exe");
+    state.workFolder = workFolder_.path();
     Startup startup(system_, ui, state);
     startup.windowCreated();
     startup.windowShown();
@@ -755,7 +776,7 @@ class Benchmark {
   }
 
   double unpackOnce(const Prepared& prepared, const fs::path& pack, const fs::path& output, std::uint64_t dataBytes) {
-    std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package);
+    std::unique_ptr<WizardWindow> wizard = openWizard(system_, prepared.package, workFolder_.path());
     TimedUi ui(*wizard);
     UnpackProgress progress(ui);
     package::StreamFiles files;
@@ -777,6 +798,8 @@ class Benchmark {
   fs::path corpusFolder_;
   fs::path work_;
   platform::WindowsSystem system_;
+  // Where the setup program copies and unpacks its package, as it does at every start.
+  setup::WorkFolder workFolder_{system_};
   PlainCutter plain_;
   Figures figures_;
   std::string costs_;  // where the time went, printed before the figures

@@ -32,6 +32,10 @@
 #include "setup/win32/resource_ids.h"
 #include "setup/win32/wizard_controls.h"
 #include "setup/win32/wizard_window.h"
+#include "setup/apps_entry.h"
+#include "setup/install_log.h"
+#include "setup/removal_list.h"
+#include "setup/work_folder.h"
 #include "tests/editor/packager/scripted_pack_ui.h"
 #include "tests/setup/test_package.h"
 #include "tests/win32/installed_items.h"
@@ -258,6 +262,26 @@ class SetupWizard : public ::testing::Test {
     SHDeleteKeyW(HKEY_CURRENT_USER, widen(registryKey_).c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillmakerTests");
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) SHDeleteKeyW(root, entryKey().c_str());
+    SHDeleteKeyW(HKEY_CURRENT_USER, widen(handMadeEntryKey()).c_str());
+  }
+
+  // The entry of a removal list placed by hand (placeRemovalList).
+  static std::string handMadeEntryKey() {
+    return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuillmakerWizardTest" +
+           std::to_string(GetCurrentProcessId());
+  }
+
+  // An uninstaller's removal list in the folder as an installation leaves it: the lines, then its
+  // entry's whole-key line, and the entry that starts "Uninstall.exe" there and holds the list's
+  // digest.
+  void placeRemovalList(const std::string& folder, std::vector<std::string> lines) {
+    const setup::AppsEntryKey entry{platform::RegistryRoot::CurrentUser, handMadeEntryKey()};
+    ASSERT_TRUE(system_.writeString(entry.root, entry.keyPath, "UninstallString",
+                                    "\"" + folder + "\\Uninstall.exe\""));
+    lines.push_back(setup::wholeKeyLine("HKEY_CURRENT_USER", entry.keyPath));
+    const Sha256Digest digest =
+        setup::writeRemovalList(system_, folder + "\\Uninstall.info", lines, {});
+    ASSERT_TRUE(setup::recordRemovalListDigest(system_, entry, digest));
   }
 
   // The installation's entry in the list of installed programs.
@@ -340,16 +364,34 @@ class SetupWizard : public ::testing::Test {
 
   void enter(const std::string& folder) { ASSERT_TRUE(SetCurrentDirectoryW(widen(folder).c_str())) << folder; }
 
-  // Creates the wizard in the current folder and shows it.
-  void startWizard() {
-    wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_);
+  // How the program named `program` in the current folder is started, with a working folder of its
+  // own and, when given, a folder from the command line.
+  RunContext runContext(const std::string& program, std::optional<std::string> installFolder) {
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    workFolder_.emplace(system_);
+    RunContext context;
+    context.programFile = narrow(current) + "\\" + program;
+    context.workFolder = workFolder_->path();
+    context.installFolder = std::move(installFolder);
+    return context;
+  }
+
+  // Creates the wizard of the program in the current folder ("setup.exe" installs the package
+  // there, "Uninstall.exe" removes what its list names) and shows it.
+  void startWizard(const std::string& program = "setup.exe",
+                   std::optional<std::string> installFolder = std::nullopt) {
+    wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_,
+                                   runContext(program, std::move(installFolder)));
     ASSERT_NE(wizard_, nullptr);
     wizard_->show(SW_SHOW);
   }
 
-  // Lets the wizard go, as the program's end does, with the quit message it posted.
+  // Lets the wizard go, as the program's end does, with the quit message it posted, and its
+  // working folder with it.
   void closeWizard() {
     wizard_.reset();
+    workFolder_.reset();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -429,6 +471,7 @@ class SetupWizard : public ::testing::Test {
   std::wstring previousFolder_;
   std::string desktopShortcut_;
   std::string registryKey_ = "Software\\QuillmakerTests\\" + registryKeyName();
+  std::optional<setup::WorkFolder> workFolder_;
   std::unique_ptr<WizardWindow> wizard_;
 };
 
@@ -510,8 +553,9 @@ TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
   EXPECT_NEAR(frame.left - desktop.left, desktop.right - frame.right, 1);
   EXPECT_NEAR(frame.top - desktop.top, desktop.bottom - frame.bottom, 1);
-  // The compressed data file was unpacked beside the package, hidden.
-  EXPECT_TRUE(GetFileAttributesW(L"setup.pak.temp") & FILE_ATTRIBUTE_HIDDEN);
+  // The compressed data file was unpacked into the working folder, nothing beside the package.
+  EXPECT_TRUE(exists(workFolder_->path() + "\\setup.pak.temp"));
+  EXPECT_FALSE(exists(packageFolder() + "\\setup.pak.temp"));
 
   // Welcome page, with the seven tabs; a click on another tab is refused.
   EXPECT_EQ(tabCaptions(wizard_->tabs()),
@@ -752,8 +796,8 @@ TEST_F(SetupWizard, ACancelDuringTheStepRollsBackWhicheverWayItIsAsked) {
 TEST_F(SetupWizard, AFolderFromTheCommandLineTakesThePackagesPlace) {
   packProject("Нет");
   enter(packageFolder());
-  startWizard();
-  wizard_->setStartContext({"/D=" + chosenFolder(), L"", false, chosenFolder()});
+  startWizard("setup.exe", chosenFolder());
+  wizard_->setStartContext({"/D=" + chosenFolder(), L"", false});
   press(WizardPage::installWelcome, WizardButton::next);
   click(control(WizardPage::licence, control::kAcceptLicence));
   press(WizardPage::licence, WizardButton::next);
@@ -1059,8 +1103,8 @@ TEST_F(SetupWizard, BackgroundWindowsCoverTheScreenBelowTheWizard) {
   EXPECT_TRUE(EqualRect(&bounds, &screen));
   closeWizard();
 
-  writeBytes(folder + "\\Uninstall.info", text::toCp1251(folder + "\\a.txt") + "\r\n");
-  startWizard();
+  placeRemovalList(folder, {folder + "\\a.txt"});
+  startWizard("Uninstall.exe");
   EXPECT_EQ(wizard_->backgroundWindows().size(), 1u);
   EXPECT_EQ(shownPage(), WizardPage::removalWelcome);
 }
@@ -1137,7 +1181,7 @@ TEST_F(SetupWizard, TheUnpackWindowShowsTheDecompression) {
       std::this_thread::sleep_for(1ms);
     }
   });
-  wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_);
+  wizard_ = WizardWindow::create(GetModuleHandleW(nullptr), system_, runContext("setup.exe", std::nullopt));
   ASSERT_NE(wizard_, nullptr);
   wizard_->show(SW_SHOW);
   started = true;
@@ -1155,7 +1199,7 @@ TEST_F(SetupWizard, TheUnpackWindowShowsTheDecompression) {
   EXPECT_EQ(wizard_->unpackWindow(), nullptr);
   EXPECT_EQ(FindWindowW(L"QuillmakerUnpack", nullptr), nullptr);
   EXPECT_TRUE(IsWindowEnabled(wizard_->handle()));
-  EXPECT_EQ(fileBytes(folder + "\\setup.pak.temp"), large);
+  EXPECT_EQ(fileBytes(workFolder_->path() + "\\setup.pak.temp"), large);
 }
 
 // --- Removal ------------------------------------------------------------------------------------
@@ -1175,7 +1219,7 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
 
   // "Uninstall.exe" started in its folder.
   enter(uninstallFolder());
-  startWizard();
+  startWizard("Uninstall.exe");
   EXPECT_EQ(tabCaptions(wizard_->tabs()),
             (std::vector<std::wstring>{L"Приветствие", L"Выбор файлов", L"Удаление", L"Завершение"}));
   ASSERT_EQ(shownPage(), WizardPage::removalWelcome);
