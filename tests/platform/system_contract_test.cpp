@@ -299,12 +299,14 @@ TEST_F(SystemContract, AReadOnlyFileResistsDeletionAndReplacement) {
 }
 
 TEST_F(SystemContract, AHiddenFileCanBeMovedOverButNotCopiedOverOrTruncated) {
-  // CopyFile and CreateFile (truncating, with normal attributes) refuse a hidden target on
-  // Windows; Wine lets both through. A move replaces it everywhere.
+  // CopyFile refuses a hidden target on Windows; Wine lets it through. Opening for writing
+  // refuses it everywhere, as CreateFile with normal attributes does on Windows (the machine
+  // opens without following a link and then truncates, so it decides itself). A move replaces it
+  // everywhere.
   const Expected answers[] = {
       {.windows = false, .wineAsRoot = true, .wineAsUser = true},
       {.windows = true},
-      {.windows = false, .wineAsRoot = true, .wineAsUser = true},
+      {.windows = false},
   };
   for (std::size_t i = 0; i < std::size(kReplacements); ++i) {
     SCOPED_TRACE(kReplacements[i].how);

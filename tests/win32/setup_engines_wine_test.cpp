@@ -25,6 +25,7 @@
 #include "setup/finish_step.h"
 #include "setup/install_engine.h"
 #include "setup/removal.h"
+#include "setup/work_folder.h"
 #include "setup/startup.h"
 #include "tests/setup/scripted_setup_ui.h"
 #include "tests/setup/test_package.h"
@@ -108,13 +109,15 @@ class SetupEnginesOnWindows : public ::testing::Test {
     return root + entryKey() + "\\ : (весь раздел)";
   }
 
-  // The package files are looked up in the current folder, as setup.exe does.
   static void enterFolder(const std::string& folder) {
     ASSERT_TRUE(SetCurrentDirectoryW(widen(folder).c_str())) << folder;
   }
 
-  // Start-up in the current folder; true when the wizard would show its first page.
-  bool start(ScriptedSetupUi& ui, SetupState& state) {
+  // Start-up of the program, which finds its package or removal list beside itself; true when
+  // the wizard would show its first page.
+  bool start(ScriptedSetupUi& ui, SetupState& state, const std::string& program) {
+    state.programFile = program;
+    state.workFolder = workFolder_.path();
     Startup startup(system_, ui, state);
     if (startup.windowCreated().mode == SetupMode::None) return false;
     return !startup.windowShown().programEnds;
@@ -127,6 +130,7 @@ class SetupEnginesOnWindows : public ::testing::Test {
   std::string menuFolder_;
   std::string registryKey_ = "Software\\QuillmakerTests\\" + narrow(uniqueName(L"Engines-"));
   std::wstring previousFolder_;
+  setup::WorkFolder workFolder_{system_};
 };
 
 TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
@@ -157,14 +161,18 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   package.writeTo(system_, packageFolder_);
 
   // Start-up, welcome page, install page.
+  // The program in the package folder as "setup.exe", started from elsewhere.
   ScriptedSetupUi ui;
   SetupState state;
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  state.programFile = narrow(self);
-  ASSERT_TRUE(start(ui, state)) << (ui.messages.empty() ? "" : ui.messages.back().text);
-  EXPECT_EQ(GetFileAttributesW(L"setup.pak.temp") & FILE_ATTRIBUTE_HIDDEN,
-            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  const std::string setupProgram = packageFolder_ + "\\setup.exe";
+  ASSERT_TRUE(CopyFileW(self, widen(setupProgram).c_str(), FALSE));
+  enterFolder(root_);
+  ASSERT_TRUE(start(ui, state, setupProgram)) << (ui.messages.empty() ? "" : ui.messages.back().text);
+  // The data was unpacked into the working folder, nothing beside the package.
+  EXPECT_TRUE(exists(workFolder_.path() + "\\setup.pak.temp"));
+  EXPECT_FALSE(exists(packageFolder_ + "\\setup.pak.temp"));
   leaveWelcomePage(system_, state);
   InstallEngine(system_, ui, state).runInstallStep();
   ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
@@ -215,14 +223,13 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
                            system_.hasAdministratorRights() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER),
             L"Мой продукт 1.0");
 
-  // "Uninstall.exe" started in its folder: it is running, so the system keeps it.
-  enterFolder(uninstallFolder);
+  // "Uninstall.exe" started from another folder: it is running, so the system keeps it.
   HANDLE running = CreateFileW(widen(uninstallFolder + "\\Uninstall.exe").c_str(), GENERIC_READ,
                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(running, INVALID_HANDLE_VALUE);
   ScriptedSetupUi removalUi;
   SetupState removalState;
-  ASSERT_TRUE(start(removalUi, removalState));
+  ASSERT_TRUE(start(removalUi, removalState, uninstallFolder + "\\Uninstall.exe"));
   Removal removal(system_, removalUi, removalState);
   removal.selectAll();
   removalUi.yesNoAnswers.push_back(true);
@@ -266,7 +273,7 @@ TEST_F(SetupEnginesOnWindows, TheSystemCheckFollowsTheFlags) {
     ScriptedSetupUi ui;
     SetupState state;
     const bool accepted = std::find(flags.begin(), flags.end(), reported) != flags.end();
-    EXPECT_EQ(start(ui, state), accepted);
+    EXPECT_EQ(start(ui, state, packageFolder_ + "\\setup.exe"), accepted);
     if (accepted) {
       EXPECT_TRUE(ui.messages.empty());
     } else {

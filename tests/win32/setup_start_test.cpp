@@ -1,5 +1,6 @@
-// setup.exe as a user starts it: in folders that hold no package, and in a package folder, where
-// the wizard appears and closing it asks first. Wine reports Windows XP, which the package allows.
+// setup.exe as a user starts it: from folders that hold no package, and from a package folder,
+// where the wizard appears and closing it asks first. The program takes its package from its own
+// folder, whatever folder it is started in. Wine reports Windows XP, which the package allows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+#include <algorithm>
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_system.h"
@@ -24,18 +27,20 @@ class SetupStart : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              (std::string("qm-setup-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              (std::string("setup-start-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    std::filesystem::create_directories(folder_ / "started from");
+    std::filesystem::copy_file(setupProgram, folder_ / "setup.exe");
   }
   void TearDown() override {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
 
-  // Starts setup.exe in the folder and expects it to show the error and end once it is answered.
+  // Starts the folder's setup.exe from another folder and expects it to show the error and end
+  // once it is answered.
   void expectFatalMessage(const std::wstring& message) {
-    qm::testing::RunningProgram setup(setupProgram, folder_.wstring());
+    qm::testing::RunningProgram setup((folder_ / "setup.exe").wstring(), (folder_ / "started from").wstring());
     HWND box = qm::testing::waitForWindow(setup.processId(), L"Ошибка", 30s);
     ASSERT_NE(box, nullptr) << "no error box appeared";
     EXPECT_EQ(qm::testing::messageBoxText(box), message);
@@ -55,8 +60,15 @@ TEST_F(SetupStart, ADescriptionWithoutItsDataFileIsNoPackage) {
   expectFatalMessage(L"Не найдены файлы, необходимые для работы программы!");
 }
 
-DWORD attributesOf(const std::filesystem::path& path) {
-  return GetFileAttributesW(path.wstring().c_str());
+// The working folders of setup runs in the user's temporary folder.
+std::vector<std::filesystem::path> workFolders() {
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+    if (entry.is_directory() && entry.path().filename().wstring().starts_with(L"qm-")) {
+      folders.push_back(entry.path());
+    }
+  }
+  return folders;
 }
 
 TEST_F(SetupStart, APackageShowsTheWizardAndClosingItAsksAndRemovesTheUnpackedData) {
@@ -65,13 +77,21 @@ TEST_F(SetupStart, APackageShowsTheWizardAndClosingItAsksAndRemovesTheUnpackedDa
   package.file("app.exe", "MZ program");
   qm::platform::WindowsSystem system;
   package.writeTo(system, qm::win32::narrow(folder_.wstring()));
+  const std::vector<std::filesystem::path> before = workFolders();
 
-  qm::testing::RunningProgram setup(setupProgram, folder_.wstring());
+  qm::testing::RunningProgram setup((folder_ / "setup.exe").wstring(), (folder_ / "started from").wstring());
   HWND wizard = qm::testing::waitForWindow(setup.processId(), L"Quillmaker Wizard", 30s);
   ASSERT_NE(wizard, nullptr) << "the wizard did not appear";
-  const DWORD unpacked = attributesOf(folder_ / "setup.pak.temp");
-  ASSERT_NE(unpacked, INVALID_FILE_ATTRIBUTES);
-  EXPECT_TRUE(unpacked & FILE_ATTRIBUTE_HIDDEN);
+  // The data was unpacked into a working folder of the run's own, nothing beside the package.
+  const std::vector<std::filesystem::path> during = workFolders();
+  ASSERT_EQ(during.size(), before.size() + 1);
+  std::filesystem::path work;
+  for (const auto& folder : during) {
+    if (std::find(before.begin(), before.end(), folder) == before.end()) work = folder;
+  }
+  EXPECT_TRUE(std::filesystem::exists(work / "setup.pak.temp"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "setup.pak.temp"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "started from" / "setup.pak.temp"));
 
   // No keeps the wizard; Yes ends the program and takes the unpacked data file away.
   for (const int answer : {IDNO, IDYES}) {
@@ -86,7 +106,9 @@ TEST_F(SetupStart, APackageShowsTheWizardAndClosingItAsksAndRemovesTheUnpackedDa
     }
   }
   EXPECT_TRUE(setup.waitForExit(30s)) << "setup.exe did not end after Yes";
-  EXPECT_EQ(attributesOf(folder_ / "setup.pak.temp"), INVALID_FILE_ATTRIBUTES);
+  // The working folder went with the run.
+  EXPECT_FALSE(std::filesystem::exists(work));
+  EXPECT_EQ(workFolders().size(), before.size());
 }
 
 // The elevated restart as far as Wine goes: Wine shows no consent prompt and starts the program
