@@ -34,6 +34,9 @@
 #include "platform/win32/windows_system.h"
 #include "setup/install_engine.h"
 #include "setup/startup.h"
+#include "setup/work_folder.h"
+#include "package/program_payload.h"
+#include "base/sha256.h"
 #include "tests/setup/scripted_setup_ui.h"
 #include "tests/setup/welcome_step.h"
 #include "tests/win32/box_answerer.h"
@@ -535,14 +538,29 @@ TEST_F(AuxWindowsTest, PackingFromTheMenuWritesAPackageThatTheSetupEnginesInstal
             std::string::npos);
   EXPECT_EQ(description.find(qm::text::toCp1251("Пропал")), std::string::npos);
   EXPECT_EQ(fileBytes(package / L"setup.pak").substr(0, 1), "\x78");  // a zlib stream
-  EXPECT_EQ(fileBytes(package / L"setup.exe"), fileBytes(fs::path(programFolder()) / L"setup.exe"));
+  // The setup program beside this one, with the package's digests behind it (the system's SHA-256);
+  // its checksum, which the table would make wrong, is cleared.
+  std::string program = fileBytes(fs::path(programFolder()) / L"setup.exe");
+  const std::string packed = fileBytes(package / L"setup.exe");
+  const std::size_t checksum = 0x80 + 24 + 64;
+  ASSERT_EQ(program.substr(0x3C, 4), std::string("\x80\0\0\0", 4));
+  program.replace(checksum, 4, std::string(4, '\0'));
+  EXPECT_EQ(packed.substr(0, program.size()), program);
+  qm::StringReader packedReader(packed);
+  const std::optional<qm::package::ProgramPayload> payload = qm::package::readProgramPayload(packedReader);
+  ASSERT_TRUE(payload);
+  ASSERT_EQ(payload->files.size(), 2u);
+  EXPECT_EQ(payload->find("setup.info")->digest, qm::sha256Of(description));
+  EXPECT_EQ(payload->find("setup.pak")->digest, qm::sha256Of(fileBytes(package / L"setup.pak")));
 
-  // The setup engines install it: start-up in the package folder, welcome page, install step.
+  // The setup engines install it: start-up of the package's setup.exe, welcome page, install step.
   {
-    const CurrentFolder packageFolder(package);
     qm::platform::WindowsSystem system;
+    const qm::setup::WorkFolder workFolder(system);
     qm::setup::testing::ScriptedSetupUi setupUi;
     qm::setup::SetupState state;
+    state.programFile = qm::win32::narrow((package / L"setup.exe").wstring());
+    state.workFolder = workFolder.path();
     qm::setup::Startup startup(system, setupUi, state);
     ASSERT_NE(startup.windowCreated().mode, qm::setup::SetupMode::None);
     ASSERT_FALSE(startup.windowShown().programEnds)
