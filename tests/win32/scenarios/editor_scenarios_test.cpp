@@ -56,10 +56,9 @@ void expectThePackageFolderHoldsTheProject(const OnePackageOptions& options) {
   const auto packageFolder = folder / "package";
   const OnePackage package = packOnePackage(folder.path(), packageFolder, options);
 
-  // The setup program beside the package, as the editor found it in its own folder.
-  const std::string setupBytes = fileBytes(packageFolder / "setup.exe");
-  EXPECT_FALSE(setupBytes.empty());
-  EXPECT_EQ(setupBytes, fileBytes(programs().setup));
+  // The setup program beside the package, as the editor found it in its own folder, with the
+  // package's digests.
+  EXPECT_EQ(packedSetupProgramProblem(packageFolder), "");
   EXPECT_FALSE(std::filesystem::exists(packageFolder / "setup.pak.temp"));
 
   const auto lines = setupInfoLines(packageFolder);

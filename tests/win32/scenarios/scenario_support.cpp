@@ -1,5 +1,12 @@
 #include "tests/win32/scenarios/scenario_support.h"
 
+#include <cstdint>
+#include <optional>
+
+#include "base/byte_stream.h"
+#include "base/sha256.h"
+#include "package/program_payload.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,6 +92,27 @@ std::vector<std::wstring> linesOf(const std::wstring& text) {
     start = end + 2;
   }
   return lines;
+}
+
+std::string packedSetupProgramProblem(const std::filesystem::path& packageFolder) {
+  std::string program = fileBytes(programs().setup);
+  const std::string packed = fileBytes(packageFolder / "setup.exe");
+  if (program.size() < 0x40 || packed.size() <= program.size()) return "setup.exe carries no table";
+  // The checksum of the image, which the table would make wrong, is cleared.
+  const std::uint32_t peHeader = static_cast<unsigned char>(program[0x3C]) |
+                                 static_cast<unsigned char>(program[0x3D]) << 8;
+  program.replace(peHeader + 24 + 64, 4, std::string(4, '\0'));
+  if (packed.compare(0, program.size(), program) != 0) return "setup.exe is not the build's setup program";
+  StringReader reader(packed);
+  const std::optional<package::ProgramPayload> payload = package::readProgramPayload(reader);
+  if (!payload || payload->files.empty()) return "setup.exe carries no table";
+  for (const package::PayloadFile& file : payload->files) {
+    const std::string content = fileBytes(packageFolder / file.name);
+    if (file.size != content.size() || file.digest != sha256Of(content)) {
+      return file.name + " is not the file the table holds";
+    }
+  }
+  return {};
 }
 
 }  // namespace qm::scenarios

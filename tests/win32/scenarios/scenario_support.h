@@ -43,6 +43,11 @@ class ScenarioFolder {
 // there as "<test>-<name>.bmp"; otherwise does nothing. The window is brought to the top first.
 void screenshotStep(HWND window, const std::wstring& name);
 
+// Whether the package folder's setup.exe is the build's setup program (its checksum cleared) with
+// the table of the package's files behind it, each file's size and SHA-256 as they lie in the
+// folder; an empty text when it is, otherwise what differs.
+std::string packedSetupProgramProblem(const std::filesystem::path& packageFolder);
+
 // The whole content of a file, or an empty string when it cannot be read.
 std::string fileBytes(const std::filesystem::path& path);
 

@@ -257,11 +257,14 @@ TEST_F(SetupScenario, RefusesPackagesItCannotInstall) {
       {L"damaged-setup-pak", kXp,
        [](const fs::path& package) { std::ofstream(package / L"setup.pak", std::ios::binary) << "not a zlib stream"; },
        {L"Ошибка при извлечение потока", L"Не удалось распаковать файл, установка прервана!"}},
+      // Another format version, beside a setup.exe that carries no digests (one packed before
+      // they were): the version line is what refuses it.
       {L"other-format-version", kXp,
        [](const fs::path& package) {
          std::string info = fileBytes(package / L"setup.info");
          info.replace(0, info.find("\r\n"), "[version]=0.1");
          std::ofstream(package / L"setup.info", std::ios::binary) << info;
+         fs::copy_file(programs().setup, package / L"setup.exe", fs::copy_options::overwrite_existing);
        },
        {L"Версия файла установки и программы не совпадают, установка прервана!"}},
       {L"locked-setup-info", kXp, noChange, {L"Файл setup.info недоступен, установка прервана!"}, L"setup.info"},

@@ -134,8 +134,9 @@ TEST_F(SilentScenario, AnUnsupportedSystemExitsWithOne) {
 }
 
 // A description written by hand so that a record reaches out of the installation folder, as the
-// packer no longer writes one: setup refuses the package before anything is written, and the
-// file the record aims at stays as it was.
+// packer no longer writes one, beside a setup.exe that carries no digests (one of the build, not
+// packed): setup refuses the package before anything is written, and the file the record aims at
+// stays as it was.
 TEST_F(SilentScenario, APackageNamingAPlaceOutsideTheInstallationFolderIsRefused) {
   PackageRecipe recipe;
   recipe.system = package::Flag::Windows10;
@@ -147,6 +148,7 @@ TEST_F(SilentScenario, APackageNamingAPlaceOutsideTheInstallationFolderIsRefused
   // An empty file: written, it would empty the victim and leave the data file in step.
   info.insert(at + records.size(), "[Name]=..\\..\\victim\\x\r\n[Size]=0\r\n");
   std::ofstream(package / L"setup.info", std::ios::binary | std::ios::trunc) << info;
+  fs::copy_file(programs().setup, package / L"setup.exe", fs::copy_options::overwrite_existing);
   const fs::path installFolder = scenario_ / L"Установка" / L"Программа";
   const fs::path victim = scenario_ / L"victim" / L"x";
   fs::create_directories(victim.parent_path());
