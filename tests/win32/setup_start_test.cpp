@@ -8,6 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <string_view>
+#include <cstdint>
 #include <vector>
 #include <algorithm>
 
@@ -127,6 +130,30 @@ TEST_F(SetupStart, TheElevatedRunGetsTheArgumentsAndGivesBackTheExitCode) {
                    "Ошибка: Не найдены файлы, необходимые для работы программы!\r\n");
 }
 
+// What the elevated run starts for the user (the installed program, the vendor's site) goes back
+// to the run that waits for it, which starts it with the user's own rights. Wine shows no consent
+// prompt and gives the elevated run no other rights, so the start path is taken directly: this
+// test program, started as the elevated run, hands a batch file back, and the waiting run's
+// receiver starts it.
+TEST_F(SetupStart, TheElevatedRunHandsBackWhatItStartsToTheWaitingRun) {
+  const std::filesystem::path marker = folder_ / "handed back.txt";
+  const std::filesystem::path target = folder_ / "started by the user's run.bat";
+  std::ofstream(target) << "@echo started>\"" << marker.string() << "\"\r\n";
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const qm::setup::win32::ElevatedRun run = qm::setup::win32::runElevated(
+      self, "--hand-back \"" + qm::win32::narrow(target.wstring()) + "\"", folder_.wstring());
+  ASSERT_TRUE(run.exitCode.has_value()) << "the program did not start";
+  EXPECT_EQ(*run.exitCode, 0u) << "the waiting run did not take it";
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(std::filesystem::exists(marker)) << "the handed back file was not started";
+  // Without a waiting run, nothing is handed anywhere.
+  EXPECT_FALSE(qm::setup::win32::handBackToWaitingRun(0, qm::win32::narrow(target.wstring())));
+}
+
 // Wine's user holds the administrators group, so a package for Program Files installs without
 // a restart there, the same way as on Windows XP.
 TEST_F(SetupStart, WinesUserHasTheRights) {
@@ -135,7 +162,23 @@ TEST_F(SetupStart, WinesUserHasTheRights) {
 
 }  // namespace
 
+// Started by runElevated as the elevated run: hands the target given after "--hand-back" to the
+// waiting run's window given after "/HANDBACK=", as the wizard of an elevated run does.
+int handBack(int argc, wchar_t** argv) {
+  std::uint64_t window = 0;
+  std::string target;
+  for (int index = 1; index < argc; ++index) {
+    const std::wstring argument = argv[index];
+    if (argument.starts_with(L"/HANDBACK=")) window = std::stoull(argument.substr(10));
+    if (argument == L"--hand-back" && index + 1 < argc) target = qm::win32::narrow(argv[index + 1]);
+  }
+  return qm::setup::win32::handBackToWaitingRun(window, target) ? 0 : 3;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  for (int index = 1; index < argc; ++index) {
+    if (std::wstring_view(argv[index]) == L"--hand-back") return handBack(argc, argv);
+  }
   ::testing::InitGoogleTest(&argc, argv);
   if (argc < 2) {
     fprintf(stderr, "usage: setup_start_test <path of setup.exe>\n");
