@@ -139,20 +139,7 @@ bool Startup::stageSmallFiles() {
     refuse(workFolderMessage());
     return false;
   }
-  switch (stagePackageFile(system_, state_, kSetupInfo)) {
-    case Staging::copied:
-      break;
-    case Staging::absent:
-    case Staging::changed:
-      refuse(changedFileMessage(kSetupInfo));
-      return false;
-    case Staging::unreadable:
-      refuse("Файл setup.info недоступен, установка прервана!");
-      return false;
-    case Staging::notCopied:
-      refuse(workFolderMessage());
-      return false;
-  }
+  if (!requiredFileStaged(stagePackageFile(system_, state_, kSetupInfo), kSetupInfo)) return false;
   // The pictures and the music: one that the table lists must be the packed one; one that it
   // does not list is none of the package's, whatever lies beside the program under its name.
   std::vector<std::string_view> optional(std::begin(kWizardPictures), std::end(kWizardPictures));
@@ -331,16 +318,21 @@ bool Startup::copyDataFile() {
         ui_.processPendingMessages();
       });
   ui_.closeUnpackWindow();
+  if (!requiredFileStaged(staged, kDataFile)) return false;
+  state_.dataFileName = inWorkFolder(state_, kDataFile);
+  return true;
+}
+
+bool Startup::requiredFileStaged(Staging staged, std::string_view name) {
   switch (staged) {
     case Staging::copied:
-      state_.dataFileName = inWorkFolder(state_, kDataFile);
       return true;
     case Staging::absent:
     case Staging::changed:
-      refuse(changedFileMessage(kDataFile));
+      refuse(changedFileMessage(name));
       return false;
     case Staging::unreadable:
-      refuse("Файл setup.pak недоступен, установка прервана!");
+      refuse("Файл " + std::string(name) + " недоступен, установка прервана!");
       return false;
     case Staging::notCopied:
       refuse(workFolderMessage());

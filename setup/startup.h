@@ -19,6 +19,7 @@
 
 #include "package/compression.h"
 #include "platform/system.h"
+#include "setup/package_files.h"
 #include "setup/run_mode.h"
 #include "setup/setup_state.h"
 #include "setup/setup_ui.h"
@@ -120,6 +121,9 @@ class Startup {
   bool unpackDataFile(std::uint64_t expectedSize);
   // A stored "setup.pak" copied into the working folder, checked; false as above.
   bool copyDataFile();
+  // Whether a file the package cannot do without was taken into the working folder; when not,
+  // the message that says why was shown and the program asked to end.
+  bool requiredFileStaged(Staging staged, std::string_view name);
 
   platform::System& system_;
   SetupUi& ui_;
