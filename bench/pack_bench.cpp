@@ -136,6 +136,15 @@ class PosixSystem final : public qm::platform::System {
   bool keyExists(qm::platform::RegistryRoot, const std::string&) override { return false; }
   void deleteValue(qm::platform::RegistryRoot, const std::string&, const std::string&) override {}
   bool deleteKey(qm::platform::RegistryRoot, const std::string&) override { return false; }
+  bool deleteEmptyKey(qm::platform::RegistryRoot, const std::string&) override { return false; }
+  std::optional<qm::platform::StoredValue> readStoredValue(qm::platform::RegistryRoot, const std::string&,
+                                                           const std::string&) override {
+    return std::nullopt;
+  }
+  bool writeStoredValue(qm::platform::RegistryRoot, const std::string&, const std::string&,
+                        const qm::platform::StoredValue&) override {
+    return false;
+  }
   std::string windowsFolder() override { return {}; }
   std::string systemFolder() override { return {}; }
   qm::platform::OsVersion osVersion() override { return {}; }
@@ -196,6 +205,7 @@ class PosixSystem final : public qm::platform::System {
     std::error_code error;
     return folderExists(path) && fs::remove(local(path), error);
   }
+  bool deleteAtRestart(const std::string&) override { return false; }
   bool isLink(const std::string&) override { return false; }
   std::optional<std::string> createPrivateFolder() override { return std::nullopt; }
   std::optional<std::vector<qm::platform::FolderEntry>> listFolder(const std::string& path) override {

@@ -82,6 +82,12 @@ std::optional<WindowsVersion> windowsVersionOf(Flag flag) {
 }
 
 bool flagAcceptsWindows(Flag flag, WindowsVersion running) {
+  // A system after the newest this version knows: what was made for the newest runs on it, as
+  // every Windows has run the programs of the one before, and no package has to be made again.
+  if (flag == Flag::Windows11 &&
+      (running.major > 10 || (running.major == 10 && running.minor > 0))) {
+    return true;
+  }
   const std::optional<WindowsVersion> named = windowsVersionOf(flag);
   if (!named || named->major != running.major || named->minor != running.minor) return false;
   // Windows 11 kept the version number of Windows 10; only the build tells them apart.

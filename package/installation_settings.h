@@ -130,7 +130,8 @@ inline constexpr int kFirstWindows11Build = 22000;
 // build where it begins). Nothing for the other flags.
 std::optional<WindowsVersion> windowsVersionOf(Flag flag);
 // Whether the flag accepts the running Windows: the same major and minor number and, for 10.0,
-// a build on the flag's side of kFirstWindows11Build. False for every flag that names no system.
+// a build on the flag's side of kFirstWindows11Build; the newest system's flag (Windows 11) also
+// accepts every later version. False for every flag that names no system.
 bool flagAcceptsWindows(Flag flag, WindowsVersion running);
 
 // --- Compression (setting 8) ---------------------------------------------------------------------

@@ -48,6 +48,16 @@ struct FileAttributes {
   friend bool operator==(const FileAttributes&, const FileAttributes&) = default;
 };
 
+// A registry value exactly as the registry keeps it: its type number (REG_SZ 1, REG_EXPAND_SZ 2,
+// REG_BINARY 3, REG_DWORD 4, REG_MULTI_SZ 7, REG_QWORD 11 ...) and its bytes, a text's in UTF-16
+// with whatever ends it. What an installation replaces is kept in this form, so that it can be
+// put back byte for byte whatever its type.
+struct StoredValue {
+  std::uint32_t type = 0;
+  std::string bytes;
+  friend bool operator==(const StoredValue&, const StoredValue&) = default;
+};
+
 struct FolderEntry {
   std::string name;
   bool isFolder = false;
@@ -153,6 +163,17 @@ class System {
   // Deletes the key with its values and every subkey below it; true when the key is gone
   // afterwards, one that was never there included. An empty path (a root) is refused.
   virtual bool deleteKey(RegistryRoot root, const std::string& keyPath) = 0;
+  // Deletes the key only when it holds neither values nor subkeys; true when the key is gone
+  // afterwards, one that was never there included. An empty path (a root) is refused.
+  virtual bool deleteEmptyKey(RegistryRoot root, const std::string& keyPath) = 0;
+  // The value with its type and bytes as stored; nothing when the key or the value is missing,
+  // or on any failure.
+  virtual std::optional<StoredValue> readStoredValue(RegistryRoot root, const std::string& keyPath,
+                                                     const std::string& valueName) = 0;
+  // Writes the value with exactly that type and those bytes, creating the key with all missing
+  // levels when needed.
+  virtual bool writeStoredValue(RegistryRoot root, const std::string& keyPath,
+                                const std::string& valueName, const StoredValue& value) = 0;
 
   // --- The machine ----------------------------------------------------------------------------
   // The Windows folder and the system folder, without a trailing "\" (a drive root keeps it);
@@ -185,6 +206,10 @@ class System {
   virtual bool deleteFile(const std::string& path) = 0;
   // Removes a folder only when it is empty.
   virtual bool deleteFolder(const std::string& path) = 0;
+  // Asks the system to delete the file, or the folder if it is empty then, when the computer
+  // next starts: the way to take away a file that is in use now. Needs administrator rights;
+  // true when the system took the request (the path stays as it is until then).
+  virtual bool deleteAtRestart(const std::string& path) = 0;
   // Every entry of the folder, hidden and system ones included, without "." and ".."; in no
   // particular order. Nothing when the folder cannot be listed.
   virtual std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) = 0;

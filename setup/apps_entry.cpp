@@ -21,13 +21,6 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// A key name may hold any character but "\", which would make it a path of keys.
-std::string keyNameFor(const package::InstallationSettings& settings) {
-  std::string name = trimmed(settings[Setting::Vendor] + " " + settings[Setting::ProgramName]);
-  std::replace(name.begin(), name.end(), '\\', '-');
-  return name.empty() ? std::string("Quillmaker") : name;
-}
-
 // The folder as the system's list shows folders: without its last "\", unless it is a drive's
 // root.
 std::string folderWithoutSeparator(std::string folder) {
@@ -41,19 +34,72 @@ std::uint32_t kibibytesOf(std::uint64_t bytes) {
       std::min<std::uint64_t>(kibibytes, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// Every value an entry of this program may hold.
+constexpr std::string_view kEntryValueNames[] = {
+    "DisplayName",     "DisplayVersion",       "Publisher",   "URLInfoAbout",
+    "InstallLocation", "UninstallString",      "QuietUninstallString",
+    "DisplayIcon",     "EstimatedSize",        "NoModify",    "NoRepair",
+    kRemovalListDigestValue, kInstallFolderValue};
+
 }  // namespace
+
+// A key name may hold any character but "\", which would make it a path of keys.
+std::string appsEntryKeyName(const package::InstallationSettings& settings) {
+  std::string name = trimmed(settings[Setting::Vendor] + " " + settings[Setting::ProgramName]);
+  std::replace(name.begin(), name.end(), '\\', '-');
+  return name.empty() ? std::string("Quillmaker") : name;
+}
+
+platform::RegistryRoot appsEntryRoot(platform::System& system) {
+  return system.hasAdministratorRights() ? platform::RegistryRoot::LocalMachine
+                                         : platform::RegistryRoot::CurrentUser;
+}
+
+AppsEntryKey appsEntryKeyFor(platform::System& system, const package::InstallationSettings& settings) {
+  return {appsEntryRoot(system), std::string(kUninstallEntriesKey) + "\\" + appsEntryKeyName(settings)};
+}
+
+std::string appsEntryLine(const AppsEntryKey& entry) {
+  return wholeKeyLine(rootName(entry.root), entry.keyPath);
+}
+
+AppsEntrySnapshot snapshotAppsEntry(platform::System& system, const AppsEntryKey& entry) {
+  AppsEntrySnapshot snapshot;
+  snapshot.entry = entry;
+  snapshot.existed = system.keyExists(entry.root, entry.keyPath);
+  if (!snapshot.existed) return snapshot;
+  for (const std::string_view name : kEntryValueNames) {
+    if (std::optional<platform::StoredValue> value =
+            system.readStoredValue(entry.root, entry.keyPath, std::string(name))) {
+      snapshot.values.emplace_back(std::string(name), std::move(*value));
+    }
+  }
+  return snapshot;
+}
+
+bool restoreAppsEntry(platform::System& system, const AppsEntrySnapshot& snapshot) {
+  const AppsEntryKey& entry = snapshot.entry;
+  if (!system.deleteKey(entry.root, entry.keyPath)) return false;
+  if (!snapshot.existed) return true;
+  bool restored = system.openKey(entry.root, entry.keyPath, platform::KeyAccess::Write, true);
+  for (const auto& [name, value] : snapshot.values) {
+    restored = system.writeStoredValue(entry.root, entry.keyPath, name, value) && restored;
+  }
+  return restored;
+}
 
 AppsEntry appsEntryFor(const package::InstallationSettings& settings,
                        const std::string& installFolder, const std::string& uninstaller,
                        const std::string& iconFile, std::uint64_t totalSize) {
   AppsEntry entry;
-  entry.keyName = keyNameFor(settings);
+  entry.keyName = appsEntryKeyName(settings);
   entry.displayName =
       trimmed(settings[Setting::ProgramName] + " " + settings[Setting::ProgramVersion]);
   entry.displayVersion = settings[Setting::ProgramVersion];
   entry.publisher = settings[Setting::Vendor];
   entry.siteAddress = settings[Setting::WebSite];
-  entry.installLocation = folderWithoutSeparator(installFolder);
+  entry.installLocation = folderWithoutSeparator(uninstaller.substr(0, uninstaller.rfind('\\') + 1));
+  entry.installFolder = folderWithoutSeparator(installFolder);
   entry.uninstallCommand = "\"" + uninstaller + "\"";
   entry.quietUninstallCommand = entry.uninstallCommand + " " + std::string(kSilentSwitch);
   entry.iconFile = iconFile;
@@ -72,6 +118,7 @@ std::string registerAppsEntry(platform::System& system, platform::RegistryRoot r
       {"Publisher", &entry.publisher},           {"URLInfoAbout", &entry.siteAddress},
       {"InstallLocation", &entry.installLocation}, {"UninstallString", &entry.uninstallCommand},
       {"QuietUninstallString", &entry.quietUninstallCommand}, {"DisplayIcon", &entry.iconFile},
+      {kInstallFolderValue.data(), &entry.installFolder},
   };
   bool written = true;
   for (const auto& [name, value] : texts) {
@@ -94,10 +141,13 @@ bool recordRemovalListDigest(platform::System& system, const AppsEntryKey& entry
 
 std::optional<AppsEntryKey> findOwnAppsEntry(platform::System& system,
                                              const std::vector<std::string>& listLines,
-                                             const std::string& uninstaller) {
+                                             const std::string& uninstaller,
+                                             const std::vector<std::string>& ownItems) {
   const std::string entriesPrefix = std::string(kUninstallEntriesKey) + "\\";
   const std::string command = "\"" + uninstaller + "\"";
-  for (const std::string& line : listLines) {
+  std::vector<std::string> lines = ownItems;
+  lines.insert(lines.end(), listLines.begin(), listLines.end());
+  for (const std::string& line : lines) {
     if (!isRegistryLine(line) || !isWholeKeyLine(line)) continue;
     const RegistryLineParts parts = splitRegistryLine(line);
     const std::optional<platform::RegistryRoot> root = rootNamed(parts.rootName);

@@ -59,18 +59,33 @@ void removeEmptyCreatedFolders(platform::System& system, std::vector<std::string
   // made it.
   const RemovalLineCheck check(systemFoldersOf(system));
   LinkGuard links(system);
-  std::vector<std::string> staying;
-  // Backwards: a folder comes after the folder that holds it, so the deepest go first.
-  for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder) {
-    if (check.refusal(paths::withTrailingSeparator(*folder))) continue;
-    // A folder reached through a link planted above it is not the one that was made.
-    if (links.leadsThroughLink(paths::WindowsPath::parse(*folder).text())) {
-      staying.push_back(*folder);
+  // The deepest first: a list that joins the folders of two installations need not hold them in
+  // the order they were made.
+  std::vector<std::size_t> order(createdFolders.size());
+  for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
+  std::vector<std::size_t> depth;
+  for (const std::string& folder : createdFolders) {
+    depth.push_back(paths::WindowsPath::parse(folder).names().size());
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&depth](std::size_t a, std::size_t b) { return depth[a] > depth[b]; });
+  std::vector<bool> gone(createdFolders.size(), false);
+  for (const std::size_t index : order) {
+    const std::string& folder = createdFolders[index];
+    // Never acted on, and no longer noted.
+    if (check.refusal(paths::withTrailingSeparator(folder))) {
+      gone[index] = true;
       continue;
     }
-    if (!removeIfEmpty(system, *folder)) staying.push_back(*folder);
+    // A folder reached through a link planted above it is not the one that was made.
+    if (links.leadsThroughLink(paths::WindowsPath::parse(folder).text())) continue;
+    gone[index] = removeIfEmpty(system, folder);
   }
-  createdFolders.assign(staying.rbegin(), staying.rend());
+  std::vector<std::string> staying;
+  for (std::size_t index = 0; index < createdFolders.size(); ++index) {
+    if (!gone[index]) staying.push_back(createdFolders[index]);
+  }
+  createdFolders = std::move(staying);
 }
 
 }  // namespace qm::setup

@@ -11,6 +11,9 @@ enum class ExitCode {
   refused = 1,
   // The step ran, but some item failed or something could not be taken away again.
   finishedWithErrors = 2,
+  // An item could not be installed (a silent run stops at the first) or the uninstaller and its
+  // list could not be left, and the installation was rolled back: the machine is as it was.
+  failedAndRolledBack = 3,
 };
 
 constexpr int exitCodeNumber(ExitCode code) { return static_cast<int>(code); }

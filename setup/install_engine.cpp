@@ -12,9 +12,12 @@
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
 #include "setup/created_folders.h"
+#include "setup/created_keys.h"
 #include "setup/install_log.h"
 #include "setup/link_guard.h"
 #include "setup/package_files.h"
+#include "setup/replaced_items.h"
+#include "setup/rollback.h"
 #include "setup/setup_helpers.h"
 
 namespace qm::setup {
@@ -64,7 +67,7 @@ std::optional<std::int32_t> decimalInt32(std::string_view text) {
 class InstallStep {
  public:
   InstallStep(platform::System& system, SetupUi& ui, SetupState& state)
-      : system_(system), ui_(ui), state_(state), links_(system) {}
+      : system_(system), ui_(ui), state_(state), links_(system), keeper_(system, state) {}
 
   void run() {
     // A cancel confirmed in the timer's delay, before anything was installed, stands: nothing
@@ -98,11 +101,13 @@ class InstallStep {
 
     cutter_.emplace(*dataFile_);
     installRecords();
-    if (!state_.cancelRequested) installRegistryValues();
+    if (!stopped()) installRegistryValues();
 
     closeFiles();
     system_.deleteFile(inWorkFolder(state_, package::kTemporaryDataFileName));
-    if (state_.cancelRequested) {
+    if (failure_ && !state_.cancelRequested) {
+      rollBackAfterFailure(*failure_);
+    } else if (state_.cancelRequested) {
       showCancelled();
     } else {
       showCompleted();
@@ -125,6 +130,20 @@ class InstallStep {
   void addLog(const std::string& line) {
     state_.installLog.push_back(line);
     ui_.addMemoLine(Memo::installLog, line);
+    // A silent run installs all or nothing: the first failure ends the step.
+    if (state_.stopAtFirstFailure && !failure_ && isErrorLine(line)) {
+      failure_ = "Не удалось установить «" + line.substr(line.find(kErrorMark) + kErrorMark.size()) + "»";
+    }
+  }
+
+  // A cancel, or the first failure of a run that stops at it.
+  bool stopped() const { return state_.cancelRequested || failure_.has_value(); }
+
+  void rollBackAfterFailure(const std::string& reason) {
+    const bool asBefore = rollBackInstallation(system_, ui_, state_);
+    state_.failure = InstallFailure{reason, asBefore};
+    ui_.showMessage(failureMessage(*state_.failure), "Ошибка", MessageIcon::Error);
+    ui_.endProgram();
   }
 
   void advanceProgress() {
@@ -189,10 +208,10 @@ class InstallStep {
       if (!readPackage([&] { record = reading_->nextRecord(); }) || !record) return;
       if (record->isShortcut()) {
         installShortcut(record->name);
-        continue;
+      } else {
+        installFile(*record);
       }
-      installFile(*record);
-      if (state_.cancelRequested) return;
+      if (stopped()) return;
     }
   }
 
@@ -207,8 +226,8 @@ class InstallStep {
       advanceProgress();
       return;
     }
-    const EntryShortcutResult link =
-        createEntryShortcut(system_, folders(), state_.installFolder, entry, &state_.createdFolders);
+    const EntryShortcutResult link = createEntryShortcut(system_, folders(), state_.installFolder,
+                                                         entry, &state_.createdFolders, &keeper_);
     addLog(link.logLine);
     // A shortcut made now does not move the bar; one that failed does.
     if (link.result != LinkResult::Created) advanceProgress();
@@ -227,6 +246,7 @@ class InstallStep {
     const bool closed = closeTarget(*writer);
     writer.reset();
     if (cut.succeeded() && closed) {
+      keeper_.afterWriting(target, true);
       addLog(target);
     } else {
       logIncompleteFile(target);
@@ -240,6 +260,8 @@ class InstallStep {
   // its folder is there costs about as much as writing a small file: the folder of the file
   // before is taken as there. When the target then cannot be opened, that folder may have gone
   // since, and it is looked for (and made) as for any other file.
+  // A file that is there already is kept first (replaced_items.h); when the target cannot be
+  // opened after all, the kept file is back in its place before this answers.
   std::unique_ptr<qm::ByteWriter> openTarget(const std::string& target, const std::string& folder) {
     // A link in the target's folders would lead the file elsewhere: it is not written.
     if (links_.leadsThroughLink(target)) return nullptr;
@@ -250,23 +272,27 @@ class InstallStep {
       }
       knownFolder_ = folder;
     }
+    if (!keeper_.beforeWriting(target)) return nullptr;
     std::unique_ptr<qm::ByteWriter> writer = platform::openFileWriter(system_, target);
-    if (writer || !folderAssumed) return writer;
-    knownFolder_.reset();
-    if (system_.folderExists(folder) || !createNotedFolder(system_, folder, state_.createdFolders)) {
-      return nullptr;
+    if (writer) return writer;
+    if (folderAssumed) {
+      knownFolder_.reset();
+      if (!system_.folderExists(folder) && createNotedFolder(system_, folder, state_.createdFolders)) {
+        knownFolder_ = folder;
+        writer = platform::openFileWriter(system_, target);
+      }
     }
-    knownFolder_ = folder;
-    return platform::openFileWriter(system_, target);
+    if (!writer) keeper_.afterWriting(target, false);
+    return writer;
   }
 
   // A file that did not get all its bytes (the data file ended early, a write failed) is not
-  // what was packed: it is a failure, and it goes again. One that cannot be deleted is listed
-  // after its error note all the same, so that a cancel and the removal still find it: a file
-  // never stays on the machine unlisted.
+  // what was packed: it is a failure, and it goes again, the file it replaced coming back. One
+  // that cannot be deleted is listed after its error note all the same, so that a cancel and the
+  // removal still find it: a file never stays on the machine unlisted.
   void logIncompleteFile(const std::string& target) {
     addLog(errorLine(target));
-    if (!system_.deleteFile(target) && system_.fileExists(target)) addLog(target);
+    if (!keeper_.afterWriting(target, false) && system_.fileExists(target)) addLog(target);
   }
 
   static bool closeTarget(qm::ByteWriter& writer) {
@@ -290,7 +316,7 @@ class InstallStep {
     ChosenRoot root;
     std::string rootText;
     std::string subkey;
-    while (!state_.cancelRequested) {
+    while (!stopped()) {
       std::optional<package::RegistryLine> line;
       if (!readPackage([&] { line = reading_->nextRegistryLine(); }) || !line) return;
       if (const auto* key = std::get_if<package::RegistryKeyLine>(&*line)) {
@@ -302,11 +328,24 @@ class InstallStep {
       }
       const auto& value = std::get<package::RegistryValueLine>(*line);
       const std::string logged = registryLine(rootText, subkey, value.name);
-      if (!writeValue(root, subkey, value)) addLog(errorLine(logged));
+      if (!writeKeepingValue(root, subkey, value, logged)) addLog(errorLine(logged));
       addLog(logged);
       advanceProgress();
       ui_.processPendingMessages();
     }
+  }
+
+  // Writes the value as writeValue does, keeping one that was there and noting the keys made on
+  // the way; a value that is not right afterwards gives way to the one kept.
+  bool writeKeepingValue(ChosenRoot root, const std::string& subkey,
+                         const package::RegistryValueLine& value, const std::string& item) {
+    if (!root || (value.type != "string" && value.type != "dword")) return writeValue(root, subkey, value);
+    const std::vector<std::string> missingKeys = missingKeyLevels(system_, *root, subkey);
+    if (!keeper_.beforeWritingValue(*root, subkey, value.name, item)) return false;
+    const bool written = writeValue(root, subkey, value);
+    noteCreatedKeys(system_, *root, missingKeys, state_.createdKeys);
+    if (!written) keeper_.valueNotWritten(*root, subkey, value.name, item);
+    return written;
   }
 
   // Writes the value and reads it back; false when either fails or the data is no number of a
@@ -326,7 +365,9 @@ class InstallStep {
   }
 
   void showCancelled() {
-    state_.installPages.finishTitle = kCancelledTitle;
+    if (state_.installPages.finishTitle != kCancelledWithLeftoversTitle) {
+      state_.installPages.finishTitle = kCancelledTitle;
+    }
     state_.installPages.finishText = kCancelledText;
     ui_.installControlsChanged();
   }
@@ -362,6 +403,9 @@ class InstallStep {
   SetupUi& ui_;
   SetupState& state_;
   LinkGuard links_;
+  ItemKeeper keeper_;
+  // The first failure of a run that stops at it: what could not be installed.
+  std::optional<std::string> failure_;
   // Asked for when a path first needs them: looking up every system folder costs more than a
   // package of a few large files takes to install, and many packages name none.
   std::optional<SystemFolders> folders_;
@@ -376,6 +420,12 @@ class InstallStep {
 
 }  // namespace
 
+std::string failureMessage(const InstallFailure& failure) {
+  return failure.reason + ". Установка прервана, " +
+         (failure.machineAsBefore ? std::string("все сделанные изменения отменены.")
+                                  : std::string("но не все сделанные изменения удалось отменить."));
+}
+
 InstallEngine::InstallEngine(platform::System& system, SetupUi& ui, SetupState& state)
     : system_(system), ui_(ui), state_(state) {}
 
@@ -385,6 +435,9 @@ void InstallEngine::runInstallStep() {
   state_.desktopShortcutEntries.clear();
   state_.menuShortcutEntries.clear();
   state_.createdFolders.clear();
+  state_.createdKeys.clear();
+  state_.replaced = {};
+  state_.placedFiles.clear();
   InstallStep(system_, ui_, state_).run();
 }
 

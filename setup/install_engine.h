@@ -13,6 +13,10 @@
 
 namespace qm::setup {
 
+// The message of a run that failed and was rolled back: what could not be installed, and whether
+// the machine is as it was.
+std::string failureMessage(const InstallFailure& failure);
+
 class InstallEngine {
  public:
   InstallEngine(platform::System& system, SetupUi& ui, SetupState& state);

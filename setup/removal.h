@@ -1,8 +1,16 @@
 #pragma once
 // The removal wizard of "Uninstall.exe": the removal list "Uninstall.info" fills the selection
-// list; the removal step deletes the selected files and registry values, removes the folders the
-// installation made once they are empty and writes one report line per item; the report can be
-// saved as a text file.
+// list; the removal step deletes the selected files and registry values (putting back what the
+// user had there before the installation), removes the keys and folders the installation made
+// once they are empty and writes one report line per item; the report can be saved as a text
+// file.
+//
+// The uninstaller's own items (its program file, its list, pictures and shortcut, the
+// installation's entry) are not offered: they go with the last item of the installation. While
+// anything listed stays on the machine (not selected, or not removable now) the list is written
+// anew with what stays, the entry keeps vouching for it, and a later removal finishes the work.
+// A removal that left nothing asks for the program's own file and the folders that hold it to
+// go once the program has ended (SelfRemoval).
 
 #include <cstddef>
 #include <optional>
@@ -11,9 +19,7 @@
 #include <vector>
 
 #include "platform/system.h"
-#include "setup/removal_line_check.h"
 #include "setup/setup_state.h"
-#include "setup/link_guard.h"
 #include "setup/setup_ui.h"
 #include "setup/text_lines.h"
 
@@ -22,6 +28,18 @@ namespace qm::setup {
 inline constexpr std::string_view kNotRemoved = "НЕ удалено - ";
 inline constexpr std::string_view kRemoved = "Удалено - ";
 inline constexpr std::string_view kRemovalFailed = "Ошибка удаления - ";
+// Removed, and what the user had there before the installation is back.
+inline constexpr std::string_view kRestored = "Удалено, прежнее восстановлено - ";
+// In use now: the system deletes it when the computer next starts.
+inline constexpr std::string_view kDeletedAtRestart = "Будет удалено после перезагрузки - ";
+// "Далее" on the selection page with items in the list and none of them selected.
+inline constexpr std::string_view kNothingSelectedMessage =
+    "Не выбрано ни одного файла или значения реестра. Выделите то, что следует удалить, или "
+    "нажмите кнопку \"Выделить все\".";
+inline constexpr std::string_view kLeftForRestartTitle = "Удаление не завершено";
+inline constexpr std::string_view kLeftForRestartMessage =
+    "Некоторые файлы заняты другими программами и будут удалены после перезагрузки компьютера. "
+    "Чтобы завершить удаление, запустите его еще раз после перезагрузки.";
 inline constexpr std::string_view kReportFilter = "Текстовые файлы|*.txt";
 // A removal list that is not the one its installation wrote: nothing is removed.
 inline constexpr std::string_view kListNotOwnMessage =
@@ -44,8 +62,9 @@ class Removal {
   void clearSelection();
   // "Выделить все": the selection is emptied, then every item is added, first to last.
   void selectAll();
-  // "Далее" on the selection page: asks, then sets the removal bar to the number of selected
-  // items and turns to the removal page (whose show handler arms the removal-step timer).
+  // "Далее" on the selection page: with items listed and none selected, says so and stays;
+  // otherwise asks, then sets the removal bar to the number of selected items and turns to the
+  // removal page (whose show handler arms the removal-step timer).
   void confirmRemovalSelection();
   // The removal step, run by the first tick of the removal-step timer (the window disables it
   // first). Ends on the removal finish page with the report in its memo.
@@ -55,23 +74,15 @@ class Removal {
   void saveReport();
 
  private:
-  struct ItemOutcome {
-    bool removed = false;
-    // Why the item was not even tried, when its line was refused; empty otherwise.
-    std::string refusal;
-  };
-  // Deletes one selected item, unless its line names what a removal must not touch.
-  ItemOutcome removeItem(const std::string& item);
+  // Takes the uninstaller's own items away, the entry first; false when something of them stays.
+  bool removeOwnItems();
+  // The list with only what stays, vouched for by the entry.
+  void writeRemainingList(const std::vector<std::string>& remaining);
   void addReportLine(std::string_view outcome, const std::string& item);
 
   platform::System& system_;
   SetupUi& ui_;
   SetupState& state_;
-  // The registry root of the registry item before, across items of one removal step.
-  std::optional<platform::RegistryRoot> root_;
-  LinkGuard links_;
-  // Made with the machine's folders when the first item is removed.
-  std::optional<RemovalLineCheck> lineCheck_;
 };
 
 }  // namespace qm::setup

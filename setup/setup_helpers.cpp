@@ -89,7 +89,8 @@ SystemFolders systemFoldersOf(System& system) {
 
 LinkResult createShortcut(System& system, const std::string& target, const std::string& name,
                           const std::string& folder, const std::string& arguments,
-                          const std::string& description, std::vector<std::string>* createdFolders) {
+                          const std::string& description, std::vector<std::string>* createdFolders,
+                          WriteGuard* guard) {
   if (!system.folderExists(folder) && createdFolders) {
     createNotedFolder(system, folder, *createdFolders);
     if (!system.folderExists(folder)) return LinkResult::FolderUnavailable;
@@ -114,19 +115,26 @@ LinkResult createShortcut(System& system, const std::string& target, const std::
   std::string linkPath = paths::withTrailingSeparator(folder) + name;
   if (text::lastCharacters(name, 4) != ".lnk") linkPath += ".lnk";
 
+  if (guard && !guard->beforeWriting(linkPath)) return LinkResult::NotSaved;
+  LinkResult result = LinkResult::NotSaved;
   switch (system.createShellLink(link, linkPath)) {
     case platform::ShellLinkResult::Saved:
-      return LinkResult::Created;
+      result = LinkResult::Created;
+      break;
     case platform::ShellLinkResult::NotSaved:
-      return LinkResult::NotSaved;
+      result = LinkResult::NotSaved;
+      break;
     case platform::ShellLinkResult::LinkObjectUnavailable:
-      return LinkResult::ShellLinkUnavailable;
+      result = LinkResult::ShellLinkUnavailable;
+      break;
   }
-  return LinkResult::NotSaved;
+  if (guard) guard->afterWriting(linkPath, result == LinkResult::Created);
+  return result;
 }
 
 EntryShortcutResult createEntryShortcut(System& system, const SystemFolders& folders, const std::string& installFolder,
-                                        std::string_view entry, std::vector<std::string>* createdFolders) {
+                                        std::string_view entry, std::vector<std::string>* createdFolders,
+                                        WriteGuard* guard) {
   const ShortcutEntry fields = splitShortcutEntry(entry);
   const std::string folder = placeProjectPath(fields.folder, folders, installFolder);
   const std::string target = placeProjectPath(fields.target, folders, installFolder);
@@ -137,7 +145,7 @@ EntryShortcutResult createEntryShortcut(System& system, const SystemFolders& fol
     return {LinkResult::FolderUnavailable, std::string(kErrorPrefix) + fields.remainder};
   }
   const LinkResult result = createShortcut(system, target, fields.name, folder, fields.arguments,
-                                           fields.description, createdFolders);
+                                           fields.description, createdFolders, guard);
   const std::string shortcutPath = paths::withTrailingSeparator(folder) + fields.name;
   if (result == LinkResult::Created) return {result, shortcutPath};
   // The shortcut was not written: say so, rather than listing a file that is not there.

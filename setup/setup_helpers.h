@@ -61,6 +61,16 @@ SystemFolders systemFoldersOf(System& system);
 
 // --- Shortcuts --------------------------------------------------------------------------------
 
+// What an installation does around every file it writes (replaced_items.h): before, a file that
+// is there is kept; after, a file not written in full goes and the kept one comes back.
+class WriteGuard {
+ public:
+  virtual ~WriteGuard() = default;
+  // False when the file must not be written.
+  virtual bool beforeWriting(const std::string& path) = 0;
+  virtual bool afterWriting(const std::string& path, bool written) = 0;
+};
+
 enum class LinkResult {
   Created,
   // The shortcut's folder did not exist and could not be created: nothing was written.
@@ -74,11 +84,13 @@ enum class LinkResult {
 // Writes one shortcut file `folder\name` (".lnk" added unless the name ends with exactly
 // ".lnk"), creating the folder level by level when it is missing. The shortcut's working folder
 // is the target's folder; nothing but target, arguments, working folder and description is set.
-// The folders made on the way are noted in `createdFolders` when it is given.
+// The folders made on the way are noted in `createdFolders` when it is given; `guard`, when
+// given, is asked before the file is written and told after (NotSaved when it refuses).
 LinkResult createShortcut(System& system, const std::string& target, const std::string& name,
                           const std::string& folder, const std::string& arguments,
                           const std::string& description,
-                          std::vector<std::string>* createdFolders = nullptr);
+                          std::vector<std::string>* createdFolders = nullptr,
+                          WriteGuard* guard = nullptr);
 
 // The fields of an encoded shortcut entry (package/shortcut_entry.h).
 using package::ShortcutEntry;
@@ -93,9 +105,10 @@ struct EntryShortcutResult {
 
 // Makes the shortcut of an encoded entry. Its folder and target are resolved: with a "%"
 // anywhere through resolveFolderTokens, otherwise behind `installFolder` (which ends with "\"). The
-// folders made on the way are noted in `createdFolders` when it is given.
+// folders made on the way are noted in `createdFolders`, and the file passes `guard`, when given.
 EntryShortcutResult createEntryShortcut(System& system, const SystemFolders& folders, const std::string& installFolder,
-                                        std::string_view entry, std::vector<std::string>* createdFolders = nullptr);
+                                        std::string_view entry, std::vector<std::string>* createdFolders = nullptr,
+                                        WriteGuard* guard = nullptr);
 
 // --- Folders and version ----------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "package/installation_settings.h"
@@ -16,6 +17,8 @@
 #include "package/setup_info.h"
 #include "platform/system.h"
 #include "setup/apps_entry.h"
+#include "setup/earlier_installation.h"
+#include "setup/removal_list.h"
 #include "setup/run_mode.h"
 
 namespace qm::setup {
@@ -52,6 +55,9 @@ inline constexpr std::string_view kFinishText =
 inline constexpr std::string_view kSitePlaceholder = "%Site%";
 // The finish page after a cancel.
 inline constexpr std::string_view kCancelledTitle = "Установка успешно отменена";
+// ... and after a cancel that could not take everything back: the finish page's "Выход" then
+// leaves an uninstaller for what stayed.
+inline constexpr std::string_view kCancelledWithLeftoversTitle = "Установка отменена не полностью";
 inline constexpr std::string_view kCancelledText =
     "Установка отменена, для выхода из программы установки нажмите кнопку \"Выход\"";
 
@@ -82,17 +88,60 @@ struct RemovalItem {
   friend bool operator==(const RemovalItem&, const RemovalItem&) = default;
 };
 
+// After a removal that left nothing of its installation: the uninstaller's own file, which the
+// running program cannot delete, and the folders the installation made that hold it, the
+// deepest first. They go once the program has ended (self_removal.h).
+struct SelfRemoval {
+  std::string programFile;
+  std::vector<std::string> folders;
+  friend bool operator==(const SelfRemoval&, const SelfRemoval&) = default;
+};
+
 struct RemovalState {
   // In display order: sorted by text once, when the list is loaded.
   std::vector<RemovalItem> items;
   // The lines of the removal report, one per item.
   std::vector<std::string> report;
   ProgressBar progress;
-  // The folders the installation made, as the removal list noted them.
-  std::vector<std::string> createdFolders;
+  // The removal list as loaded: the folders and keys the installation made, the uninstaller's
+  // own items and what the installation kept of the user's, besides the items above.
+  RemovalList list;
   // The installation's entry in the list of installed programs, through which the list was
   // checked: the one key the removal deletes whole.
   std::optional<AppsEntryKey> ownEntry;
+  // Set by a removal that left nothing of its installation.
+  std::optional<SelfRemoval> selfRemoval;
+  // Items that are in use and that the system deletes when the computer next starts.
+  std::vector<std::string> deletedAtRestart;
+};
+
+// A file or value that was there where the installation wrote one: what the installation
+// replaced, kept until it is complete, so that a cancel or a failure puts it back.
+struct ReplacedFile {
+  std::string original;  // where it was
+  std::string kept;      // where it is kept meanwhile
+  // An earlier installation of the product made it: it goes once the new one is complete. What
+  // no installation made was the user's, and is kept with the removal list.
+  bool madeByEarlierInstallation = false;
+};
+
+struct ReplacedValue {
+  std::string item;  // the registry line "ROOT\subkey : name"
+  platform::StoredValue value;
+  bool madeByEarlierInstallation = false;
+};
+
+struct ReplacedItems {
+  std::vector<ReplacedFile> files;
+  std::vector<ReplacedValue> values;
+};
+
+// An installation that could not be completed and was rolled back.
+struct InstallFailure {
+  // What could not be installed, as a sentence without its full stop.
+  std::string reason;
+  // The roll-back put everything back: the machine is as it was.
+  bool machineAsBefore = false;
 };
 
 struct SetupState {
@@ -119,6 +168,20 @@ struct SetupState {
   // Every folder the install and finish steps made, in the order made, each ending with "\":
   // what a cancel and the removal may take away again once it is empty.
   std::vector<std::string> createdFolders;
+  // Every registry key they made, "ROOT\subkey" (created_keys.h).
+  std::vector<std::string> createdKeys;
+  // What they replaced (replaced_items.h).
+  ReplacedItems replaced;
+  // The files they wrote, in folded letter case: never kept as replaced when written again.
+  std::unordered_set<std::string> placedFiles;
+  // The installation's entry as it was before the finish step wrote it.
+  std::optional<AppsEntrySnapshot> entryBefore;
+  // A silent run: the install and finish steps stop at the first item they cannot install and
+  // roll everything back.
+  bool stopAtFirstFailure = false;
+  std::optional<InstallFailure> failure;
+  // The same product installed before (earlier_installation.h), found at start.
+  std::optional<EarlierInstallation> earlier;
   // The install log, one line per installed item or failure; saved as "Uninstall.info".
   std::vector<std::string> installLog;
   ProgressBar installProgress;

@@ -82,6 +82,8 @@ bool writeLog(platform::System& system, const std::string& path,
 
 SilentOutcome runSilently(platform::System& system, SetupState& state, const SilentOptions& options) {
   SilentUi ui;
+  // Nobody sees a half-done installation to decide about it: all or nothing.
+  state.stopAtFirstFailure = true;
   WizardFlow flow(system, ui, state);
   SilentOutcome outcome;
   outcome.exitCode = ExitCode::refused;

@@ -57,6 +57,7 @@ class BorrowedReader final : public qm::ByteReader {
 // the package's own with its folder tokens resolved.
 std::string installFolderAtStart(platform::System& system, const SetupState& state) {
   if (state.presetInstallFolder) return *state.presetInstallFolder;
+  if (state.earlier && !state.earlier->installFolder.empty()) return state.earlier->installFolder;
   const std::string folder =
       resolveFolderTokens(state.settings[Setting::DefaultInstallFolder], systemFoldersOf(system));
   // A package without a folder of its own is refused later, when the folder is needed; until
@@ -196,6 +197,8 @@ WizardStart Startup::startInstallation() {
     // The space counts on the drive the installation goes to. The reader keeps the total within
     // the signed 64-bit range; unknown free space is -1, so it refuses every package.
     state_.settings = reading.settings().values;
+    // The product installed before, whose folder this installation starts with.
+    state_.earlier = findEarlierInstallation(system_, state_.settings);
     const std::int64_t freeSpace = system_.freeDiskSpace(installFolderAtStart(system_, state_));
     if (freeSpace < static_cast<std::int64_t>(total.bytes)) return refuse(freeSpaceMessage(size));
 

@@ -321,6 +321,9 @@ void WizardFlow::nextFromWelcomePage() {
   }
   if (state_.presetInstallFolder) {
     state_.settings[Setting::DefaultInstallFolder] = *state_.presetInstallFolder;
+  } else if (state_.earlier && !state_.earlier->installFolder.empty()) {
+    // The product is installed already: it goes where it is, unless the user chooses otherwise.
+    state_.settings[Setting::DefaultInstallFolder] = state_.earlier->installFolder;
   }
   const package::InstallationSettings& settings = state_.settings;
   if (!settings[Setting::DefaultInstallFolder].empty()) {
@@ -492,17 +495,18 @@ void WizardFlow::timerFired(WizardTimer timer) {
 ExitCode WizardFlow::exitCode() const {
   if (state_.runMode == SetupMode::Removal) {
     if (!removalStepRan_) return ExitCode::refused;
-    // The running uninstaller cannot delete its own file, and the removal leaves it by design:
-    // that one failure is no error of the removal.
-    const std::string ownFailure = std::string(kRemovalFailed) + state_.programFile;
+    // Anything that stays listed (not removable now, or left to the next restart) is an error;
+    // what the user chose to keep is not.
     const std::vector<std::string>& report = state_.removal.report;
-    const bool anyFailed =
-        std::any_of(report.begin(), report.end(), [&ownFailure](const std::string& line) {
-          return line.starts_with(kRemovalFailed) && !text::equalsIgnoreCase(line, ownFailure);
-        });
-    return anyFailed ? ExitCode::finishedWithErrors : ExitCode::done;
+    const bool anyLeft = std::any_of(report.begin(), report.end(), [](const std::string& line) {
+      return line.starts_with(kRemovalFailed) || line.starts_with(kDeletedAtRestart);
+    });
+    return anyLeft ? ExitCode::finishedWithErrors : ExitCode::done;
   }
   if (state_.runMode != SetupMode::Installation || !state_.installStarted) return ExitCode::refused;
+  if (state_.failure) {
+    return state_.failure->machineAsBefore ? ExitCode::failedAndRolledBack : ExitCode::finishedWithErrors;
+  }
   const std::vector<std::string>& log = state_.installLog;
   // A step that stopped before its first item, or a cancel that took everything away again,
   // leaves the machine as it was.

@@ -214,8 +214,9 @@ class WizardFlow {
   bool musicOn() const { return musicOn_; }
   bool timerRunning(WizardTimer timer) const;
   // What the run came to, for the program's exit code: refused while neither step has run (or
-  // a cancel took everything away again); finished with errors when an item failed (the running
-  // uninstaller's own file excepted) or the installation showed an error message; otherwise done.
+  // a cancel took everything away again); failed and rolled back when a failure undid the
+  // installation completely; finished with errors when an item failed or stays listed, or the
+  // installation showed an error message; otherwise done.
   ExitCode exitCode() const;
 
  private:

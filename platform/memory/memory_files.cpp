@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/memory/memory_state.h"
 
@@ -338,6 +339,33 @@ bool MemorySystem::deleteFolder(const std::string& path) {
   if (resolved->key() == state_->currentFolder.key()) return false;
   state_->findFolder(resolved->parent())->children.erase(nameKey(resolved->names().back()));
   return true;
+}
+
+bool MemorySystem::deleteAtRestart(const std::string& path) {
+  if (state_->failing(Operation::DeleteAtRestart, path) || !state_->administratorRights ||
+      !state_->resolve(path)) {
+    return false;
+  }
+  state_->pendingDeletions.push_back(path);
+  return true;
+}
+
+std::vector<std::string> MemorySystem::pendingDeletions() const { return state_->pendingDeletions; }
+
+void MemorySystem::restart() {
+  const std::vector<std::string> pending = std::exchange(state_->pendingDeletions, {});
+  for (const std::string& path : pending) {
+    const auto resolved = state_->resolve(path);
+    if (!resolved || resolved->isRoot()) continue;
+    Node* folder = state_->findFolder(resolved->parent());
+    if (!folder) continue;
+    const auto found = folder->children.find(nameKey(resolved->names().back()));
+    if (found == folder->children.end()) continue;
+    Node& node = *found->second;
+    if (node.isFolder && !node.link && !node.children.empty()) continue;
+    if (node.file && !node.link) node.file->space->freeBytes += contentSize(node);
+    folder->children.erase(found);
+  }
 }
 
 std::optional<std::vector<FolderEntry>> MemorySystem::listFolder(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include "platform/memory/memory_state.h"
 
+#include "base/text.h"
+
 namespace qm::platform {
 namespace {
 
@@ -22,8 +24,79 @@ std::string describe(const RegistryValue& value) {
       return "REG_DWORD " + std::to_string(value.number);
     case RegistryValueType::Binary:
       return "REG_BINARY " + std::to_string(value.text.size()) + " bytes";
+    case RegistryValueType::Other:
+      return "type " + std::to_string(value.number) + ", " + std::to_string(value.text.size()) +
+             " bytes";
   }
   return "";
+}
+
+constexpr std::uint32_t kTextType = 1;            // REG_SZ
+constexpr std::uint32_t kExpandableTextType = 2;  // REG_EXPAND_SZ
+constexpr std::uint32_t kBinaryType = 3;          // REG_BINARY
+constexpr std::uint32_t kNumberType = 4;          // REG_DWORD
+
+// A text as the registry stores it: UTF-16, little-endian, with its ending NUL.
+std::string storedText(const std::string& text) {
+  std::string bytes;
+  for (const char16_t unit : text::toUtf16(text)) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  bytes.append(2, '\0');
+  return bytes;
+}
+
+StoredValue storedFormOf(const RegistryValue& value) {
+  switch (value.type) {
+    case RegistryValueType::String:
+      return {kTextType, storedText(value.text)};
+    case RegistryValueType::ExpandString:
+      return {kExpandableTextType, storedText(value.text)};
+    case RegistryValueType::Dword: {
+      std::string bytes;
+      for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value.number >> shift);
+      return {kNumberType, bytes};
+    }
+    case RegistryValueType::Binary:
+      return {kBinaryType, value.text};
+    case RegistryValueType::Other:
+      break;
+  }
+  return {value.number, value.text};
+}
+
+// The text of stored bytes that the string kinds hold exactly: UTF-16 with one ending NUL and
+// none before it. Nothing for any other bytes.
+std::optional<std::string> exactText(const std::string& bytes) {
+  if (bytes.size() < 2 || bytes.size() % 2 != 0 || bytes.substr(bytes.size() - 2) != std::string(2, '\0')) {
+    return std::nullopt;
+  }
+  std::u16string units;
+  for (std::size_t at = 0; at + 2 < bytes.size(); at += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                            static_cast<unsigned char>(bytes[at + 1]) << 8);
+    if (unit == 0) return std::nullopt;
+    units += unit;
+  }
+  std::string text = text::fromUtf16(units);
+  if (storedText(text) != bytes) return std::nullopt;
+  return text;
+}
+
+RegistryValue valueOfStoredForm(const StoredValue& stored) {
+  if (stored.type == kTextType || stored.type == kExpandableTextType) {
+    if (const std::optional<std::string> text = exactText(stored.bytes)) {
+      return stored.type == kTextType ? RegistryValue::string(*text) : RegistryValue::expandString(*text);
+    }
+  } else if (stored.type == kNumberType && stored.bytes.size() == 4) {
+    std::uint32_t number = 0;
+    for (int at = 3; at >= 0; --at) number = number << 8 | static_cast<unsigned char>(stored.bytes[at]);
+    return RegistryValue::dword(number);
+  } else if (stored.type == kBinaryType) {
+    return RegistryValue::binary(stored.bytes);
+  }
+  return {RegistryValueType::Other, stored.bytes, stored.type};
 }
 
 void dumpKey(const Key& key, const std::string& path, std::vector<std::string>& lines) {
@@ -209,6 +282,49 @@ bool MemorySystem::deleteKey(RegistryRoot root, const std::string& keyPath) {
   if (denied || found->second->writeDenied) return false;
   parent->subkeys.erase(found);
   return true;
+}
+
+bool MemorySystem::deleteEmptyKey(RegistryRoot root, const std::string& keyPath) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels || levels->empty() ||
+      state_->faults->matches(Operation::DeleteEmptyKey, state_->registryPathKey(root, *levels))) {
+    return false;
+  }
+  std::vector<std::string> parentLevels(levels->begin(), levels->end() - 1);
+  bool denied = false;
+  Key* parent = state_->findKey(root, parentLevels, &denied);
+  if (!parent) return true;
+  const auto found = parent->subkeys.find(nameKey(levels->back()));
+  if (found == parent->subkeys.end()) return true;
+  const Key& key = *found->second;
+  if (denied || key.writeDenied || !key.values.empty() || !key.subkeys.empty()) return false;
+  parent->subkeys.erase(found);
+  return true;
+}
+
+std::optional<StoredValue> MemorySystem::readStoredValue(RegistryRoot root,
+                                                         const std::string& keyPath,
+                                                         const std::string& valueName) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::ReadStoredValue, state_->registryPathKey(root, *levels))) {
+    return std::nullopt;
+  }
+  Key* key = state_->findKey(root, *levels, nullptr);
+  if (!key) return std::nullopt;
+  const auto found = key->values.find(nameKey(valueName));
+  if (found == key->values.end()) return std::nullopt;
+  return storedFormOf(found->second.value);
+}
+
+bool MemorySystem::writeStoredValue(RegistryRoot root, const std::string& keyPath,
+                                    const std::string& valueName, const StoredValue& value) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::WriteStoredValue, state_->registryPathKey(root, *levels))) {
+    return false;
+  }
+  return storeValue(state_->openForWrite(root, *levels), valueName, valueOfStoredForm(value));
 }
 
 // --- Setting up and looking at the registry ---------------------------------------------------

@@ -115,6 +115,7 @@ struct MemorySystem::State {
   bool failing(Operation operation, std::string_view path) const;
 
   std::string temporaryFolder = "C:\\Temp";
+  std::vector<std::string> pendingDeletions;
   int privateFolders = 0;
 
   // Files

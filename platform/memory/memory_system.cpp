@@ -35,6 +35,9 @@ bool isRegistryOperation(Operation operation) {
     case Operation::KeyExists:
     case Operation::DeleteValue:
     case Operation::DeleteKey:
+    case Operation::DeleteEmptyKey:
+    case Operation::ReadStoredValue:
+    case Operation::WriteStoredValue:
       return true;
     default:
       return false;

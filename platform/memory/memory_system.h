@@ -26,13 +26,15 @@
 
 namespace qm::platform {
 
-enum class RegistryValueType { String, ExpandString, Dword, Binary };
+// Other is any value the three kinds before do not describe exactly (a REG_MULTI_SZ, a REG_QWORD,
+// a text without its ending NUL ...): its type number and its bytes as stored.
+enum class RegistryValueType { String, ExpandString, Dword, Binary, Other };
 
 struct RegistryValue {
   RegistryValueType type = RegistryValueType::String;
-  // The text of String and ExpandString, the bytes of Binary.
+  // The text of String and ExpandString, the bytes of Binary and Other.
   std::string text;
-  // The number of Dword.
+  // The number of Dword; the type number of Other.
   std::uint32_t number = 0;
 
   static RegistryValue string(std::string text) {
@@ -61,6 +63,9 @@ enum class Operation {
   KeyExists,
   DeleteValue,
   DeleteKey,
+  DeleteEmptyKey,
+  ReadStoredValue,
+  WriteStoredValue,
   WindowsFolder,
   SystemFolder,
   OsVersion,
@@ -74,6 +79,7 @@ enum class Operation {
   MoveFile,
   DeleteFile,
   DeleteFolder,
+  DeleteAtRestart,
   ListFolder,
   CreatePrivateFolder,
   OpenForReading,
@@ -136,6 +142,11 @@ class MemorySystem final : public System {
   void deleteValue(RegistryRoot root, const std::string& keyPath,
                    const std::string& valueName) override;
   bool deleteKey(RegistryRoot root, const std::string& keyPath) override;
+  bool deleteEmptyKey(RegistryRoot root, const std::string& keyPath) override;
+  std::optional<StoredValue> readStoredValue(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName) override;
+  bool writeStoredValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                        const StoredValue& value) override;
 
   std::string windowsFolder() override;
   std::string systemFolder() override;
@@ -152,6 +163,9 @@ class MemorySystem final : public System {
   bool moveFile(const std::string& from, const std::string& to) override;
   bool deleteFile(const std::string& path) override;
   bool deleteFolder(const std::string& path) override;
+  // Taken only with administrator rights, as Windows keeps the requests where only an
+  // administrator may write.
+  bool deleteAtRestart(const std::string& path) override;
   std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) override;
   bool isLink(const std::string& path) override;
   std::optional<std::string> createPrivateFolder() override;
@@ -186,6 +200,11 @@ class MemorySystem final : public System {
   // A link at `path` to `target` (a junction when the target is a folder or missing, a file link
   // otherwise): paths through it lead to the target; deleting it takes only the link away.
   void addLink(const std::string& path, const std::string& target);
+  // The paths deleteAtRestart took, in order.
+  std::vector<std::string> pendingDeletions() const;
+  // The machine starts again: every pending deletion is carried out in order (a file is deleted
+  // whatever holds it, a folder only when it is empty then), and every open file was closed.
+  void restart();
   // Where createPrivateFolder makes its folders ("C:\Temp" unless set); made when missing.
   void setTemporaryFolder(const std::string& path);
   // The content of a file, nothing when there is no such file.

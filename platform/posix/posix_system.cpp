@@ -336,6 +336,15 @@ bool PosixSystem::valueExists(RegistryRoot, const std::string&, const std::strin
 bool PosixSystem::keyExists(RegistryRoot, const std::string&) { return false; }
 void PosixSystem::deleteValue(RegistryRoot, const std::string&, const std::string&) {}
 bool PosixSystem::deleteKey(RegistryRoot, const std::string&) { return false; }
+bool PosixSystem::deleteEmptyKey(RegistryRoot, const std::string&) { return false; }
+std::optional<StoredValue> PosixSystem::readStoredValue(RegistryRoot, const std::string&,
+                                                        const std::string&) {
+  return std::nullopt;
+}
+bool PosixSystem::writeStoredValue(RegistryRoot, const std::string&, const std::string&,
+                                   const StoredValue&) {
+  return false;
+}
 
 // --- The machine ------------------------------------------------------------------------------
 
@@ -458,6 +467,9 @@ bool PosixSystem::deleteFile(const std::string& path) {
   if (openFiles_->isOpen(*idOf(resolved->unixPath))) return false;
   return ::unlink(resolved->unixPath.c_str()) == 0;
 }
+
+// A Linux machine keeps no list of what to delete when it next starts.
+bool PosixSystem::deleteAtRestart(const std::string&) { return false; }
 
 bool PosixSystem::deleteFolder(const std::string& path) {
   const auto resolved = resolve(path);

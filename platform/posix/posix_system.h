@@ -60,6 +60,11 @@ class PosixSystem final : public System {
   void deleteValue(RegistryRoot root, const std::string& keyPath,
                    const std::string& valueName) override;
   bool deleteKey(RegistryRoot root, const std::string& keyPath) override;
+  bool deleteEmptyKey(RegistryRoot root, const std::string& keyPath) override;
+  std::optional<StoredValue> readStoredValue(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName) override;
+  bool writeStoredValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                        const StoredValue& value) override;
 
   std::string windowsFolder() override;
   std::string systemFolder() override;
@@ -77,6 +82,7 @@ class PosixSystem final : public System {
   bool moveFile(const std::string& from, const std::string& to) override;
   bool deleteFile(const std::string& path) override;
   bool deleteFolder(const std::string& path) override;
+  bool deleteAtRestart(const std::string& path) override;
   std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) override;
   bool isLink(const std::string& path) override;
   std::optional<std::string> createPrivateFolder() override;

@@ -215,6 +215,13 @@ bool WindowsSystem::deleteFolder(const std::string& path) {
   return RemoveDirectoryW(wide(path).c_str()) != 0;
 }
 
+// The system keeps the request in the registry under HKEY_LOCAL_MACHINE, which only an
+// administrator may change.
+// https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-movefileexw
+bool WindowsSystem::deleteAtRestart(const std::string& path) {
+  return MoveFileExW(wide(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
 std::optional<std::vector<FolderEntry>> WindowsSystem::listFolder(const std::string& path) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(wide(joinPath(path, "*")).c_str(), &found);

@@ -159,6 +159,42 @@ bool WindowsSystem::deleteKey(RegistryRoot root, const std::string& keyPath) {
   return !keyExists(root, keyPath);
 }
 
+bool WindowsSystem::deleteEmptyKey(RegistryRoot root, const std::string& keyPath) {
+  if (keyPath.find_first_not_of('\\') == std::string::npos) return false;
+  {
+    OpenKey key;
+    if (!key.open(root, keyPath, KEY_READ)) return !keyExists(root, keyPath);
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (RegQueryInfoKeyW(key.handle(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                         &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        subkeys != 0 || values != 0) {
+      return false;
+    }
+  }
+  // RegDeleteKeyW itself refuses a key with subkeys but would take its values with it: the
+  // values were counted first.
+  RegDeleteKeyW(rootHandle(root), win32::widen(keyPath).c_str());
+  return !keyExists(root, keyPath);
+}
+
+std::optional<StoredValue> WindowsSystem::readStoredValue(RegistryRoot root,
+                                                          const std::string& keyPath,
+                                                          const std::string& valueName) {
+  OpenKey key;
+  if (!key.open(root, keyPath, KEY_READ)) return std::nullopt;
+  const std::optional<RawValue> value = queryValue(key.handle(), win32::widen(valueName));
+  if (!value) return std::nullopt;
+  return StoredValue{value->type, std::string(value->data.begin(), value->data.end())};
+}
+
+bool WindowsSystem::writeStoredValue(RegistryRoot root, const std::string& keyPath,
+                                     const std::string& valueName, const StoredValue& value) {
+  return writeValue(root, keyPath, valueName, value.type,
+                    reinterpret_cast<const BYTE*>(value.bytes.data()),
+                    static_cast<DWORD>(value.bytes.size()));
+}
+
 void WindowsSystem::deleteValue(RegistryRoot root, const std::string& keyPath,
                                 const std::string& valueName) {
   OpenKey key;

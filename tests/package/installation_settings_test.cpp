@@ -69,7 +69,9 @@ TEST(OptionFlags, EachFlagHasItsNumberTokenAndWindowsVersion) {
 }
 
 // Which system flag accepts a running Windows: one flag at most, by major and minor number, and
-// for 10.0 by the build, since Windows 11 kept the number of Windows 10.
+// for 10.0 by the build, since Windows 11 kept the number of Windows 10; every version after
+// 10.0 is taken by the newest system's flag, so a package made today installs on the next
+// Windows.
 TEST(OptionFlags, EachRunningWindowsIsAcceptedByOneSystemFlagAtMost) {
   struct Case {
     WindowsVersion running;
@@ -90,8 +92,9 @@ TEST(OptionFlags, EachRunningWindowsIsAcceptedByOneSystemFlagAtMost) {
       {{10, 0, 22000}, Flag::Windows11},
       {{10, 0, 26100}, Flag::Windows11},
       {{10, 0, 0}, Flag::Windows10},  // a system that reports no build is not taken for 11
-      {{10, 1, 22000}, std::nullopt},
-      {{11, 0, 0}, std::nullopt},
+      {{10, 1, 0}, Flag::Windows11},
+      {{11, 0, 0}, Flag::Windows11},
+      {{12, 3, 30000}, Flag::Windows11},
       {{1, 6, 0}, std::nullopt},  // major and minor are not interchangeable
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #pragma once
 // Test support for fault sweeps: a System that passes every call on to a machine and counts the
 // operations that change it (registry writes and deletions, keys opened for creation, folders
-// made and removed, attributes set, files copied, moved, deleted, opened for writing, every
-// write to an open file, shell links written). The k-th of them can be made to fail: it then
+// made and removed, attributes set, files copied, moved, deleted or marked for deletion at
+// restart, opened for writing, every write to an open file, shell links written). The k-th of them can be made to fail: it then
 // answers as the system answers a failure and never reaches the machine. A sweep runs a program
 // once without a failure to count its operations, then once for every k.
 
@@ -69,6 +69,19 @@ class CountingSystem final : public System {
     if (fails("deleteKey", registryPath(root, keyPath))) return false;
     return machine_.deleteKey(root, keyPath);
   }
+  bool deleteEmptyKey(RegistryRoot root, const std::string& keyPath) override {
+    if (fails("deleteEmptyKey", registryPath(root, keyPath))) return false;
+    return machine_.deleteEmptyKey(root, keyPath);
+  }
+  std::optional<StoredValue> readStoredValue(RegistryRoot root, const std::string& keyPath,
+                                             const std::string& valueName) override {
+    return machine_.readStoredValue(root, keyPath, valueName);
+  }
+  bool writeStoredValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
+                        const StoredValue& value) override {
+    if (fails("writeStoredValue", registryPath(root, keyPath) + " : " + valueName)) return false;
+    return machine_.writeStoredValue(root, keyPath, valueName, value);
+  }
 
   // --- The machine
   // --------------------------------------------------------------------------------
@@ -108,6 +121,10 @@ class CountingSystem final : public System {
   bool deleteFolder(const std::string& path) override {
     if (fails("deleteFolder", path)) return false;
     return machine_.deleteFolder(path);
+  }
+  bool deleteAtRestart(const std::string& path) override {
+    if (fails("deleteAtRestart", path)) return false;
+    return machine_.deleteAtRestart(path);
   }
   std::optional<std::vector<FolderEntry>> listFolder(const std::string& path) override {
     return machine_.listFolder(path);

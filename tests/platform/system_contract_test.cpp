@@ -159,6 +159,59 @@ TEST_F(RegistryAndShellContract, DeletingAKeyTakesItsValuesAndSubkeys) {
   EXPECT_TRUE(system().keyExists(kUser, "Software"));
 }
 
+// An installation keeps what it replaces in the stored form and puts it back byte for byte,
+// whatever the type: texts without their ending NUL, several texts, 64-bit numbers.
+TEST_F(RegistryAndShellContract, StoredValuesComeBackByteForByte) {
+  const auto text = [](std::u16string units) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+  };
+  const StoredValue values[] = {
+      {1, text(u"Мой продукт") + std::string(2, '\0')},  // REG_SZ
+      {2, text(u"%SystemRoot%\\x") + std::string(2, '\0')},  // REG_EXPAND_SZ
+      {1, text(u"no end")},                                    // REG_SZ without its NUL
+      {3, std::string("\0\x01\xFF", 3)},                       // REG_BINARY
+      {4, std::string("\x07\0\0\0", 4)},                       // REG_DWORD 7
+      {7, text(u"a") + std::string(2, '\0') + text(u"b") + std::string(4, '\0')},  // REG_MULTI_SZ
+      {11, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},  // REG_QWORD
+      {3, std::string()},                                                  // empty
+  };
+  int number = 0;
+  for (const StoredValue& value : values) {
+    const std::string name = "v" + std::to_string(number++);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(system().writeStoredValue(kUser, key("Kept\\Deeper"), name, value));
+    EXPECT_EQ(system().readStoredValue(kUser, key("Kept\\Deeper"), name), value);
+  }
+  // The usual readers see the usual kinds in them.
+  EXPECT_EQ(system().readString(kUser, key("Kept\\Deeper"), "v0"), "Мой продукт");
+  EXPECT_EQ(system().readDword(kUser, key("Kept\\Deeper"), "v4"), 7u);
+  ASSERT_TRUE(system().writeDword(kUser, key("Kept"), "n", 258));
+  EXPECT_EQ(system().readStoredValue(kUser, key("Kept"), "n"),
+            (StoredValue{4, std::string("\x02\x01\0\0", 4)}));
+  EXPECT_EQ(system().readStoredValue(kUser, key("Kept"), "missing"), std::nullopt);
+  EXPECT_EQ(system().readStoredValue(kUser, key("Nowhere"), "n"), std::nullopt);
+}
+
+// A key an installation made goes once it is empty, never with what others put into it.
+TEST_F(RegistryAndShellContract, OnlyAnEmptyKeyIsDeletedAsEmpty) {
+  ASSERT_TRUE(system().writeString(kUser, key("Valued"), "v", "x"));
+  ASSERT_TRUE(system().writeString(kUser, key("Parent\\Child"), "v", "x"));
+  ASSERT_TRUE(system().openKey(kUser, key("Empty"), KeyAccess::Write, true));
+  EXPECT_FALSE(system().deleteEmptyKey(kUser, key("Valued")));
+  EXPECT_TRUE(system().valueExists(kUser, key("Valued"), "v"));
+  EXPECT_FALSE(system().deleteEmptyKey(kUser, key("Parent")));
+  EXPECT_TRUE(system().valueExists(kUser, key("Parent\\Child"), "v"));
+  EXPECT_TRUE(system().deleteEmptyKey(kUser, key("EMPTY")));
+  EXPECT_FALSE(system().keyExists(kUser, key("Empty")));
+  EXPECT_TRUE(system().deleteEmptyKey(kUser, key("Nowhere\\Deeper")));
+  EXPECT_FALSE(system().deleteEmptyKey(kUser, ""));
+}
+
 TEST_F(RegistryAndShellContract, KeyPathSeparators) {
   // A doubled or a trailing "\" counts as one separator; a leading "\" is refused.
   ASSERT_TRUE(system().writeString(kUser, key("A\\\\B\\"), "v", "doubled"));
@@ -395,6 +448,13 @@ TEST_F(SystemContract, DeletingFilesAndFolders) {
   EXPECT_FALSE(system().folderExists(scratch("empty")));
   EXPECT_TRUE(system().deleteFile(scratch("full\\f.txt")));
   EXPECT_TRUE(system().deleteFolder(scratch("full")));
+}
+
+// A deletion at restart is taken only with an administrator's rights, and changes nothing now.
+TEST_F(RegistryAndShellContract, ADeletionAtRestartWaitsForTheRestart) {
+  makeFile(scratch("in use.txt"), "x");
+  EXPECT_EQ(system().deleteAtRestart(scratch("in use.txt")), system().hasAdministratorRights());
+  EXPECT_EQ(contentOf(scratch("in use.txt")), "x");
 }
 
 TEST_F(SystemContract, RelativePathsAndTheCurrentFolder) {
