@@ -137,6 +137,9 @@ class PosixSystem final : public qm::platform::System {
   void deleteValue(qm::platform::RegistryRoot, const std::string&, const std::string&) override {}
   bool deleteKey(qm::platform::RegistryRoot, const std::string&) override { return false; }
   bool deleteEmptyKey(qm::platform::RegistryRoot, const std::string&) override { return false; }
+  std::optional<std::vector<std::string>> valueNames(qm::platform::RegistryRoot, const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<qm::platform::StoredValue> readStoredValue(qm::platform::RegistryRoot, const std::string&,
                                                            const std::string&) override {
     return std::nullopt;

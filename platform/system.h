@@ -166,6 +166,9 @@ class System {
   // Deletes the key only when it holds neither values nor subkeys; true when the key is gone
   // afterwards, one that was never there included. An empty path (a root) is refused.
   virtual bool deleteEmptyKey(RegistryRoot root, const std::string& keyPath) = 0;
+  // The names of the key's values, in no particular order; nothing when the key cannot be read.
+  virtual std::optional<std::vector<std::string>> valueNames(RegistryRoot root,
+                                                             const std::string& keyPath) = 0;
   // The value with its type and bytes as stored; nothing when the key or the value is missing,
   // or on any failure.
   virtual std::optional<StoredValue> readStoredValue(RegistryRoot root, const std::string& keyPath,

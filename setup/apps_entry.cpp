@@ -68,10 +68,14 @@ AppsEntrySnapshot snapshotAppsEntry(platform::System& system, const AppsEntryKey
   snapshot.entry = entry;
   snapshot.existed = system.keyExists(entry.root, entry.keyPath);
   if (!snapshot.existed) return snapshot;
-  for (const std::string_view name : kEntryValueNames) {
-    if (std::optional<platform::StoredValue> value =
-            system.readStoredValue(entry.root, entry.keyPath, std::string(name))) {
-      snapshot.values.emplace_back(std::string(name), std::move(*value));
+  // Every value the entry holds; where they cannot be listed, those this program writes.
+  std::vector<std::string> names(std::begin(kEntryValueNames), std::end(kEntryValueNames));
+  if (std::optional<std::vector<std::string>> listed = system.valueNames(entry.root, entry.keyPath)) {
+    names = std::move(*listed);
+  }
+  for (const std::string& name : names) {
+    if (std::optional<platform::StoredValue> value = system.readStoredValue(entry.root, entry.keyPath, name)) {
+      snapshot.values.emplace_back(name, std::move(*value));
     }
   }
   return snapshot;

@@ -161,8 +161,8 @@ bool FinishStep::placeUninstaller() {
     failure_ = "Не удалось записать файл «" + removalListPath_ + "»";
     return false;
   }
-  addOwnItem(removalListPath_);
-  return writeList();
+  carryKeptOfEarlierInstallation();
+  return writeList(true);
 }
 
 bool FinishStep::registerInstallation(const std::string& uninstaller) {
@@ -205,6 +205,11 @@ std::optional<RemovalList> FinishStep::listContent() {
   for (const std::string& item : ownItems_) {
     list.ownItems.push_back(item);
     listed.insert(text::foldCase(item));
+  }
+  // The list names itself: it is an item of the uninstaller's like the others.
+  if (!contains(ownItems_, removalListPath_)) {
+    list.ownItems.push_back(removalListPath_);
+    listed.insert(text::foldCase(removalListPath_));
   }
   // What the user had where this installation wrote is kept, with the digest of its bytes.
   for (const ReplacedFile& file : state_.replaced.files) {
@@ -252,6 +257,16 @@ std::optional<RemovalList> FinishStep::listContent() {
     }
     list.keptValues.insert(list.keptValues.end(), old.keptValues.begin(), old.keptValues.end());
   }
+  // The folders and keys of an earlier installation in another folder are listed from the first
+  // list on: where its removal, once this installation is complete, leaves one, it is this
+  // installation's to remove.
+  if (retiresEarlierInstallation()) {
+    const RemovalList& old = *earlier->list;
+    for (const std::string& folder : old.createdFolders) {
+      if (system_.folderExists(folder)) addOnce(folders, folder);
+    }
+    for (const std::string& key : old.createdKeys) addOnce(keys, key);
+  }
   // What the removal of an earlier installation in another folder left.
   for (const std::string& line : takenOver_) {
     if (listed.insert(text::foldCase(line)).second) list.logLines.push_back(line);
@@ -267,25 +282,49 @@ std::optional<RemovalList> FinishStep::listContent() {
   return list;
 }
 
-bool FinishStep::writeList() {
+bool FinishStep::writeList(bool placing) {
   const std::optional<RemovalList> list = listContent();
   if (!list) {
     failure_ = "Не удалось прочитать файл, который установка сохранила";
     return false;
   }
-  try {
-    const Sha256Digest digest = writeRemovalList(system_, removalListPath_, *list);
+  const std::string bytes = removalListText(*list);
+  const Sha256Digest digest = sha256Of(bytes);
+  const AppsEntryKey entry = appsEntryKeyFor(system_, state_.settings);
+  if (placing) {
+    try {
+      replaceFile(system_, removalListPath_, bytes);
+    } catch (const TextFileError& error) {
+      keeper_.afterWriting(removalListPath_, false);
+      failure_ = error.what();
+      return false;
+    }
     keeper_.afterWriting(removalListPath_, true);
+    // Logged once it is there: a list that was not written leaves an earlier one in its place,
+    // which a roll-back must not take away.
+    if (!contains(ownItems_, removalListPath_)) addOwnItem(removalListPath_);
     // Without the list's digest in the entry, the uninstaller cannot start.
-    if (!recordRemovalListDigest(system_, appsEntryKeyFor(system_, state_.settings), digest)) {
+    if (!recordRemovalListDigest(system_, entry, digest)) {
       failure_ = std::string(kEntryNotWritten);
       return false;
     }
+    writtenDigest_ = digest;
+    return true;
+  }
+  // A list written anew once the installation is complete: the entry first, so that a failure
+  // leaves the list before and its digest together.
+  if (!recordRemovalListDigest(system_, entry, digest)) {
+    failure_ = std::string(kEntryNotWritten);
+    return false;
+  }
+  try {
+    replaceFile(system_, removalListPath_, bytes);
   } catch (const TextFileError& error) {
-    keeper_.afterWriting(removalListPath_, false);
+    recordRemovalListDigest(system_, entry, writtenDigest_);
     failure_ = error.what();
     return false;
   }
+  writtenDigest_ = digest;
   return true;
 }
 
@@ -296,8 +335,8 @@ void FinishStep::completeInstallation() {
   // What an earlier installation made, and without an uninstaller everything, is let go of: there
   // is nothing that would put it back. What was the user's stays kept, listed with the removal
   // list.
-  for (const ReplacedFile& file : state_.replaced.files) {
-    if (withUninstaller && !file.madeByEarlierInstallation) continue;
+  std::erase_if(state_.replaced.files, [&](const ReplacedFile& file) {
+    if (withUninstaller && !file.madeByEarlierInstallation) return false;
     if (!system_.deleteFile(file.kept) && system_.fileExists(file.kept)) {
       notDeleted.push_back(file.kept);
       if (withUninstaller) {
@@ -305,18 +344,26 @@ void FinishStep::completeInstallation() {
         listChanged = true;
       }
     }
-  }
-  state_.replaced = {};
+    return true;
+  });
+  std::erase_if(state_.replaced.values, [withUninstaller](const ReplacedValue& value) {
+    return !withUninstaller || value.madeByEarlierInstallation;
+  });
   std::vector<std::string> keptFolder = {keptFilesFolderOf(state_)};
   if (contains(state_.createdFolders, keptFolder.front())) removeEmptyCreatedFolders(system_, keptFolder);
 
-  const std::size_t takenBefore = takenOver_.size() + keptTakenOver_.size() + keptValuesTakenOver_.size() +
-                                  foldersTakenOver_.size() + keysTakenOver_.size();
-  retireEarlierInstallation();
-  listChanged = listChanged || takenOver_.size() + keptTakenOver_.size() + keptValuesTakenOver_.size() +
-                                       foldersTakenOver_.size() + keysTakenOver_.size() !=
-                                   takenBefore;
-  if (withUninstaller && listChanged && !writeList()) {
+  if (retiresEarlierInstallation()) {
+    const std::size_t leftBefore = takenOver_.size();
+    retireEarlierInstallation();
+    listChanged = true;
+    if (takenOver_.size() > leftBefore) {
+      ui_.showMessage("Некоторые файлы прежней версии программы не удалось удалить. Они останутся в "
+                      "списке удаления и будут удалены вместе с программой.",
+                      "Ошибка", MessageIcon::Error);
+    }
+  }
+  if (withUninstaller && listChanged && !writeList(false)) {
+    // The list before stays, and names all that it did.
     ui_.showMessage(*failure_ + ", часть файлов прежней установки придется удалить вручную.", "Ошибка",
                     MessageIcon::Error);
   } else if (!withUninstaller && !notDeleted.empty()) {
@@ -325,17 +372,49 @@ void FinishStep::completeInstallation() {
   }
 }
 
-void FinishStep::retireEarlierInstallation() {
+bool FinishStep::retiresEarlierInstallation() const {
   const EarlierInstallation* earlier = state_.earlier ? &*state_.earlier : nullptr;
-  if (!earlier || !earlier->list || sameFolder(earlier->installFolder, state_.installFolder)) return;
-  const RemovalList& old = *earlier->list;
+  return earlier && earlier->list && !state_.cancelRequested &&
+         !sameFolder(earlier->installFolder, state_.installFolder);
+}
+
+std::set<std::string> FinishStep::currentItems() const {
   std::set<std::string> current;
   for (const std::string& line : state_.installLog) {
     if (!isErrorLine(line)) current.insert(text::foldCase(line));
   }
+  return current;
+}
+
+void FinishStep::carryKeptOfEarlierInstallation() {
+  if (carried_ || !retiresEarlierInstallation()) return;
+  carried_ = true;
+  const RemovalList& old = *state_.earlier->list;
+  const std::set<std::string> current = currentItems();
+  // What the user had where both installations wrote stays kept, now with this one.
+  // Moved into this installation's keeping folder now, so that the earlier installation's
+  // folders can go once this one is complete; a roll-back moves them back.
+  for (KeptFile file : old.keptFiles) {
+    if (!current.contains(text::foldCase(file.original)) || !system_.fileExists(file.kept)) continue;
+    const std::string moved = moveIntoKeptFilesFolder(file.kept);
+    if (moved != file.kept) {
+      movedKept_.emplace_back(file.kept, moved);
+      file.kept = moved;
+    }
+    keptTakenOver_.push_back(file);
+  }
+  for (const KeptValue& value : old.keptValues) {
+    if (current.contains(text::foldCase(value.item))) keptValuesTakenOver_.push_back(value);
+  }
+}
+
+void FinishStep::retireEarlierInstallation() {
+  const EarlierInstallation& earlier = *state_.earlier;
+  const RemovalList& old = *earlier.list;
+  const std::set<std::string> current = currentItems();
   std::vector<std::string> oldItems = old.logLines;
   oldItems.insert(oldItems.end(), old.ownItems.begin(), old.ownItems.end());
-  ItemRemover remover(system_, old, earlier->entry);
+  ItemRemover remover(system_, old, earlier.entry);
   std::set<std::string> staying;
   for (const std::string& line : oldItems) {
     // The entry and whatever this installation wrote again are this installation's now.
@@ -346,16 +425,14 @@ void FinishStep::retireEarlierInstallation() {
       staying.insert(text::foldCase(line));
     }
   }
-  // What the user had where both installations wrote stays kept, now with this one.
+  // What the user had where an item stays is kept with it.
   for (const KeptFile& file : old.keptFiles) {
-    const std::string key = text::foldCase(file.original);
-    if ((current.contains(key) || staying.contains(key)) && system_.fileExists(file.kept)) {
+    if (staying.contains(text::foldCase(file.original)) && system_.fileExists(file.kept)) {
       keptTakenOver_.push_back(file);
     }
   }
   for (const KeptValue& value : old.keptValues) {
-    const std::string key = text::foldCase(value.item);
-    if (current.contains(key) || staying.contains(key)) keptValuesTakenOver_.push_back(value);
+    if (staying.contains(text::foldCase(value.item))) keptValuesTakenOver_.push_back(value);
   }
   std::vector<std::string> keys = old.createdKeys;
   removeEmptyCreatedKeys(system_, keys);
@@ -367,8 +444,26 @@ void FinishStep::retireEarlierInstallation() {
   }
 }
 
+std::string FinishStep::moveIntoKeptFilesFolder(const std::string& kept) {
+  const std::string folder = keptFilesFolderOf(state_);
+  if (!system_.folderExists(folder) && !createNotedFolder(system_, folder, state_.createdFolders)) {
+    return kept;
+  }
+  const std::string name = kept.substr(kept.rfind('\\') + 1);
+  std::string target = folder + name;
+  for (int number = 1; system_.fileExists(target) || system_.folderExists(target); ++number) {
+    target = folder + std::to_string(number) + "-" + name;
+  }
+  return system_.moveFile(kept, target) ? target : kept;
+}
+
 void FinishStep::rollBackAfterFailure() {
-  const bool asBefore = rollBackInstallation(system_, ui_, state_);
+  // The earlier installation's kept files go back where its list names them.
+  bool keptBack = true;
+  for (auto moved = movedKept_.rbegin(); moved != movedKept_.rend(); ++moved) {
+    keptBack = system_.moveFile(moved->second, moved->first) && keptBack;
+  }
+  const bool asBefore = rollBackInstallation(system_, ui_, state_) && keptBack;
   state_.failure = InstallFailure{*failure_, asBefore};
   ui_.showMessage(failureMessage(*state_.failure), "Ошибка", MessageIcon::Error);
   ui_.endProgram();

@@ -10,7 +10,9 @@
 // write) is rolled back rather than left with items nothing can remove.
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system.h"
@@ -49,12 +51,24 @@ class FinishStep {
   // The removal list as it stands: this installation's items, what it took over of an earlier
   // installation of the product, and what it keeps of the user's.
   std::optional<RemovalList> listContent();
-  // Writes the list and records its digest in the entry.
-  bool writeList();
+  // Writes the list and records its digest in the entry: when placing the uninstaller, or anew
+  // once the installation is complete.
+  bool writeList(bool placing);
   // The installation is complete: what it replaced goes or is kept, an earlier installation in
   // another folder goes.
   void completeInstallation();
+  // Whether an earlier installation in another folder goes once this one is complete.
+  bool retiresEarlierInstallation() const;
   void retireEarlierInstallation();
+  // The items of this installation, in folded letter case.
+  std::set<std::string> currentItems() const;
+  // What the earlier installation kept of the user's where this one wrote again: moved into this
+  // one's keeping folder and listed from the first list on, so that nothing of the user's is ever
+  // unlisted.
+  void carryKeptOfEarlierInstallation();
+  // Moves a file kept by an earlier installation into this one's keeping folder; its new place,
+  // or the old one when it could not be moved.
+  std::string moveIntoKeptFilesFolder(const std::string& kept);
   // Rolls everything back after `failure_`, says so and ends.
   void rollBackAfterFailure();
   void addLog(const std::string& line);
@@ -75,6 +89,10 @@ class FinishStep {
   std::vector<KeptValue> keptValuesTakenOver_;
   std::vector<std::string> foldersTakenOver_;
   std::vector<std::string> keysTakenOver_;
+  bool carried_ = false;
+  // The kept files moved into this installation's keeping folder: from, to.
+  std::vector<std::pair<std::string, std::string>> movedKept_;
+  Sha256Digest writtenDigest_{};
 };
 
 }  // namespace qm::setup

@@ -339,8 +339,10 @@ class InstallStep {
   // the way; a value that is not right afterwards gives way to the one kept.
   bool writeKeepingValue(ChosenRoot root, const std::string& subkey,
                          const package::RegistryValueLine& value, const std::string& item) {
-    if (!root || (value.type != "string" && value.type != "dword")) return writeValue(root, subkey, value);
+    if (!root) return writeValue(root, subkey, value);
     const std::vector<std::string> missingKeys = missingKeyLevels(system_, *root, subkey);
+    // Also for a type that is written nowhere: its line is listed all the same, and whatever a
+    // cancel or the removal does with it must leave a value that was there as it was.
     if (!keeper_.beforeWritingValue(*root, subkey, value.name, item)) return false;
     const bool written = writeValue(root, subkey, value);
     noteCreatedKeys(system_, *root, missingKeys, state_.createdKeys);

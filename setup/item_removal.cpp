@@ -61,8 +61,13 @@ ItemRemoval ItemRemover::removeValue(const std::string& item) {
     }
     return {system_.deleteKey(*root_, subkey) ? ItemOutcome::removed : ItemOutcome::failed, {}};
   }
-  deleteRegistryValue(system_, root_, parts.subkeyPath, parts.valueName);
   const KeptValue* kept = keptValueOf(list_, item);
+  // The user's own value back already (a removal before put it back, and could not write its
+  // list anew): it stays.
+  if (kept && root_ && system_.readStoredValue(*root_, parts.subkeyPath, parts.valueName) == kept->value) {
+    return {ItemOutcome::restored, {}};
+  }
+  deleteRegistryValue(system_, root_, parts.subkeyPath, parts.valueName);
   if (kept && root_) {
     const bool back =
         system_.writeStoredValue(*root_, parts.subkeyPath, parts.valueName, kept->value) &&
@@ -78,6 +83,12 @@ ItemRemoval ItemRemover::removeValue(const std::string& item) {
 ItemRemoval ItemRemover::removeFile(const std::string& item) {
   // Never through a link planted in the installation's folders since.
   if (links_.leadsThroughLink(item)) return {ItemOutcome::refused, "путь проходит через ссылку"};
+  // The user's own file back already (a removal before put it back, and could not write its list
+  // anew): it stays.
+  if (const KeptFile* kept = keptFileOf(list_, item);
+      kept && !system_.fileExists(kept->kept) && digestOfFile(system_, item) == kept->digest) {
+    return {ItemOutcome::restored, {}};
+  }
   if (!system_.deleteFile(item) && system_.fileExists(item)) {
     // The installation wrote the file without marks; one set since does not keep it.
     const std::optional<platform::FileAttributes> marks = system_.attributes(item);

@@ -146,7 +146,8 @@ void Removal::runRemovalStep() {
 
   // The uninstaller goes with the last of the installation: while anything stays, it is what
   // removes it later.
-  const bool ownGone = remaining.empty() && removeOwnItems();
+  std::vector<std::string> retryAfterEnd;
+  const bool ownGone = remaining.empty() && removeOwnItems(retryAfterEnd);
   anyFailed = anyFailed || std::any_of(removal.report.begin(), removal.report.end(),
                                        [](const std::string& line) { return line.starts_with(kRemovalFailed); });
   // Only the keys and folders the installation made, once they are empty: a key or folder that
@@ -154,7 +155,7 @@ void Removal::runRemovalStep() {
   removeEmptyCreatedKeys(system_, removal.list.createdKeys);
   removeEmptyCreatedFolders(system_, removal.list.createdFolders);
   if (ownGone) {
-    removal.selfRemoval = SelfRemoval{state_.programFile, removal.list.createdFolders};
+    removal.selfRemoval = SelfRemoval{state_.programFile, retryAfterEnd, removal.list.createdFolders};
   } else {
     writeRemainingList(remaining);
   }
@@ -168,7 +169,7 @@ void Removal::runRemovalStep() {
   ui_.showPage(WizardPage::removalFinish);
 }
 
-bool Removal::removeOwnItems() {
+bool Removal::removeOwnItems(std::vector<std::string>& retryAfterEnd) {
   RemovalState& removal = state_.removal;
   std::vector<std::string> own = removal.list.ownItems;
   // The entry first: without it nothing is listed as installed, and a list it does not vouch
@@ -189,6 +190,7 @@ bool Removal::removeOwnItems() {
       addReportLine(kRemovalFailed, item);
       // Without its entry gone, the uninstaller and its list must stay for a later removal.
       if (sameText(item, entryLine)) return false;
+      if (!isRegistryLine(item)) retryAfterEnd.push_back(item);
     }
   }
   return true;

@@ -74,8 +74,9 @@ class Removal {
   void saveReport();
 
  private:
-  // Takes the uninstaller's own items away, the entry first; false when something of them stays.
-  bool removeOwnItems();
+  // Takes the uninstaller's own items away, the entry first; false when the entry stays. A file
+  // that does not go is tried again once the program has ended.
+  bool removeOwnItems(std::vector<std::string>& retryAfterEnd);
   // The list with only what stays, vouched for by the entry.
   void writeRemainingList(const std::vector<std::string>& remaining);
   void addReportLine(std::string_view outcome, const std::string& item);

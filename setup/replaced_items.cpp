@@ -52,11 +52,9 @@ bool ItemKeeper::beforeWriting(const std::string& path) {
   const std::string key = text::foldCase(path);
   // What this run wrote is its own; what it replaced before is kept already.
   if (state_.placedFiles.contains(key)) return true;
-  if (!system_.fileExists(path)) {
-    // A link standing at the name (to a folder, or to nothing) is no file to keep, and the
-    // write refuses it.
-    return true;
-  }
+  // A link standing at the name is never written through, nor taken for a file to keep.
+  if (system_.isLink(path)) return false;
+  if (!system_.fileExists(path)) return true;
   const std::string folder = keptFilesFolderOf(state_);
   LinkGuard links(system_);
   // A link planted at the keeping folder, or above it, would carry the user's file elsewhere.

@@ -9,7 +9,8 @@
 
 namespace qm::setup {
 
-// Deletes the program's file and removes the folders that are empty then, the deepest first;
+// Deletes the program's file (and the uninstaller's other files that the removal could not) and
+// removes the folders that are empty then, the deepest first;
 // what cannot go now (a file still held) is left to the next restart where the run may ask for
 // that. True when nothing is left now.
 bool completeSelfRemoval(platform::System& system, const SelfRemoval& removal);

@@ -89,10 +89,12 @@ struct RemovalItem {
 };
 
 // After a removal that left nothing of its installation: the uninstaller's own file, which the
-// running program cannot delete, and the folders the installation made that hold it, the
-// deepest first. They go once the program has ended (self_removal.h).
+// running program cannot delete, and the folders the installation made that hold it. They go
+// once the program has ended (self_removal.h).
 struct SelfRemoval {
   std::string programFile;
+  // Other files of the uninstaller that the removal could not delete: tried once more.
+  std::vector<std::string> files;
   std::vector<std::string> folders;
   friend bool operator==(const SelfRemoval&, const SelfRemoval&) = default;
 };

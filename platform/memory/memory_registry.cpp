@@ -14,6 +14,17 @@ constexpr RegistryRoot kRoots[] = {RegistryRoot::ClassesRoot, RegistryRoot::Curr
 // A string value as the registry hands it out: up to its first NUL.
 std::string upToFirstNul(const std::string& text) { return text.substr(0, text.find('\0')); }
 
+// The bytes in hexadecimal, so that a dump tells two values apart by their contents.
+std::string hexBytes(const std::string& bytes) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const char byte : bytes) {
+    text += kDigits[static_cast<unsigned char>(byte) >> 4];
+    text += kDigits[static_cast<unsigned char>(byte) & 0x0F];
+  }
+  return text;
+}
+
 std::string describe(const RegistryValue& value) {
   switch (value.type) {
     case RegistryValueType::String:
@@ -23,10 +34,10 @@ std::string describe(const RegistryValue& value) {
     case RegistryValueType::Dword:
       return "REG_DWORD " + std::to_string(value.number);
     case RegistryValueType::Binary:
-      return "REG_BINARY " + std::to_string(value.text.size()) + " bytes";
+      return "REG_BINARY " + std::to_string(value.text.size()) + " bytes " + hexBytes(value.text);
     case RegistryValueType::Other:
       return "type " + std::to_string(value.number) + ", " + std::to_string(value.text.size()) +
-             " bytes";
+             " bytes " + hexBytes(value.text);
   }
   return "";
 }
@@ -300,6 +311,20 @@ bool MemorySystem::deleteEmptyKey(RegistryRoot root, const std::string& keyPath)
   if (denied || key.writeDenied || !key.values.empty() || !key.subkeys.empty()) return false;
   parent->subkeys.erase(found);
   return true;
+}
+
+std::optional<std::vector<std::string>> MemorySystem::valueNames(RegistryRoot root,
+                                                                const std::string& keyPath) {
+  const auto levels = splitKeyPath(keyPath);
+  if (!levels ||
+      state_->faults->matches(Operation::ReadStoredValue, state_->registryPathKey(root, *levels))) {
+    return std::nullopt;
+  }
+  Key* key = state_->findKey(root, *levels, nullptr);
+  if (!key) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& [nameKey, value] : key->values) names.push_back(value.name);
+  return names;
 }
 
 std::optional<StoredValue> MemorySystem::readStoredValue(RegistryRoot root,

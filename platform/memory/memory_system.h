@@ -143,6 +143,8 @@ class MemorySystem final : public System {
                    const std::string& valueName) override;
   bool deleteKey(RegistryRoot root, const std::string& keyPath) override;
   bool deleteEmptyKey(RegistryRoot root, const std::string& keyPath) override;
+  std::optional<std::vector<std::string>> valueNames(RegistryRoot root,
+                                                     const std::string& keyPath) override;
   std::optional<StoredValue> readStoredValue(RegistryRoot root, const std::string& keyPath,
                                              const std::string& valueName) override;
   bool writeStoredValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
@@ -220,8 +222,9 @@ class MemorySystem final : public System {
   std::optional<RegistryValue> registryValue(RegistryRoot root, const std::string& keyPath,
                                              const std::string& valueName) const;
   // Every value as `ROOT\key : name = REG_SZ "text"` (REG_EXPAND_SZ, REG_DWORD 42, REG_BINARY n
-  // bytes) and every key that holds nothing as `ROOT\key`, one a line: root by root, a key's
-  // values before its subkeys, names in order without regard to letter case.
+  // bytes and their hexadecimal digits, type 7, n bytes and theirs) and every key that holds
+  // nothing as `ROOT\key`, one a line: root by root, a key's values before its subkeys, names in
+  // order without regard to letter case.
   std::string dumpRegistry() const;
   // The key and everything below it can be read but not changed, as HKEY_LOCAL_MACHINE is for a
   // standard user: opening for writing, writing, creating subkeys and deleting values fail.

@@ -337,6 +337,9 @@ bool PosixSystem::keyExists(RegistryRoot, const std::string&) { return false; }
 void PosixSystem::deleteValue(RegistryRoot, const std::string&, const std::string&) {}
 bool PosixSystem::deleteKey(RegistryRoot, const std::string&) { return false; }
 bool PosixSystem::deleteEmptyKey(RegistryRoot, const std::string&) { return false; }
+std::optional<std::vector<std::string>> PosixSystem::valueNames(RegistryRoot, const std::string&) {
+  return std::nullopt;
+}
 std::optional<StoredValue> PosixSystem::readStoredValue(RegistryRoot, const std::string&,
                                                         const std::string&) {
   return std::nullopt;

@@ -178,6 +178,29 @@ bool WindowsSystem::deleteEmptyKey(RegistryRoot root, const std::string& keyPath
   return !keyExists(root, keyPath);
 }
 
+std::optional<std::vector<std::string>> WindowsSystem::valueNames(RegistryRoot root,
+                                                                 const std::string& keyPath) {
+  OpenKey key;
+  if (!key.open(root, keyPath, KEY_READ)) return std::nullopt;
+  DWORD count = 0;
+  DWORD longest = 0;
+  if (RegQueryInfoKeyW(key.handle(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                       &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  std::wstring name(longest + 1, L'\0');
+  for (DWORD index = 0; index < count; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    const LSTATUS status =
+        RegEnumValueW(key.handle(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    names.push_back(win32::narrow(std::wstring_view(name.data(), length)));
+  }
+  return names;
+}
+
 std::optional<StoredValue> WindowsSystem::readStoredValue(RegistryRoot root,
                                                           const std::string& keyPath,
                                                           const std::string& valueName) {

@@ -25,6 +25,8 @@ class WindowsSystem final : public System {
                    const std::string& valueName) override;
   bool deleteKey(RegistryRoot root, const std::string& keyPath) override;
   bool deleteEmptyKey(RegistryRoot root, const std::string& keyPath) override;
+  std::optional<std::vector<std::string>> valueNames(RegistryRoot root,
+                                                     const std::string& keyPath) override;
   std::optional<StoredValue> readStoredValue(RegistryRoot root, const std::string& keyPath,
                                              const std::string& valueName) override;
   bool writeStoredValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName,

@@ -73,6 +73,10 @@ class CountingSystem final : public System {
     if (fails("deleteEmptyKey", registryPath(root, keyPath))) return false;
     return machine_.deleteEmptyKey(root, keyPath);
   }
+  std::optional<std::vector<std::string>> valueNames(RegistryRoot root,
+                                                     const std::string& keyPath) override {
+    return machine_.valueNames(root, keyPath);
+  }
   std::optional<StoredValue> readStoredValue(RegistryRoot root, const std::string& keyPath,
                                              const std::string& valueName) override {
     return machine_.readStoredValue(root, keyPath, valueName);

@@ -28,6 +28,8 @@ struct MachineSnapshot {
   std::set<std::string> registryValues;
   // "ROOT\key : name" in folded letter case, for every value.
   std::set<std::string> registryNames;
+  // "ROOT\key" in folded letter case, for every key that holds nothing.
+  std::set<std::string> emptyKeys;
 };
 
 // The form in which paths and registry lines are compared.
@@ -54,7 +56,10 @@ inline MachineSnapshot snapshotOf(MemorySystem& machine) {
   std::istringstream registry(machine.dumpRegistry());
   for (std::string line; std::getline(registry, line);) {
     const std::size_t mark = line.find(" : ");
-    if (mark == std::string::npos) continue;  // a key without values
+    if (mark == std::string::npos) {
+      snapshot.emptyKeys.insert(comparable(line));
+      continue;
+    }
     snapshot.registryValues.insert(line);
     snapshot.registryNames.insert(comparable(line.substr(0, line.find(" = ", mark))));
   }

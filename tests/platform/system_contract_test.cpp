@@ -195,6 +195,15 @@ TEST_F(RegistryAndShellContract, StoredValuesComeBackByteForByte) {
             (StoredValue{4, std::string("\x02\x01\0\0", 4)}));
   EXPECT_EQ(system().readStoredValue(kUser, key("Kept"), "missing"), std::nullopt);
   EXPECT_EQ(system().readStoredValue(kUser, key("Nowhere"), "n"), std::nullopt);
+
+  // Every value of a key is named, the default one as "".
+  ASSERT_TRUE(system().writeString(kUser, key("Kept"), "", "default"));
+  ASSERT_TRUE(system().writeString(kUser, key("Kept"), "Имя", "x"));
+  std::vector<std::string> names = system().valueNames(kUser, key("Kept")).value_or(std::vector<std::string>{});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"", "n", "Имя"}));
+  EXPECT_EQ(system().valueNames(kUser, key("Kept\\Deeper")).value_or(std::vector<std::string>{}).size(), 8u);
+  EXPECT_EQ(system().valueNames(kUser, key("Nowhere")), std::nullopt);
 }
 
 // A key an installation made goes once it is empty, never with what others put into it.

@@ -63,13 +63,14 @@ TEST(AppsEntry, GoesToTheMachineWithRightsAndToTheUserWithout) {
               "DisplayVersion=1.0\n"
               "Publisher=Моя компания\n"
               "URLInfoAbout=https://example.org/продукт\n"
-              "InstallLocation=C:\\Program Files\\App\n"
+              "InstallLocation=C:\\Program Files\\App\\Uninstall\n"
               "UninstallString=\"" + kUninstaller + "\"\n"
               "QuietUninstallString=\"" + kUninstaller + "\" /S\n"
               "DisplayIcon=" + (administrator ? kApp + "app.exe" : kUninstaller) + "\n"
               "EstimatedSize=3\n"  // 3000 bytes, rounded up
               "NoModify=1\n"
               "NoRepair=1\n");
+    EXPECT_EQ(run.machine.readString(used, kEntryKey, "QuillmakerInstallFolder"), "C:\\Program Files\\App");
     EXPECT_FALSE(run.machine.keyExists(other, kEntryKey));
     const std::string rootText = administrator ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
     EXPECT_EQ(run.state.installLog.at(run.state.installLog.size() - 2),
@@ -90,44 +91,62 @@ TEST(AppsEntry, InstallingTheProductAgainReplacesItsEntry) {
   EXPECT_FALSE(run.machine.valueExists(RegistryRoot::CurrentUser, kEntryKey, "Comments"));
 }
 
-TEST(AppsEntry, AnEntryThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
+// An entry that cannot be written rolls the installation back, and an earlier installation's
+// entry comes back as it was, every value of it.
+TEST(AppsEntry, AnEntryThatCannotBeWrittenPutsTheEarlierOneBack) {
   SetupMachine run;
+  const platform::RegistryValue earlierValues[] = {
+      platform::RegistryValue::string("Мой продукт 0.9"), platform::RegistryValue::string("from an older version"),
+      platform::RegistryValue::dword(9)};
+  const char* names[] = {"DisplayName", "Comments", "EstimatedSize"};
+  for (int index = 0; index < 3; ++index) {
+    run.machine.setRegistryValue(RegistryRoot::CurrentUser, kEntryKey, names[index], earlierValues[index]);
+  }
+  const std::string registryBefore = run.machine.dumpRegistry();
   run.installPackage(packageWithUninstaller(false));
   run.machine.failOn(Operation::WriteDword, "HKEY_CURRENT_USER\\" + kEntryKey);
   run.finish();
-  EXPECT_FALSE(run.machine.keyExists(RegistryRoot::CurrentUser, kEntryKey));
-  EXPECT_EQ(run.state.installLog.at(run.state.installLog.size() - 2),
-            "Ошибка:HKEY_CURRENT_USER\\" + kEntryKey + "\\ : (весь раздел)");
+  EXPECT_EQ(run.machine.dumpRegistry(), registryBefore);
+  EXPECT_FALSE(run.machine.fileExists(kApp + "app.exe"));
+  ASSERT_TRUE(run.state.failure);
+  EXPECT_TRUE(run.state.failure->machineAsBefore);
 }
 
-// A full removal takes the entry with everything in it; a removal that leaves it unselected
-// keeps it, so the program can still be removed from the list later.
-TEST(AppsEntry, IsRemovedOnlyWhenSelected) {
-  for (const bool selected : {true, false}) {
-    SCOPED_TRACE(selected ? "selected" : "not selected");
+// The entry goes with the last item of the installation: while something stays, the entry stays
+// and vouches for the list of what stays, so the program can still be removed from the list.
+TEST(AppsEntry, GoesWithTheLastItem) {
+  for (const bool everything : {true, false}) {
+    SCOPED_TRACE(everything ? "everything selected" : "the value not selected");
     SetupMachine install;
-    install.installPackage(packageWithUninstaller(false));
+    TestPackage package = packageWithUninstaller(false);
+    package.key("HKEY_CURRENT_USER\\Software\\Vendor\\").value("string", "v", "x");
+    install.installPackage(package);
     install.finish();
     ScriptedSetupUi ui;
     SetupState state;
-    state.programFile = kApp + "Uninstall\\Uninstall.exe";
+    state.programFile = kUninstaller;
     Startup startup(install.machine, ui, state);
     ASSERT_EQ(startup.windowCreated().mode, SetupMode::Removal);
     ASSERT_FALSE(startup.windowShown().programEnds);
     Removal removal(install.machine, ui, state);
     removal.selectAll();
     for (std::size_t index = 0; index < state.removal.items.size(); ++index) {
-      if (state.removal.items[index].text.starts_with("HKEY_")) removal.setSelected(index, selected);
+      if (state.removal.items[index].text.starts_with("HKEY_")) removal.setSelected(index, everything);
     }
     ui.yesNoAnswers.push_back(true);
     removal.confirmRemovalSelection();
     removal.runRemovalStep();
-    EXPECT_EQ(install.machine.keyExists(RegistryRoot::CurrentUser, kEntryKey), !selected);
+    EXPECT_EQ(install.machine.keyExists(RegistryRoot::CurrentUser, kEntryKey), !everything);
     EXPECT_FALSE(install.machine.fileExists(kApp + "app.exe"));
     const std::string line = "HKEY_CURRENT_USER\\" + kEntryKey + "\\ : (весь раздел)";
-    EXPECT_NE(std::find(state.removal.report.begin(), state.removal.report.end(),
-                        std::string(selected ? kRemoved : kNotRemoved) + line),
-              state.removal.report.end());
+    EXPECT_EQ(std::find(state.removal.report.begin(), state.removal.report.end(), std::string(kRemoved) + line) !=
+                  state.removal.report.end(),
+              everything);
+    if (!everything) {
+      const RemovalList rest = readRemovalList(install.machine, kApp + "Uninstall\\Uninstall.info");
+      EXPECT_EQ(rest.logLines, std::vector<std::string>{"HKEY_CURRENT_USER\\Software\\Vendor : v"});
+      EXPECT_TRUE(removalListMatchesEntry(install.machine, {RegistryRoot::CurrentUser, kEntryKey}, rest.digest));
+    }
   }
 }
 

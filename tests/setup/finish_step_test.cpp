@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
 #include "base/text.h"
+#include "setup/removal_list.h"
 #include "tests/platform/printers.h"
 #include "tests/setup/setup_machine.h"
 
@@ -44,13 +46,28 @@ TestPackage packageWithUninstaller() {
   return package;
 }
 
-// The install log, then the folders the installation made.
-std::string removalListBytes(const std::vector<std::string>& lines,
-                             const std::vector<std::string>& createdFolders) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += text::toCp1251(line) + "\r\n";
-  for (const std::string& folder : createdFolders) bytes += text::toCp1251(folder) + "\r\n";
-  return bytes;
+// The key the entry of a standard user goes below, missing on a new machine.
+const std::string kEntriesKeyLine =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// The removal list the finish step left: the install log's lines, of which the finish step's
+// own are the uninstaller's items, and the folders and keys the installation made.
+void expectListOfTheRun(SetupMachine& run, std::size_t ownFrom) {
+  const RemovalList list = readRemovalList(run.machine, kUninstall + "Uninstall.info");
+  const std::vector<std::string>& log = run.state.installLog;
+  std::vector<std::string> items;
+  std::vector<std::string> own;
+  for (std::size_t index = 0; index < log.size(); ++index) {
+    const bool finishItem = index >= ownFrom && !log[index].starts_with("Ошибка:") &&
+                            log[index].find("App.lnk") == std::string::npos;
+    (finishItem ? own : items).push_back(log[index]);
+  }
+  EXPECT_EQ(list.logLines, items);
+  EXPECT_EQ(list.ownItems, own);
+  EXPECT_EQ(list.createdFolders, run.state.createdFolders);
+  EXPECT_EQ(list.createdKeys, std::vector<std::string>{kEntriesKeyLine});
+  EXPECT_TRUE(removalListMatchesEntry(
+      run.machine, {platform::RegistryRoot::CurrentUser, kTestEntryKey}, list.digest));
 }
 
 TEST(FinishStep, MakesTheAgreedShortcutsStartsTheProgramAndLeavesTheUninstaller) {
@@ -88,7 +105,19 @@ TEST(FinishStep, MakesTheAgreedShortcutsStartsTheProgramAndLeavesTheUninstaller)
   // all missing; the desktop was there.
   const std::vector<std::string> folders = {kApp, kUninstall, kMenuFolder};
   EXPECT_EQ(run.state.createdFolders, folders);
-  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"), removalListBytes(log, folders));
+  const RemovalList list = readRemovalList(run.machine, kUninstall + "Uninstall.info");
+  EXPECT_EQ(list.logLines, (std::vector<std::string>(log.begin(), log.begin() + 2)));
+  EXPECT_EQ(list.ownItems, (std::vector<std::string>(log.begin() + 2, log.end())));
+  EXPECT_EQ(list.createdFolders, folders);
+  EXPECT_EQ(list.createdKeys, std::vector<std::string>{kEntriesKeyLine});
+  // The entry names the folder that holds the uninstaller, and keeps the installation folder
+  // for the next installation of the product.
+  const auto entryValue = [&](const char* name) {
+    return run.machine.readString(platform::RegistryRoot::CurrentUser, kTestEntryKey, name);
+  };
+  EXPECT_EQ(entryValue("InstallLocation"), kApp + "Uninstall");
+  EXPECT_EQ(entryValue("QuillmakerInstallFolder"), kApp.substr(0, kApp.size() - 1));
+  EXPECT_EQ(entryValue("RemovalListSha256"), hexText(list.digest));
   EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_EQ(run.ui.programEnds, 1);
 }
@@ -139,8 +168,7 @@ TEST(FinishStep, WhatTheFlagsAndSettingsLeaveOut) {
     if (c.finishLines.empty()) {
       EXPECT_FALSE(run.machine.fileExists(kUninstall + "Uninstall.info"));
     } else {
-      EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
-                removalListBytes(run.state.installLog, run.state.createdFolders));
+      expectListOfTheRun(run, installLines);
     }
     const std::string uninstallShortcut = kMenuFolder + "Удалить программу.lnk";
     EXPECT_EQ(run.machine.fileExists(uninstallShortcut),
@@ -148,30 +176,46 @@ TEST(FinishStep, WhatTheFlagsAndSettingsLeaveOut) {
   }
 }
 
-TEST(FinishStep, AnUninstallerThatCannotBeCopiedIsReported) {
-  SetupMachine run;
-  run.installPackage(packageWithUninstaller());
-  run.machine.failOn(Operation::CopyFile, kUninstall + "Uninstall.exe");
-  run.finish();
-  EXPECT_EQ(run.ui.messages,
-            std::vector<ShownMessage>{errorBox(
-                "Программу удаления невозможно скопировать в указанную папку, автоматическое "
-                "удаление будет невозможно.")});
-  EXPECT_EQ(run.machine.dumpFiles(kUninstall), kUninstall + "\n");
-}
-
-TEST(FinishStep, ARemovalListThatCannotBeSavedIsReported) {
-  SetupMachine run;
-  run.installPackage(packageWithUninstaller());
-  run.machine.failOn(Operation::OpenForWriting, kUninstall + "Uninstall.info.qm-new");
-  run.finish();
-  EXPECT_TRUE(run.machine.fileExists(kUninstall + "Uninstall.exe"));
-  EXPECT_FALSE(run.machine.fileExists(kUninstall + "Uninstall.info"));
-  EXPECT_EQ(run.ui.messages,
-            std::vector<ShownMessage>{errorBox("Не удалось записать файл «" + kUninstall +
-                                               "Uninstall.info», автоматическое удаление будет "
-                                               "невозможно.")});
-  EXPECT_EQ(run.ui.programEnds, 1);
+// An installation that cannot leave its uninstaller and list (a full disk, a folder it may not
+// write) is rolled back rather than left with items nothing can remove: no truncated
+// Uninstall.exe, no values, no shortcut to a missing file, and the program is not started.
+TEST(FinishStep, WhatCannotLeaveItsUninstallerIsRolledBack) {
+  struct Case {
+    const char* name;
+    platform::Operation operation;
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the uninstaller not copied", Operation::CopyFile, kUninstall + "Uninstall.exe",
+       "Программу удаления невозможно скопировать в указанную папку"},
+      {"the list not written", Operation::OpenForWriting, kUninstall + "Uninstall.info.qm-new",
+       "Не удалось записать файл «" + kUninstall + "Uninstall.info»"},
+      {"the entry not written", Operation::WriteString,
+       "HKEY_CURRENT_USER\\" + std::string(kTestEntryKey),
+       "Не удалось записать сведения об установке в список установленных программ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMachine run;
+    TestPackage package = packageWithUninstaller();
+    package.key("HKEY_CURRENT_USER\\Software\\Vendor\\").value("string", "v", "x");
+    const std::string filesBefore = run.machine.dumpFiles("C:\\Program Files");
+    run.installPackage(package);
+    run.machine.failOn(c.operation, c.path);
+    run.finish();
+    EXPECT_EQ(run.ui.messages,
+              std::vector<ShownMessage>{errorBox(c.message + ". Установка прервана, все сделанные изменения отменены.")});
+    EXPECT_EQ(run.machine.dumpFiles("C:\\Program Files"), filesBefore);
+    EXPECT_FALSE(run.machine.fileExists(std::string(kDesktop) + "\\App.lnk"));
+    EXPECT_FALSE(run.machine.folderExists(kMenuFolder));
+    EXPECT_FALSE(run.machine.keyExists(platform::RegistryRoot::CurrentUser, "Software\\Vendor"));
+    EXPECT_FALSE(run.machine.keyExists(platform::RegistryRoot::CurrentUser, kTestEntryKey));
+    EXPECT_TRUE(run.machine.shellOpenCalls().empty());
+    ASSERT_TRUE(run.state.failure);
+    EXPECT_TRUE(run.state.failure->machineAsBefore);
+    EXPECT_EQ(run.ui.programEnds, 1);
+  }
 }
 
 TEST(FinishStep, AnUninstallShortcutTheShellDidNotWriteIsNoItem) {
@@ -183,8 +227,10 @@ TEST(FinishStep, AnUninstallShortcutTheShellDidNotWriteIsNoItem) {
   const std::vector<std::string>& log = run.state.installLog;
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 3], "Ошибка:" + kMenuFolder + "Удалить программу.lnk");
-  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
-            removalListBytes(log, run.state.createdFolders));
+  const RemovalList list = readRemovalList(run.machine, kUninstall + "Uninstall.info");
+  EXPECT_NE(std::find(list.logLines.begin(), list.logLines.end(), log[log.size() - 3]), list.logLines.end());
+  EXPECT_EQ(list.ownItems, (std::vector<std::string>{kUninstall + "Uninstall.exe", kEntryLine,
+                                                     kUninstall + "Uninstall.info"}));
 }
 
 TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {
@@ -205,8 +251,7 @@ TEST(FinishStep, AfterACancelOnlyTheUninstallerIsPlaced) {
             (std::vector<std::string>{kApp + "bin\\locked.dll", kUninstall + "Uninstall.exe",
                                       kMenuFolder + "Удалить программу.lnk", kEntryLine,
                                       kUninstall + "Uninstall.info"}));
-  EXPECT_EQ(run.machine.fileContent(kUninstall + "Uninstall.info"),
-            removalListBytes(run.state.installLog, run.state.createdFolders));
+  expectListOfTheRun(run, 1);
 }
 
 // A cancel that took everything away leaves no uninstaller, no shortcut to it and no list for a

@@ -177,8 +177,10 @@ TEST(InstallStep, AFailedItemIsLoggedAndTheNextOneIsStillRight) {
   EXPECT_FALSE(run.machine.fileExists(app + "bin\\locked.txt"));
   EXPECT_EQ(run.machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "NotANumber"),
             std::nullopt);
+  // A value that does not read back as written is taken back: every item is as it was or
+  // complete.
   EXPECT_EQ(run.machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Unreadable"),
-            RegistryValue::string("y"));
+            std::nullopt);
   EXPECT_EQ(run.state.installLog, (std::vector<std::string>{
                                       "Ошибка:" + app + "Закрыто\\a.txt",
                                       app + "bin\\b.txt",

@@ -96,7 +96,8 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
                            RegistryValue::dword(2));
   ASSERT_TRUE(run.start());
 
-  // Sorted once by the list's order; the error note is no item.
+  // Sorted once by the list's order; the error note is no item, and neither is the entry, which
+  // goes with the last item.
   const std::vector<std::string> sorted = {
       "C:\\Vendor\\App\\bin\\a.exe",
       "C:\\Vendor\\App\\bin\\x\\b.dll",
@@ -105,7 +106,6 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
       "C:\\Vendor\\App\\top.txt",
       "HKEY_CURRENT_USER\\Software\\Gone : v",
       "HKEY_CURRENT_USER\\Software\\Vendor : Новый(0)",
-      RemovalRun::entryLine(),
   };
   EXPECT_EQ(run.itemTexts(), sorted);
 
@@ -116,59 +116,76 @@ TEST(Removal, RemovesTheSelectedItemsAndReportsEach) {
   removal.confirmRemovalSelection();
   EXPECT_EQ(run.ui.questions, std::vector<std::string>{"Подтверждение: Удалить все выбранные "
                                                        "файлы и значения реестра из системы?"});
-  EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 7}));
+  EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 6}));
   EXPECT_EQ(run.ui.pages, std::vector<WizardPage>{WizardPage::removal});
   removal.runRemovalStep();
 
+  // A file already gone counts as removed, as a missing value does.
   const std::vector<std::string> report = {
       "Удалено - C:\\Vendor\\App\\bin\\a.exe",
       "Удалено - C:\\Vendor\\App\\bin\\x\\b.dll",
       "НЕ удалено - C:\\Vendor\\App\\kept.txt",
-      "Ошибка удаления - C:\\Vendor\\App\\missing.txt",
+      "Удалено - C:\\Vendor\\App\\missing.txt",
       "Удалено - C:\\Vendor\\App\\top.txt",
       "Удалено - HKEY_CURRENT_USER\\Software\\Gone : v",
       "Удалено - HKEY_CURRENT_USER\\Software\\Vendor : Новый(0)",
-      "Удалено - " + RemovalRun::entryLine(),
   };
   EXPECT_EQ(run.state.removal.report, report);
   EXPECT_EQ(run.ui.memos[Memo::removalReport], report);
-  EXPECT_EQ(run.ui.removalBar, (ProgressBar{7, 7}));
-  EXPECT_EQ(run.ui.pumps, 8);
-  EXPECT_EQ(run.ui.messages,
-            std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
+  EXPECT_EQ(run.ui.removalBar, (ProgressBar{6, 6}));
+  EXPECT_EQ(run.ui.pumps, 7);
+  EXPECT_TRUE(run.ui.messages.empty());
   EXPECT_EQ(run.ui.pages.back(), WizardPage::removalFinish);
 
   // The folders the installation made go once they are empty, the deepest first; a file kept
   // keeps its folder, and a folder the installation did not make stays, empty or not.
   EXPECT_EQ(machine.dumpFiles("C:\\Vendor"),
             "C:\\Vendor\\App\\bin\\Чужая\\\nC:\\Vendor\\App\\kept.txt\n");
-  // Values go, keys stay; a missing key counts as removed and is not created.
   EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Новый(0)"),
             std::nullopt);
   EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Other"),
             RegistryValue::dword(2));
   EXPECT_FALSE(machine.keyExists(RegistryRoot::CurrentUser, "Software\\Gone"));
-  EXPECT_FALSE(machine.keyExists(RegistryRoot::LocalMachine, RemovalRun::kEntryKey));
+
+  // What the user kept stays listed, with the uninstaller and the entry, which vouches for the
+  // shorter list: a later removal takes it.
+  EXPECT_EQ(run.state.removal.selfRemoval, std::nullopt);
+  EXPECT_TRUE(machine.fileExists(RemovalRun::kUninstaller));
+  const RemovalList rest = readRemovalList(machine, "C:\\Uninstall\\Uninstall.info");
+  EXPECT_EQ(rest.logLines, std::vector<std::string>{"C:\\Vendor\\App\\kept.txt"});
+  EXPECT_EQ(rest.createdFolders, (std::vector<std::string>{"C:\\Vendor\\", "C:\\Vendor\\App\\", "C:\\Vendor\\App\\bin\\"}));
+  EXPECT_EQ(rest.ownItems, std::vector<std::string>{RemovalRun::entryLine()});
+  EXPECT_TRUE(removalListMatchesEntry(machine, {RegistryRoot::LocalMachine, RemovalRun::kEntryKey}, rest.digest));
   run.ui.expectScriptUsed();
+
+  // The next removal finishes: the entry goes with the last item, and the uninstaller's file and
+  // the folders that hold anything of it go once it has ended.
+  const UninstallRun next(machine, RemovalRun::kUninstaller);
+  EXPECT_EQ(next.state.removal.report,
+            (std::vector<std::string>{"Удалено - C:\\Vendor\\App\\kept.txt", "Удалено - " + RemovalRun::entryLine()}));
+  EXPECT_FALSE(machine.keyExists(RegistryRoot::LocalMachine, RemovalRun::kEntryKey));
+  ASSERT_TRUE(next.state.removal.selfRemoval);
+  EXPECT_EQ(next.state.removal.selfRemoval->programFile, RemovalRun::kUninstaller);
+  EXPECT_EQ(machine.dumpFiles("C:\\Vendor"), "C:\\Vendor\\App\\bin\\Чужая\\\n");
 }
 
-TEST(Removal, NothingSelectedRemovesNothing) {
+// "Далее" with items listed and none selected starts nothing: a removal of nothing would still
+// take the uninstaller away.
+TEST(Removal, NothingSelectedStartsNoRemoval) {
   RemovalRun run({"C:\\App\\a.exe", "HKEY_CURRENT_USER\\Software\\Vendor : v"});
   run.machine.addFile("C:\\App\\a.exe", "x");
   ASSERT_TRUE(run.start());
   Removal removal = run.removal();
   removal.selectAll();
   removal.clearSelection();
-  run.ui.yesNoAnswers.push_back(true);
   removal.confirmRemovalSelection();
-  removal.runRemovalStep();
-  EXPECT_EQ(run.state.removal.report,
-            (std::vector<std::string>{"НЕ удалено - C:\\App\\a.exe",
-                                      "НЕ удалено - HKEY_CURRENT_USER\\Software\\Vendor : v",
-                                      "НЕ удалено - " + RemovalRun::entryLine()}));
-  EXPECT_EQ(run.ui.removalBar, (ProgressBar{0, 0}));
-  EXPECT_TRUE(run.ui.messages.empty());
+  EXPECT_TRUE(run.ui.questions.empty());
+  EXPECT_TRUE(run.ui.pages.empty());
+  ASSERT_EQ(run.ui.messages.size(), 1u);
+  EXPECT_EQ(run.ui.messages[0].title, "Справка");
+  EXPECT_EQ(run.ui.messages[0].text, kNothingSelectedMessage);
   EXPECT_TRUE(run.machine.fileExists("C:\\App\\a.exe"));
+  EXPECT_TRUE(run.machine.fileExists(RemovalRun::kUninstaller));
 }
 
 TEST(Removal, AnsweringNoStaysOnTheSelectionPage) {
@@ -300,6 +317,14 @@ TEST(Removal, ALineNamingWhatNoInstallationMakesIsNotActedOn) {
     std::string line;
     std::optional<std::string> refusal;  // nothing: the item is removed
   };
+  // An item left unselected keeps the installation, its uninstaller and its entry; the list is
+  // written anew, its digest with it.
+  const std::string keptItem = "C:\\Program Files\\App\\kept.txt";
+  const auto withoutDigest = [](std::string dump) {
+    const std::size_t at = dump.find(" : RemovalListSha256");
+    if (at != std::string::npos) dump.erase(dump.rfind('\n', at) + 1, dump.find('\n', at) - dump.rfind('\n', at));
+    return dump;
+  };
   const Case cases[] = {
       {"C:\\Program Files\\App\\a.exe", std::nullopt},
       {"C:\\WINDOWS\\system32\\app.dll", std::nullopt},
@@ -329,12 +354,12 @@ TEST(Removal, ALineNamingWhatNoInstallationMakesIsNotActedOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    RemovalRun run({c.line});
+    RemovalRun run({c.line, keptItem});
     platform::MemorySystem& machine = run.machine;
     machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Desktop",
                              RegistryValue::string(kDesktop));
     for (const char* file : {"C:\\Program Files\\App\\a.exe", "C:\\WINDOWS\\system32\\app.dll",
-                             "C:\\Victim\\x.txt", "C:\\Victim\\nul.txt"}) {
+                             "C:\\Victim\\x.txt", "C:\\Victim\\nul.txt", "C:\\Program Files\\App\\kept.txt"}) {
       machine.addFile(file, "x");
     }
     for (const RegistryRoot root :
@@ -343,10 +368,10 @@ TEST(Removal, ALineNamingWhatNoInstallationMakesIsNotActedOn) {
       machine.setRegistryValue(root, "Software\\Vendor", "v", RegistryValue::dword(1));
     }
     const std::string filesBefore = machine.dumpFiles();
-    const std::string registryBefore = machine.dumpRegistry();
+    const std::string registryBefore = withoutDigest(machine.dumpRegistry());
     ASSERT_TRUE(run.start());
     Removal removal = run.removal();
-    // The line alone; the installation's entry stays.
+    // The line alone.
     const std::vector<std::string> items = run.itemTexts();
     const auto line = std::find(items.begin(), items.end(), c.line);
     ASSERT_NE(line, items.end());
@@ -360,7 +385,7 @@ TEST(Removal, ALineNamingWhatNoInstallationMakesIsNotActedOn) {
                           "Удалено - " + c.line),
                 run.state.removal.report.end());
       EXPECT_TRUE(run.ui.messages.empty());
-      EXPECT_NE(machine.dumpFiles() + machine.dumpRegistry(), filesBefore + registryBefore);
+      EXPECT_NE(machine.dumpFiles() + withoutDigest(machine.dumpRegistry()), filesBefore + registryBefore);
       continue;
     }
     EXPECT_NE(std::find(run.state.removal.report.begin(), run.state.removal.report.end(),
@@ -369,7 +394,7 @@ TEST(Removal, ALineNamingWhatNoInstallationMakesIsNotActedOn) {
     EXPECT_EQ(run.ui.messages,
               std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
     EXPECT_EQ(machine.dumpFiles(), filesBefore);
-    EXPECT_EQ(machine.dumpRegistry(), registryBefore);
+    EXPECT_EQ(withoutDigest(machine.dumpRegistry()), registryBefore);
   }
 }
 
@@ -394,8 +419,10 @@ TEST(Removal, AFolderOfTheSystemStaysHoweverTheListSpellsIt) {
   EXPECT_TRUE(run.machine.folderExists("C:\\WINDOWS\\Fonts"));  // the folder of %Fonts%
 }
 
-// Install, leave the finish page, then remove everything from the uninstaller's folder.
-TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
+// Install, leave the finish page, then remove everything from the uninstaller's folder: nothing
+// of the installation stays once the uninstaller has ended, neither its files and folders nor its
+// values and the keys it made; a key that holds someone else's value stays.
+TEST(Removal, AnIntactInstallationLeavesNothingOnceTheUninstallerHasEnded) {
   SetupMachine install;
   TestPackage package;
   package.setting(Setting::Flags) =
@@ -406,48 +433,127 @@ TEST(Removal, AnIntactInstallationLeavesOnlyTheRunningUninstaller) {
       .file("bin\\plugins\\p.dll", "p")
       .file("readme.txt", "readme")
       .shortcut("bin\\app.exe", "App.lnk", "%Start Menu%\\Моя компания\\")
-      .key("HKEY_CURRENT_USER\\Software\\Моя компания\\")
+      .key("HKEY_CURRENT_USER\\Software\\Моя компания\\Программа\\")
       .value("string", "Путь", "C:\\Program Files\\App")
-      .value("dword", "Число", "5");
+      .value("dword", "Число", "5")
+      .key("HKEY_CURRENT_USER\\Software\\Vendor\\")
+      .value("string", "Наше", "x");
+  install.machine.setRegistryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Чужое",
+                                   RegistryValue::string("y"));
   install.machine.addFile("C:\\Package\\setup_bk.jpg", "background");
   install.machine.addFile("C:\\Package\\setup.jpg", "picture");
   install.installPackage(package);
   install.finish();
   ASSERT_TRUE(install.ui.messages.empty());
-
-  const std::string uninstallFolder = std::string(kInstallFolder) + "Uninstall";
   platform::MemorySystem& machine = install.machine;
-  // The running uninstaller is open, so the system refuses to delete it.
-  const std::unique_ptr<platform::ByteReader> running =
-      machine.openForReading(uninstallFolder + "\\Uninstall.exe");
-  ScriptedSetupUi ui;
-  SetupState state;
-  state.programFile = uninstallFolder + "\\Uninstall.exe";
-  Startup startup(machine, ui, state);
-  ASSERT_EQ(startup.windowCreated().mode, SetupMode::Removal);
-  EXPECT_EQ(startup.windowShown().backgroundPictures,
-            std::vector<std::string>{uninstallFolder + "\\setup_bk.jpg"});
-  Removal removal(machine, ui, state);
-  removal.selectAll();
-  ui.yesNoAnswers.push_back(true);
-  removal.confirmRemovalSelection();
-  removal.runRemovalStep();
+  const std::string uninstallFolder = std::string(kInstallFolder) + "Uninstall";
+  const std::string uninstaller = uninstallFolder + "\\Uninstall.exe";
 
-  // The ten items of the installation and its entry in the list of installed programs.
-  EXPECT_EQ(state.removal.items.size(), 12u);
-  EXPECT_FALSE(machine.keyExists(RegistryRoot::CurrentUser,
-                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Мой продукт"));
-  EXPECT_EQ(ui.messages, std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
-  for (const std::string& line : state.removal.report) {
-    const bool isUninstaller = line == "Ошибка удаления - " + uninstallFolder + "\\Uninstall.exe";
-    EXPECT_TRUE(isUninstaller || line.starts_with("Удалено - ")) << line;
+  // While it runs, the uninstaller's file is open, and the system refuses to delete it.
+  std::optional<SelfRemoval> afterEnd;
+  {
+    const std::unique_ptr<platform::ByteReader> running = machine.openForReading(uninstaller);
+    ScriptedSetupUi ui;
+    SetupState state;
+    state.programFile = uninstaller;
+    Startup startup(machine, ui, state);
+    ASSERT_EQ(startup.windowCreated().mode, SetupMode::Removal);
+    EXPECT_EQ(startup.windowShown().backgroundPictures,
+              std::vector<std::string>{uninstallFolder + "\\setup_bk.jpg"});
+    // The items of the installation; the uninstaller's own (its program, list, pictures, shortcut
+    // and the entry) go with them.
+    EXPECT_EQ(state.removal.items.size(), 7u);
+    Removal step(machine, ui, state);
+    step.selectAll();
+    ui.yesNoAnswers.push_back(true);
+    step.confirmRemovalSelection();
+    step.runRemovalStep();
+    EXPECT_TRUE(ui.messages.empty());
+    for (const std::string& line : state.removal.report) EXPECT_TRUE(line.starts_with("Удалено - ")) << line;
+    EXPECT_EQ(machine.dumpFiles(kInstallFolder), uninstaller + "\n");
+    afterEnd = state.removal.selfRemoval;
+    ASSERT_TRUE(afterEnd);
+    EXPECT_EQ(afterEnd->programFile, uninstaller);
   }
-  EXPECT_EQ(machine.dumpFiles(kInstallFolder), uninstallFolder + "\\Uninstall.exe\n");
+  // Once the program has ended.
+  EXPECT_TRUE(completeSelfRemoval(machine, *afterEnd));
+
+  EXPECT_FALSE(machine.folderExists(kInstallFolder));
   EXPECT_FALSE(machine.folderExists(std::string(kStartMenu) + "\\Моя компания"));
   EXPECT_TRUE(machine.folderExists(kStartMenu));
-  EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Моя компания", "Путь"),
-            std::nullopt);
-  EXPECT_TRUE(machine.keyExists(RegistryRoot::CurrentUser, "Software\\Моя компания"));
+  EXPECT_FALSE(machine.keyExists(RegistryRoot::CurrentUser, "Software\\Моя компания"));
+  EXPECT_FALSE(machine.keyExists(RegistryRoot::CurrentUser,
+                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Мой продукт"));
+  EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Наше"), std::nullopt);
+  EXPECT_EQ(machine.registryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Чужое"),
+            RegistryValue::string("y"));
+}
+
+// A file in use cannot go now. Without administrator rights it stays listed, with the uninstaller
+// and the entry; with them the system deletes it at the next restart, and it stays listed until
+// then. Either way a later removal finishes.
+TEST(Removal, AFileInUseStaysListedAndALaterRemovalFinishes) {
+  for (const bool rights : {false, true}) {
+    SCOPED_TRACE(rights ? "with administrator rights" : "a standard user");
+    SetupMachine install;
+    install.machine.setAdministratorRights(rights);
+    TestPackage package;
+    package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Uninstall});
+    package.setting(Setting::UninstallFolder) = "Uninstall\\";
+    package.file("bin\\app.exe", "MZ app").file("bin\\used.dll", "dll");
+    install.installPackage(package);
+    install.finish();
+    ASSERT_TRUE(install.ui.messages.empty());
+    platform::MemorySystem& machine = install.machine;
+    const std::string app = kInstallFolder;
+    const std::string uninstaller = app + "Uninstall\\Uninstall.exe";
+
+    std::unique_ptr<platform::ByteReader> inUse = machine.openForReading(app + "bin\\used.dll");
+    const UninstallRun first(machine, uninstaller);
+    ASSERT_TRUE(first.started);
+    const std::string outcome = rights ? "Будет удалено после перезагрузки - " : "Ошибка удаления - ";
+    EXPECT_EQ(first.state.removal.report,
+              (std::vector<std::string>{"Удалено - " + app + "bin\\app.exe", outcome + app + "bin\\used.dll"}));
+    EXPECT_EQ(first.ui.messages.size(), 1u);
+    EXPECT_EQ(machine.pendingDeletions(), rights ? std::vector<std::string>{app + "bin\\used.dll"}
+                                                 : std::vector<std::string>{});
+    EXPECT_EQ(first.state.removal.selfRemoval, std::nullopt);
+    EXPECT_EQ(machine.dumpFiles(app),
+              app + "bin\\used.dll\n" + app + "Uninstall\\Uninstall.exe\n" + app + "Uninstall\\Uninstall.info\n");
+    EXPECT_EQ(readRemovalList(machine, app + "Uninstall\\Uninstall.info").logLines,
+              std::vector<std::string>{app + "bin\\used.dll"});
+
+    inUse.reset();
+    const UninstallRun second(machine, uninstaller);
+    ASSERT_TRUE(second.started);
+    EXPECT_TRUE(second.ui.messages.empty());
+    EXPECT_TRUE(second.ended);
+    EXPECT_FALSE(machine.folderExists(kInstallFolder));
+    EXPECT_FALSE(machine.keyExists(platform::RegistryRoot::CurrentUser, kTestEntryKey));
+    EXPECT_FALSE(machine.keyExists(platform::RegistryRoot::LocalMachine, kTestEntryKey));
+  }
+}
+
+// The uninstaller's last step, once it has ended: a file the system still holds waits for the next
+// restart, with the folders above it, where the run has the rights to ask for that.
+TEST(SelfRemoval, WhatCannotGoNowGoesAtTheNextRestart) {
+  for (const bool rights : {false, true}) {
+    SCOPED_TRACE(rights ? "with administrator rights" : "a standard user");
+    platform::MemorySystem machine;
+    machine.setAdministratorRights(rights);
+    machine.addFile("C:\\App\\Uninstall\\Uninstall.exe", "MZ");
+    machine.addFile("C:\\App\\user.txt", "mine");
+    const SelfRemoval removal{"C:\\App\\Uninstall\\Uninstall.exe", {}, {"C:\\App\\", "C:\\App\\Uninstall\\"}};
+    {
+      const std::unique_ptr<platform::ByteReader> held = machine.openForReading(removal.programFile);
+      EXPECT_FALSE(completeSelfRemoval(machine, removal));
+    }
+    EXPECT_TRUE(machine.fileExists(removal.programFile));
+    machine.restart();
+    EXPECT_EQ(machine.fileExists(removal.programFile), !rights);
+    EXPECT_EQ(machine.folderExists("C:\\App\\Uninstall"), !rights);
+    EXPECT_EQ(machine.fileContent("C:\\App\\user.txt"), "mine");
+  }
 }
 
 // Paths that code page 1251 cannot hold (a folder named Müller, a user named José) still give a
@@ -492,7 +598,7 @@ TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
   Removal removal(machine, ui, state);
   std::vector<std::string> items;
   for (const RemovalItem& item : state.removal.items) items.push_back(item.text);
-  EXPECT_EQ(items, (std::vector<std::string>{log[1], log[0], log[2], log[4], log[3]}));
+  EXPECT_EQ(items, (std::vector<std::string>{log[1], log[0]}));
   removal.selectAll();
   ui.yesNoAnswers.push_back(true);
   removal.confirmRemovalSelection();
@@ -505,7 +611,10 @@ TEST(Removal, AListOutsideCodePage1251IsWrittenAsUtf8AndReadBack) {
   const std::optional<std::string> report = machine.fileContent("C:\\Отчеты\\report.txt");
   ASSERT_TRUE(report);
   std::string expectedReport = "\xEF\xBB\xBF";
-  for (const std::string& item : items) expectedReport += "Удалено - " + item + "\r\n";
+  // The items, then the uninstaller's own, the entry first.
+  for (const std::string& item : {log[1], log[0], log[3], log[2], log[4]}) {
+    expectedReport += "Удалено - " + item + "\r\n";
+  }
   EXPECT_EQ(*report, expectedReport);
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -536,6 +645,41 @@ TEST(RemovalList, ReadsBackAsWritten) {
     const RemovalList list = readRemovalList(machine, "C:\\Uninstall.info");
     EXPECT_EQ(list.logLines, c.lines);
     EXPECT_EQ(list.createdFolders, c.folders);
+  }
+}
+
+// What only the setup program reads comes after the log and the folders, one tagged line each:
+// the keys made, the uninstaller's own items, and what was kept of the user's, a name holding the
+// separator included. A tagged line this program does not know, or one damaged, is passed over.
+TEST(RemovalList, KeysOwnItemsAndKeptItemsReadBack) {
+  RemovalList written;
+  written.logLines = {"C:\\App\\config.ini", "HKEY_CURRENT_USER\\Software\\V : a*b"};
+  written.createdFolders = {"C:\\App\\"};
+  written.createdKeys = {"HKEY_CURRENT_USER\\Software\\V"};
+  written.ownItems = {"C:\\App\\Uninstall.exe", SetupMachine::entryLine()};
+  written.keptFiles = {{"C:\\App\\config.ini", "C:\\App\\Uninstall.backup\\1-config.ini", sha256Of("mine")}};
+  written.keptValues = {{"HKEY_CURRENT_USER\\Software\\V : a*b", {7, std::string("x\0\0\0", 4)}}};
+  platform::MemorySystem machine;
+  const Sha256Digest digest = writeRemovalList(machine, "C:\\Uninstall.info", written);
+  const std::string bytes = machine.fileContent("C:\\Uninstall.info").value_or("");
+  EXPECT_EQ(digest, sha256Of(bytes));
+  EXPECT_NE(bytes.find("\r\n*key HKEY_CURRENT_USER\\Software\\V\r\n*own C:\\App\\Uninstall.exe\r\n"),
+            std::string::npos)
+      << bytes;
+  EXPECT_NE(bytes.find("\r\n*keptvalue 7*78000000*HKEY_CURRENT_USER\\Software\\V : a*b\r\n"),
+            std::string::npos)
+      << bytes;
+  machine.addFile("C:\\Damaged.info",
+                  bytes + "*kept nothex*C:\\a*C:\\b\r\n*keptvalue x*00*HKEY_CURRENT_USER\\S : v\r\n*later C:\\x\r\n");
+  for (const char* path : {"C:\\Uninstall.info", "C:\\Damaged.info"}) {
+    SCOPED_TRACE(path);
+    const RemovalList read = readRemovalList(machine, path);
+    EXPECT_EQ(read.logLines, written.logLines);
+    EXPECT_EQ(read.createdFolders, written.createdFolders);
+    EXPECT_EQ(read.createdKeys, written.createdKeys);
+    EXPECT_EQ(read.ownItems, written.ownItems);
+    EXPECT_EQ(read.keptFiles, written.keptFiles);
+    EXPECT_EQ(read.keptValues, written.keptValues);
   }
 }
 

@@ -137,7 +137,8 @@ TEST(Cancel, WhatCannotBeRemovedStaysInTheLog) {
                                                          MessageOwner::applicationWindow}}));
   EXPECT_TRUE(run.state.installPages.detailsButtonVisible);
   EXPECT_FALSE(run.state.installPages.backButtonVisible);
-  EXPECT_EQ(run.state.installPages.finishTitle, "Установка успешно отменена");
+  // Not "успешно": something stays.
+  EXPECT_EQ(run.state.installPages.finishTitle, "Установка отменена не полностью");
 }
 
 TEST(Cancel, AnsweringNoLetsTheInstallationGoOn) {

@@ -12,8 +12,10 @@
 #include "setup/apps_entry.h"
 #include "setup/finish_step.h"
 #include "setup/install_log.h"
+#include "setup/removal.h"
 #include "setup/removal_list.h"
 #include "setup/install_engine.h"
+#include "setup/self_removal.h"
 #include "setup/setup_helpers.h"
 #include "setup/startup.h"
 #include "tests/setup/scripted_setup_ui.h"
@@ -32,6 +34,30 @@ inline constexpr const char* kTestEntryKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Мой продукт";
 // The folder the program is started from: a downloads folder, say.
 inline constexpr const char* kStartFolder = "C:\\Downloads";
+
+// The uninstaller started in its folder as its user starts it: every item selected, the removal
+// confirmed and run; then, when the removal left nothing, the program ends and its own file and
+// folders go.
+struct UninstallRun {
+  UninstallRun(platform::MemorySystem& machine, const std::string& uninstaller) {
+    state.programFile = uninstaller;
+    Startup startup(machine, ui, state);
+    started = startup.windowCreated().mode == SetupMode::Removal && !startup.windowShown().programEnds;
+    if (!started) return;
+    Removal removal(machine, ui, state);
+    removal.selectAll();
+    ui.yesNoAnswers.push_back(true);
+    removal.confirmRemovalSelection();
+    removal.runRemovalStep();
+    if (state.removal.selfRemoval) ended = completeSelfRemoval(machine, *state.removal.selfRemoval);
+  }
+
+  ScriptedSetupUi ui;
+  SetupState state;
+  bool started = false;
+  // The uninstaller and its folders went after it ended.
+  bool ended = false;
+};
 
 class SetupMachine {
  public:

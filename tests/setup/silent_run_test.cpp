@@ -117,10 +117,17 @@ TEST(SilentRun, ExitCodeTellsRefusedFromFinishedWithErrors) {
          run.machine.setFreeSpace('C', 1);
        },
        ExitCode::refused},
-      {"one file cannot be written",
+      {"one file cannot be written: everything goes back",
        [&](SetupMachine& run) {
          withPackage(run);
          run.machine.failOn(Operation::OpenForWriting, "C:\\Program Files\\App\\b.txt");
+       },
+       ExitCode::failedAndRolledBack},
+      {"one file cannot be written, nor the one before taken away",
+       [&](SetupMachine& run) {
+         withPackage(run);
+         run.machine.failOn(Operation::OpenForWriting, "C:\\Program Files\\App\\b.txt");
+         run.machine.failOn(Operation::DeleteFile, "C:\\Program Files\\App\\a.txt");
        },
        ExitCode::finishedWithErrors},
       {"the log cannot be written",
@@ -176,6 +183,33 @@ TEST(SilentRun, ExitCodeTellsRefusedFromFinishedWithErrors) {
       EXPECT_EQ(run.machine.fileContent("C:\\Program Files\\App\\a.txt"), "A");
     }
   }
+}
+
+// A silent run installs all or nothing. Here the user's own shortcut on the desktop is held open
+// by another program, so the consented desktop shortcut cannot take its place: the run stops
+// there, puts back the user's file and value that it had replaced (contents, marks, type), takes
+// away everything it wrote, and ends with 3 and the reason in its log.
+TEST(SilentRun, AFailedItemPutsEverythingBackAndExitsWithThree) {
+  SetupMachine run;
+  fullPackage().writeTo(run.machine, kPackageFolder);
+  run.machine.addFile(kApp + "app.exe", "the user's own", platform::FileAttributes{true, true, false});
+  run.machine.setRegistryValue(RegistryRoot::CurrentUser, "Software\\Vendor", "Путь",
+                               platform::RegistryValue::expandString("%ProgramFiles%\\Old"));
+  run.machine.addFile(std::string(kDesktop) + "\\App.lnk", "the user's shortcut");
+  const std::string filesBefore = run.machine.dumpFiles("C:\\") ;
+  const std::string registryBefore = run.machine.dumpRegistry();
+  const std::unique_ptr<platform::ByteReader> held =
+      run.machine.openForReading(std::string(kDesktop) + "\\App.lnk");
+
+  const SilentOutcome outcome = runSilently(run.machine, run.state, {kChosenFolder, std::nullopt});
+
+  EXPECT_EQ(outcome.exitCode, ExitCode::failedAndRolledBack);
+  EXPECT_EQ(run.machine.dumpFiles("C:\\"), filesBefore);
+  EXPECT_EQ(run.machine.fileContent(kApp + "app.exe"), "the user's own");
+  EXPECT_EQ(run.machine.dumpRegistry(), registryBefore);
+  EXPECT_EQ(outcome.logLines,
+            std::vector<std::string>{"Ошибка: Не удалось установить «" + std::string(kDesktop) +
+                                     "\\App.lnk». Установка прервана, все сделанные изменения отменены."});
 }
 
 }  // namespace

@@ -407,8 +407,9 @@ TEST(RemovalStart, LoadsTheListAndChoosesOneBackground) {
   run.machine.addFile("C:\\Package\\setup_bk.jpg", "x");
   run.machine.addFile("C:\\Package\\setup_bk.bmp", "x");
   ASSERT_TRUE(run.startHere());
-  EXPECT_EQ(run.state.removal.items,
-            (std::vector<RemovalItem>{{"C:\\A", false}, {"C:\\b", false}, {SetupMachine::entryLine(), false}}));
+  // The entry is the uninstaller's own, and goes with the last item: it is not offered.
+  EXPECT_EQ(run.state.removal.items, (std::vector<RemovalItem>{{"C:\\A", false}, {"C:\\b", false}}));
+  EXPECT_EQ(run.state.removal.list.ownItems, std::vector<std::string>{SetupMachine::entryLine()});
   EXPECT_EQ(run.wizardStart.backgroundPictures, std::vector<std::string>{"C:\\Package\\setup_bk.jpg"});
   EXPECT_EQ(run.ui.removalListChanges, 1);
 }

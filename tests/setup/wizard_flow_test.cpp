@@ -63,6 +63,7 @@ enum class Step {
   acceptLicence,
   installTimer,   // the install page's timer ticks: the install step runs
   cancelYes,      // "Отмена", confirmed
+  selectAll,      // "Выделить все" on the selection page
   removalNoList,  // "Далее" on the selection page, the removal not confirmed
   removalYes,     // "Далее" on the selection page, confirmed
   removalTimer,
@@ -85,6 +86,9 @@ void perform(Wizard& wizard, Step step) {
     case Step::cancelYes:
       wizard.run.ui.yesNoAnswers.push_back(true);
       wizard.flow.press(WizardButton::cancel);
+      break;
+    case Step::selectAll:
+      wizard.flow.selectAllRemovalItems();
       break;
     case Step::removalNoList:
       wizard.run.ui.yesNoAnswers.push_back(false);
@@ -159,9 +163,10 @@ TEST(WizardFlow, RemovalPagesFollowTheStateTable) {
   using P = WizardPage;
   const FlowCase cases[] = {
       {"welcome next", false, false, {next}, P::removalSelection},
-      {"removal not confirmed", false, false, {next, removalNoList}, P::removalSelection},
-      {"removal confirmed", false, false, {next, removalYes}, P::removal},
-      {"removal step ends", false, false, {next, removalYes, removalTimer}, P::removalFinish},
+      {"nothing selected starts nothing", false, false, {next, next}, P::removalSelection},
+      {"removal not confirmed", false, false, {next, selectAll, removalNoList}, P::removalSelection},
+      {"removal confirmed", false, false, {next, selectAll, removalYes}, P::removal},
+      {"removal step ends", false, false, {next, selectAll, removalYes, removalTimer}, P::removalFinish},
   };
   for (const FlowCase& c : cases) {
     Wizard wizard;
@@ -353,8 +358,9 @@ TEST(WizardFlow, InstallPageArmsItsStepOnceAndDetailsSwitchTheLog) {
   EXPECT_TRUE(wizard.button(WizardPage::install, WizardButton::next)->visible);
 }
 
-// The exit code that scripts read: refused while nothing was installed or removed, finished
-// with errors when an item failed, done otherwise.
+// The exit code that scripts read: refused while nothing was installed or removed, failed and
+// rolled back when a run that stops at its first failure undid everything, finished with errors
+// when an item failed or stays for the next restart, done otherwise.
 TEST(WizardFlow, ExitCodeFollowsWhatTheStepsDid) {
   using enum Step;
   struct Case {
@@ -364,6 +370,8 @@ TEST(WizardFlow, ExitCodeFollowsWhatTheStepsDid) {
     const char* failingPath;  // a file that cannot be written or deleted, or none
     ExitCode expected;
     bool selectAll = true;  // the removal list's selection before "Далее"
+    bool stopAtFirstFailure = false;
+    bool administrator = false;
   };
   const Case cases[] = {
       {"left on the welcome page", false, {}, nullptr, ExitCode::refused},
@@ -373,18 +381,24 @@ TEST(WizardFlow, ExitCodeFollowsWhatTheStepsDid) {
        ExitCode::refused},
       {"a file failed", false, {next, next, next, installTimer}, "C:\\Program Files\\App\\b.txt",
        ExitCode::finishedWithErrors},
+      {"a file failed and everything was rolled back", false, {next, next, next, installTimer},
+       "C:\\Program Files\\App\\b.txt", ExitCode::failedAndRolledBack, true, true},
       {"removal not confirmed", true, {next, removalNoList}, nullptr, ExitCode::refused},
       {"removed", true, {next, removalYes, removalTimer}, nullptr, ExitCode::done},
-      {"nothing selected is no error", true, {next, removalYes, removalTimer}, nullptr,
-       ExitCode::done, false},
+      {"nothing selected removes nothing", true, {next, next, removalTimer}, nullptr,
+       ExitCode::refused, false},
       {"a file not removed", true, {next, removalYes, removalTimer}, "C:\\App\\a.txt",
        ExitCode::finishedWithErrors},
+      {"a file left for the next restart", true, {next, removalYes, removalTimer}, "C:\\App\\a.txt",
+       ExitCode::finishedWithErrors, true, false, true},
       {"only the running uninstaller not removed", true, {next, removalYes, removalTimer},
        "C:\\Package\\Uninstall.exe", ExitCode::done},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Wizard wizard;
+    wizard.run.state.stopAtFirstFailure = c.stopAtFirstFailure;
+    wizard.run.machine.setAdministratorRights(c.administrator);
     if (c.removal) {
       wizard.run.machine.addFile("C:\\App\\a.txt", "A");
       wizard.run.machine.addFile("C:\\Package\\Uninstall.exe", "MZ");
@@ -403,6 +417,7 @@ TEST(WizardFlow, ExitCodeFollowsWhatTheStepsDid) {
     }
     for (const Step step : c.steps) perform(wizard, step);
     EXPECT_EQ(wizard.flow.exitCode(), c.expected);
+    if (c.administrator) EXPECT_EQ(wizard.run.machine.pendingDeletions(), std::vector<std::string>{"C:\\App\\a.txt"});
   }
 }
 
@@ -552,9 +567,9 @@ TEST(WizardFlow, RemovalListRepaintsOnlyWhileItsPageIsShown) {
   EXPECT_FALSE(wizard.flow.timerRunning(WizardTimer::removalStep));
   EXPECT_EQ(wizard.flow.currentPage(), WizardPage::removalFinish);
   EXPECT_FALSE(wizard.run.machine.fileExists("C:\\a.txt"));
+  // What stays keeps the entry, which goes with the last item.
   EXPECT_EQ(wizard.run.state.removal.report,
-            (std::vector<std::string>{"Удалено - C:\\a.txt", "НЕ удалено - C:\\b.txt",
-                                      "Удалено - " + SetupMachine::entryLine()}));
+            (std::vector<std::string>{"Удалено - C:\\a.txt", "НЕ удалено - C:\\b.txt"}));
 }
 
 // --- Music --------------------------------------------------------------------------------------
