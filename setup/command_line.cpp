@@ -41,6 +41,17 @@ std::string nextArgument(std::string_view line, std::size_t& position) {
   return argument;
 }
 
+// A number of up to 19 decimal digits; nothing for any other text.
+std::optional<std::uint64_t> decimalNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 19) return std::nullopt;
+  std::uint64_t number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  return number;
+}
+
 std::optional<std::string> nonEmpty(std::string_view value) {
   if (value.empty()) return std::nullopt;
   return std::string(value);
@@ -76,14 +87,12 @@ SetupArguments parseSetupArguments(std::string_view commandTail) {
     } else if (text::equalsIgnoreCase(argument, kRestartedElevatedSwitch)) {
       arguments.restartedElevated = true;
     } else if (startsWithIgnoringCase(argument, kHandBackSwitch)) {
-      const std::string_view number = std::string_view(argument).substr(kHandBackSwitch.size());
-      std::uint64_t window = 0;
-      bool digits = !number.empty() && number.size() <= 19;
-      for (const char digit : number) {
-        if (digit < '0' || digit > '9') digits = false;
-        if (digits) window = window * 10 + static_cast<std::uint64_t>(digit - '0');
-      }
-      if (digits) arguments.handBackWindow = window;
+      arguments.handBackWindow = decimalNumber(std::string_view(argument).substr(kHandBackSwitch.size()));
+    } else if (startsWithIgnoringCase(argument, kAfterExitSwitch)) {
+      arguments.afterExitOf = decimalNumber(std::string_view(argument).substr(kAfterExitSwitch.size()));
+    } else if (startsWithIgnoringCase(argument, kRemoveAfterExitSwitch)) {
+      const std::string_view path = std::string_view(argument).substr(kRemoveAfterExitSwitch.size());
+      if (!path.empty()) arguments.removeAfterExit.emplace_back(path);
     } else if (startsWithIgnoringCase(argument, kLogSwitch)) {
       arguments.logFile = nonEmpty(std::string_view(argument).substr(kLogSwitch.size()));
     }
@@ -109,6 +118,18 @@ std::string withInstallFolder(std::string_view commandTail, std::string_view fol
   if (!tail.empty()) tail += ' ';
   tail += kFolderSwitch;
   tail += folder;
+  return tail;
+}
+
+std::string afterExitCommandTail(std::uint64_t processId, const std::vector<std::string>& paths) {
+  std::string tail(kAfterExitSwitch);
+  tail += std::to_string(processId);
+  for (const std::string& path : paths) {
+    tail += " \"";
+    tail += kRemoveAfterExitSwitch;
+    tail += path;
+    tail += '"';
+  }
   return tail;
 }
 

@@ -7,6 +7,9 @@
 //   /ELEVATED     set by the program itself on its elevated restart
 //   /HANDBACK=<n> set with it: the window of the waiting run to which what the finish page
 //                 starts is handed back, to be started with the user's own rights
+//   /AFTEREXIT=<n> set by an uninstaller on the copy of itself that finishes its removal: the
+//                 process to wait for; each following "/REMOVE=<path>" names a file to delete
+//                 or (ending with "\") a folder to remove once it is empty
 // Switches are read without regard to letter case; anything else is ignored, so a shortcut
 // that passes arguments of its own never stops the program.
 
@@ -14,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::setup {
 
@@ -26,6 +30,10 @@ struct SetupArguments {
   bool restartedElevated = false;
   // The waiting run's window, as the number the program wrote.
   std::optional<std::uint64_t> handBackWindow;
+  // The uninstaller whose removal this run finishes once it has ended, by its process number,
+  // and what is left to take away.
+  std::optional<std::uint64_t> afterExitOf;
+  std::vector<std::string> removeAfterExit;
   friend bool operator==(const SetupArguments&, const SetupArguments&) = default;
 };
 
@@ -43,12 +51,17 @@ std::optional<std::string> installFolderArgumentProblem(std::string_view folder)
 
 inline constexpr std::string_view kRestartedElevatedSwitch = "/ELEVATED";
 inline constexpr std::string_view kHandBackSwitch = "/HANDBACK=";
+inline constexpr std::string_view kAfterExitSwitch = "/AFTEREXIT=";
+inline constexpr std::string_view kRemoveAfterExitSwitch = "/REMOVE=";
 // Runs without any window, every default taken.
 inline constexpr std::string_view kSilentSwitch = "/S";
 
 // The command line of the elevated restart: the marker and the waiting run's window, then the
 // run's own arguments as given.
 std::string restartCommandTail(std::string_view commandTail, std::uint64_t handBackWindow);
+// The command line of the copy that finishes a removal: the process to wait for, then each path
+// quoted.
+std::string afterExitCommandTail(std::uint64_t processId, const std::vector<std::string>& paths);
 // The run's arguments with the installation folder replaced by `folder` (given last, as "/D="
 // must be).
 std::string withInstallFolder(std::string_view commandTail, std::string_view folder);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm::setup {
 namespace {
@@ -61,6 +62,19 @@ TEST(SetupArguments, TheElevatedRestartKeepsTheArguments) {
   EXPECT_EQ(restartCommandTail("", 12), "/ELEVATED /HANDBACK=12");
   // Anything but a number is no window.
   EXPECT_EQ(parseSetupArguments("/HANDBACK=12x /HANDBACK=").handBackWindow, std::nullopt);
+}
+
+// The copy that finishes a removal reads back the process and every path its uninstaller gave,
+// spaces and all; a process number that is no number is none.
+TEST(SetupArguments, TheCopyFinishingARemovalReadsItsPaths) {
+  const std::vector<std::string> paths = {"C:\\Program Files\\Моя программа\\Uninstall.exe",
+                                          "C:\\Program Files\\Моя программа\\"};
+  const SetupArguments parsed = parseSetupArguments(afterExitCommandTail(4242, paths));
+  EXPECT_EQ(parsed.afterExitOf, 4242u);
+  EXPECT_EQ(parsed.removeAfterExit, paths);
+  EXPECT_FALSE(parsed.silent);
+  EXPECT_EQ(parseSetupArguments("/AFTEREXIT=12x").afterExitOf, std::nullopt);
+  EXPECT_EQ(parseSetupArguments("/S").afterExitOf, std::nullopt);
 }
 
 TEST(SetupArguments, OnlyAFullPathIsTakenAsTheInstallationFolder) {

@@ -492,15 +492,16 @@ void expectNoTemporaryFile(const InstallRun& run, const MachineSnapshot& after) 
   }
 }
 
-// Whether the outcome differs from the one without a fault other than by a kept copy that the
-// removal list names (and so by the list and its digest).
+// Whether the outcome differs from the one without a fault other than by a kept copy or a folder
+// that the removal list names (and so by the list and its digest).
 bool differsBeyondListedCopies(MachineSnapshot outcome, MachineSnapshot expected,
                                const std::optional<RemovalList>& list) {
   const std::set<std::string> items = itemKeys(list);
   for (MachineSnapshot* snapshot : {&outcome, &expected}) {
     std::erase_if(snapshot->items, [&items](const auto& entry) {
       return entry.first.ends_with("uninstall.info") ||
-             (entry.first.find("uninstall.backup\\") != std::string::npos && items.contains(entry.first));
+             ((entry.second.isFolder || entry.first.find("uninstall.backup\\") != std::string::npos) &&
+              items.contains(entry.first));
     });
     std::erase_if(snapshot->registryValues,
                   [](const std::string& value) { return value.find("RemovalListSha256") != std::string::npos; });
