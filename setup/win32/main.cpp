@@ -11,6 +11,7 @@
 #include "setup/install_log.h"
 #include "setup/silent_run.h"
 #include "setup/win32/elevation.h"
+#include "setup/win32/self_removal.h"
 #include "setup/win32/wizard_window.h"
 #include "setup/work_folder.h"
 #include "ui/win32/message_boxes.h"
@@ -86,6 +87,11 @@ std::optional<int> runElevatedWhenNeeded(qm::platform::System& system,
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCommand) {
   const wchar_t* tail = commandTail ? commandTail : L"";
   qm::setup::SetupArguments arguments = qm::setup::parseSetupArguments(qm::win32::narrow(tail));
+  // The copy that an uninstaller left to finish its removal does only that.
+  if (arguments.afterExitOf) {
+    qm::platform::WindowsSystem system;
+    return qm::setup::win32::finishSelfRemoval(system, *arguments.afterExitOf, arguments.removeAfterExit);
+  }
   if (arguments.logFile) arguments.logFile = fullPath(*arguments.logFile);
   const std::wstring startFolder = currentFolder();
   // Shell links, the folder browser and the picture decoder need COM in a single-threaded
@@ -123,6 +129,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCo
     context.applyTo(state);
     const qm::setup::SilentOutcome outcome =
         qm::setup::runSilently(system, state, {arguments.installFolder, arguments.logFile});
+    if (state.removal.selfRemoval) qm::setup::win32::handOverSelfRemoval(system, *state.removal.selfRemoval);
     return qm::setup::exitCodeNumber(outcome.exitCode);
   }
 
@@ -135,5 +142,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandTail, int showCo
   wizard->show(showCommand);
   // Tab and Enter move between the controls of the wizard's pages as in a dialog box.
   qm::win32ui::runMessageLoop(wizard->handle());
+  if (const auto& selfRemoval = wizard->selfRemoval()) {
+    qm::setup::win32::handOverSelfRemoval(system, *selfRemoval);
+  }
   return wizard->exitCode();
 }

@@ -59,6 +59,8 @@ class WizardWindow final : public win32ui::MessageHandler, public SetupUi {
   // What the run came to, for the program's exit code: the elevated run's own when the
   // installation was handed to one.
   int exitCode() const { return elevatedExitCode_.value_or(exitCodeNumber(flow_.exitCode())); }
+  // What a removal that left nothing asks to go once the program has ended.
+  const std::optional<SelfRemoval>& selfRemoval() const { return state_.removal.selfRemoval; }
 
   // How this run was started, for an elevated restart from the folder page: its arguments, the
   // folder it was started in, and whether it is itself such a restart.

@@ -25,6 +25,7 @@
 #include "setup/finish_step.h"
 #include "setup/install_engine.h"
 #include "setup/removal.h"
+#include "setup/self_removal.h"
 #include "setup/work_folder.h"
 #include "setup/startup.h"
 #include "tests/setup/scripted_setup_ui.h"
@@ -207,18 +208,22 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   for (const std::string& folder : state.createdFolders) {
     folderLines += text::toCp1251(folder) + "\r\n";
   }
-  EXPECT_EQ(fileBytes(uninstallFolder + "\\Uninstall.info"),
-            text::toCp1251(app + "bin\\app.exe") + "\r\n" +
-                text::toCp1251(app + "Документы\\readme.txt") + "\r\n" +
-                text::toCp1251(app + "empty.dat") + "\r\n" +
-                text::toCp1251(app + "Ярлыки\\App.lnk") + "\r\n" +
-                text::toCp1251("HKEY_CURRENT_USER\\" + registryKey_ + " : Путь") + "\r\n" +
-                text::toCp1251("HKEY_CURRENT_USER\\" + registryKey_ + " : Число") + "\r\n" +
-                text::toCp1251(menuFolder_ + "\\App.lnk") + "\r\n" +
-                text::toCp1251(uninstallFolder + "\\Uninstall.exe") + "\r\n" +
-                text::toCp1251(menuFolder_ + "\\Удалить программу.lnk") + "\r\n" +
-                text::toCp1251(entryLine()) + "\r\n" +
-                text::toCp1251(uninstallFolder + "\\Uninstall.info") + "\r\n" + folderLines);
+  // The installation's items, the folders it made, then (after the keys it made) the
+  // uninstaller's own items, which go with the last of the installation.
+  const std::string list = fileBytes(uninstallFolder + "\\Uninstall.info");
+  EXPECT_TRUE(list.starts_with(text::toCp1251(app + "bin\\app.exe") + "\r\n" +
+                               text::toCp1251(app + "Документы\\readme.txt") + "\r\n" +
+                               text::toCp1251(app + "empty.dat") + "\r\n" +
+                               text::toCp1251(app + "Ярлыки\\App.lnk") + "\r\n" +
+                               text::toCp1251("HKEY_CURRENT_USER\\" + registryKey_ + " : Путь") + "\r\n" +
+                               text::toCp1251("HKEY_CURRENT_USER\\" + registryKey_ + " : Число") + "\r\n" +
+                               text::toCp1251(menuFolder_ + "\\App.lnk") + "\r\n" + folderLines))
+      << list;
+  EXPECT_TRUE(list.ends_with(text::toCp1251("*own " + uninstallFolder + "\\Uninstall.exe") + "\r\n" +
+                             text::toCp1251("*own " + menuFolder_ + "\\Удалить программу.lnk") + "\r\n" +
+                             text::toCp1251("*own " + entryLine()) + "\r\n" +
+                             text::toCp1251("*own " + uninstallFolder + "\\Uninstall.info") + "\r\n"))
+      << list;
   EXPECT_EQ(registryString(widen(entryKey()), L"DisplayName",
                            system_.hasAdministratorRights() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER),
             L"Мой продукт 1.0");
@@ -237,20 +242,25 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   removal.runRemovalStep();
   CloseHandle(running);
 
-  EXPECT_EQ(removalState.removal.items.size(), 11u);
+  // The installation's seven items are offered; the uninstaller's own go once they are gone, its
+  // running file last, once the program has ended.
+  EXPECT_EQ(removalState.removal.items.size(), 7u);
   EXPECT_FALSE(system_.keyExists(platform::RegistryRoot::LocalMachine, entryKey()));
   EXPECT_FALSE(system_.keyExists(platform::RegistryRoot::CurrentUser, entryKey()));
   for (const std::string& line : removalState.removal.report) {
-    const bool isUninstaller = line == "Ошибка удаления - " + uninstallFolder + "\\Uninstall.exe";
-    EXPECT_TRUE(isUninstaller || line.starts_with("Удалено - ")) << line;
+    EXPECT_TRUE(line.starts_with("Удалено - ")) << line;
   }
-  EXPECT_EQ(removalUi.messages,
-            std::vector<ShownMessage>{errorBox("Некоторые файлы не удалось удалить")});
+  EXPECT_EQ(removalUi.messages, std::vector<ShownMessage>{});
   EXPECT_EQ(contentsOf(root_ + "\\Программы\\App"),
             (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe"}));
   EXPECT_FALSE(exists(menuFolder_));
   EXPECT_EQ(registryString(widen(registryKey_), L"Путь"), std::nullopt);
   EXPECT_EQ(registryDword(widen(registryKey_), L"Число"), std::nullopt);
+  // What the program leaves to the copy that outlives it: its file and the folders that held it.
+  ASSERT_TRUE(removalState.removal.selfRemoval);
+  EXPECT_TRUE(completeSelfRemoval(system_, *removalState.removal.selfRemoval));
+  EXPECT_FALSE(exists(uninstallFolder));
+  EXPECT_EQ(contentsOf(root_ + "\\Программы\\App"), std::vector<std::string>{});
 }
 
 TEST_F(SetupEnginesOnWindows, TheSystemCheckFollowsTheFlags) {

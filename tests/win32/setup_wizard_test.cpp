@@ -705,15 +705,18 @@ TEST_F(SetupWizard, InstallPagesWalkFromWelcomeToFinishOnAPackedPackage) {
   EXPECT_EQ(registryString(registryKey(), L"Путь"), L"C:\\Программа");
   EXPECT_EQ(registryDword(registryKey(), L"Число"), 7u);
   EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
-  // The log's lines, then the folders the installation made (the chosen folder was there).
+  // The log's lines, the folders the installation made (the chosen folder was there), the keys it
+  // made, then the uninstaller's own items.
+  const std::string madeKey = narrow(key);
   EXPECT_EQ(fileBytes(uninstallFolder() + "\\Uninstall.info"),
             text::toCp1251(app + "app.exe\r\n" + app + "Приложение.lnk\r\n" + app +
-                           "Документы\\readme.txt\r\n" + narrow(key) + " : Путь\r\n" + narrow(key) +
-                           " : Число\r\n" + desktopShortcut_ + "\r\n" + uninstallFolder() +
-                           "\\Uninstall.exe\r\n" + narrow(entryRootName() + entryKey()) +
-                           "\\ : (весь раздел)\r\n" + uninstallFolder() + "\\Uninstall.info\r\n" +
-                           chosenFolder() + "\\Моя компания\\\r\n" + app + "\r\n" + app +
-                           "Документы\\\r\n" + uninstallFolder() + "\\\r\n"));
+                           "Документы\\readme.txt\r\n" + madeKey + " : Путь\r\n" + madeKey +
+                           " : Число\r\n" + desktopShortcut_ + "\r\n" + chosenFolder() +
+                           "\\Моя компания\\\r\n" + app + "\r\n" + app + "Документы\\\r\n" +
+                           uninstallFolder() + "\\\r\n" + "*key " + madeKey.substr(0, madeKey.rfind('\\')) +
+                           "\r\n*key " + madeKey + "\r\n*own " + uninstallFolder() + "\\Uninstall.exe\r\n*own " +
+                           narrow(entryRootName() + entryKey()) + "\\ : (весь раздел)\r\n*own " +
+                           uninstallFolder() + "\\Uninstall.info\r\n"));
   EXPECT_FALSE(exists(root_ + "\\Программы\\Default"));
 }
 
@@ -1236,8 +1239,8 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   ASSERT_EQ(shownPage(), WizardPage::removalSelection);
   HWND list = control(WizardPage::removalSelection, control::kRemovalList);
   const std::vector<std::wstring> items = listTexts(list);
-  // Seven items of the installation and its entry in the list of installed programs.
-  ASSERT_EQ(items.size(), 9u);
+  // The installation's items; the uninstaller's own (its file, its list, its entry) are not offered.
+  ASSERT_EQ(items.size(), 6u);
   for (std::size_t index = 1; index < items.size(); ++index) {
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, items[index - 1].c_str(), -1,
                              items[index].c_str(), -1),
@@ -1246,21 +1249,21 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   }
   EXPECT_EQ(selectedCount(list), 0);
   click(control(WizardPage::removalSelection, control::kSelectAll));
-  EXPECT_EQ(selectedCount(list), 9);
+  EXPECT_EQ(selectedCount(list), 6);
   click(control(WizardPage::removalSelection, control::kClearSelection));
   EXPECT_EQ(selectedCount(list), 0);
   click(control(WizardPage::removalSelection, control::kSelectAll));
-  // The user takes the running uninstaller out of the selection with a Ctrl-click.
-  const std::wstring uninstaller = widen(uninstallFolder() + "\\Uninstall.exe");
-  int uninstallerRow = -1;
+  // The user takes the desktop shortcut out of the selection with a Ctrl-click.
+  const std::wstring kept = widen(desktopShortcut_);
+  int keptRow = -1;
   for (std::size_t index = 0; index < items.size(); ++index) {
-    if (items[index] == uninstaller) uninstallerRow = static_cast<int>(index);
+    if (items[index] == kept) keptRow = static_cast<int>(index);
   }
-  ASSERT_GE(uninstallerRow, 0);
+  ASSERT_GE(keptRow, 0);
   LVITEMW unselect{};
   unselect.stateMask = LVIS_SELECTED;
-  SendMessageW(list, LVM_SETITEMSTATE, uninstallerRow, reinterpret_cast<LPARAM>(&unselect));
-  EXPECT_EQ(selectedCount(list), 8);
+  SendMessageW(list, LVM_SETITEMSTATE, keptRow, reinterpret_cast<LPARAM>(&unselect));
+  EXPECT_EQ(selectedCount(list), 5);
 
   // "Далее", confirmed: the removal runs on the timer and the report is shown.
   {
@@ -1274,11 +1277,13 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
   EXPECT_EQ(shownButtons(WizardPage::removal), (std::vector<std::pair<WizardButton, bool>>{}));
   ASSERT_TRUE(waitForPage(WizardPage::removalFinish));
   HWND bar = control(WizardPage::removal, control::kRemovalProgress);
-  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 8);
-  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 8);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 5);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 5);
+  // While the shortcut stays, so do the uninstaller, its list and its entry: nothing of them is
+  // reported.
   Lines expectedReport;
   for (const std::wstring& item : items) {
-    expectedReport.push_back((item == uninstaller ? L"НЕ удалено - " : L"Удалено - ") + item);
+    expectedReport.push_back((item == kept ? L"НЕ удалено - " : L"Удалено - ") + item);
   }
   HWND report = control(WizardPage::removalFinish, control::kRemovalReport);
   EXPECT_EQ(linesOf(report), expectedReport);
@@ -1286,20 +1291,22 @@ TEST_F(SetupWizard, RemovalPagesRemoveWhatWasInstalledAndSaveTheReport) {
             (std::vector<std::pair<WizardButton, bool>>{{WizardButton::exit, true},
                                                         {WizardButton::saveReport, true}}));
 
-  // Everything but the uninstaller is gone, and every folder the installation made that became
-  // empty with it, the vendor folder above the program's folder too; the chosen folder was there
-  // before and stays.
+  // Everything selected is gone, and every folder the installation made that became empty with
+  // it, the vendor folder above the program's folder too; the chosen folder was there before and
+  // stays. The uninstaller stays with a list of what stays, and its entry vouches for that list.
   EXPECT_EQ(contentsOf(chosenFolder()),
-            (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe"}));
-  EXPECT_FALSE(exists(desktopShortcut_));
-  EXPECT_TRUE(exists(shellFolder(CSIDL_DESKTOPDIRECTORY))) << "the desktop itself was removed";
-  EXPECT_FALSE(exists(uninstallFolder() + "\\Uninstall.info"));
-  EXPECT_TRUE(exists(uninstallFolder() + "\\Uninstall.exe"));
+            (std::vector<std::string>{"Uninstall\\", "Uninstall\\Uninstall.exe", "Uninstall\\Uninstall.info"}));
+  EXPECT_TRUE(exists(desktopShortcut_));
+  const std::string remainingList = fileBytes(uninstallFolder() + "\\Uninstall.info");
+  EXPECT_NE(remainingList.find(text::toCp1251(desktopShortcut_)), std::string::npos) << remainingList;
+  EXPECT_EQ(remainingList.find(text::toCp1251(narrow(items.front() == kept ? items.back() : items.front()))),
+            std::string::npos)
+      << "a removed item is still listed";
   EXPECT_EQ(registryString(registryKey(), L"Путь"), std::nullopt);
   EXPECT_EQ(registryDword(registryKey(), L"Число"), std::nullopt);
-  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    EXPECT_EQ(registryString(entryKey(), L"DisplayName", root), std::nullopt);
-  }
+  EXPECT_TRUE(registryString(entryKey(), L"DisplayName", HKEY_CURRENT_USER) ||
+              registryString(entryKey(), L"DisplayName", HKEY_LOCAL_MACHINE))
+      << "the entry went while its installation is still listed";
 
   // The report saved under a name without ".txt".
   {

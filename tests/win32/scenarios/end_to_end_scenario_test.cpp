@@ -69,15 +69,17 @@ TEST(EndToEndScenario, OnePackageFromAnEmptyProjectToARemovedInstallation) {
   const fs::path uninstaller = productFolder / L"Uninstall.exe";
   ASSERT_TRUE(fs::exists(uninstaller)) << "the installation left no uninstaller";
 
-  // Later: Uninstall.exe removes everything it can; only itself and its folder remain.
+  // Later: Uninstall.exe removes everything, and once it has ended itself and the folders that
+  // held it; the chosen folder was there before and stays.
   const RemovalOutcome removal = removeEverything(uninstaller, scenario / L"отчет");
   const std::wstring valueLine = L"HKEY_CURRENT_USER\\" + userKey + L" : " + package.valueName;
-  EXPECT_EQ(removal.report.size(), removal.items.size());
+  // One line for each offered item, then one for each of the uninstaller's own: its file, its
+  // list, its entry.
+  EXPECT_EQ(removal.report.size(), removal.items.size() + 3);
   EXPECT_EQ(removal.savedReport, removal.report);
   EXPECT_NE(std::find(removal.report.begin(), removal.report.end(), L"Удалено - " + valueLine), removal.report.end());
-  EXPECT_EQ(folderContents(installFolder),
-            (std::vector<std::wstring>{L"Моя компания\\", L"Моя компания\\Мой продукт\\",
-                                       L"Моя компания\\Мой продукт\\Uninstall.exe"}));
+  EXPECT_TRUE(testing::waitUntil([&] { return folderContents(installFolder).empty(); }, 30s))
+      << "left: " << folderContents(installFolder).size() << " names";
   EXPECT_FALSE(fs::exists(shortcut));
   EXPECT_EQ(qm::tests::registryString(userKey, package.valueName), std::nullopt);
 }

@@ -70,8 +70,8 @@ TEST_F(SetupScenario, InstallsIntoALongPathWithoutTheDesktopShortcut) {
 }
 
 // Installed with removal support, then removed with Uninstall.exe from the folder where the
-// finish step put it: everything selected, removed, the report saved. Only the running
-// uninstaller stays, in its folder.
+// finish step put it: everything selected, removed, the report saved. Nothing stays, the
+// uninstaller and its folder neither.
 TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   PackageRecipe recipe;
   recipe.removalSupport = true;
@@ -88,28 +88,30 @@ TEST_F(SetupScenario, RemovesAnInstallationAndSavesTheReport) {
   EXPECT_EQ(shortcutTarget(uninstallShortcut), (uninstallFolder / L"Uninstall.exe").wstring());
 
   const RemovalOutcome removal = removeEverything(uninstallFolder / L"Uninstall.exe", scenario_.path() / L"отчет");
+  // The selection offers the installation's items; the uninstaller's own go with the last of them.
   const std::wstring valueLine =
       L"HKEY_CURRENT_USER\\" + overview::kRegistryKey + L" : " + overview::kValueName;
-  Lines expected = {program_.wstring(),
-                    desktopShortcut_.wstring(),
-                    valueLine,
-                    (uninstallFolder / L"Uninstall.exe").wstring(),
-                    uninstallShortcut.wstring(),
-                    overview::kEntryLine,
-                    (uninstallFolder / L"Uninstall.info").wstring()};
+  Lines expected = {program_.wstring(), desktopShortcut_.wstring(), valueLine};
   Lines sortedItems = removal.items;
   std::sort(sortedItems.begin(), sortedItems.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sortedItems, expected);
   Lines expectedReport;
-  for (const auto& item : removal.items) {
-    const bool running = item == (uninstallFolder / L"Uninstall.exe").wstring();
-    expectedReport.push_back((running ? L"Ошибка удаления - " : L"Удалено - ") + item);
-  }
-  EXPECT_EQ(removal.report, expectedReport);
-  EXPECT_EQ(removal.savedReport, expectedReport);
+  for (const auto& item : removal.items) expectedReport.push_back(L"Удалено - " + item);
+  Lines ownItems = {(uninstallFolder / L"Uninstall.exe").wstring(), uninstallShortcut.wstring(),
+                    overview::kEntryLine, (uninstallFolder / L"Uninstall.info").wstring()};
+  std::sort(ownItems.begin(), ownItems.end());
+  for (const auto& item : ownItems) expectedReport.push_back(L"Удалено - " + item);
+  Lines report = removal.report;
+  ASSERT_GE(report.size(), removal.items.size());
+  std::sort(report.begin() + static_cast<std::ptrdiff_t>(removal.items.size()), report.end());
+  EXPECT_EQ(report, expectedReport);
+  EXPECT_EQ(removal.savedReport, removal.report);
 
-  EXPECT_EQ(filesOnly(folderContents(kInstallFolder)), std::vector<std::wstring>{L"Uninstall\\Uninstall.exe"});
+  // Once the wizard has ended, the uninstaller goes with its folder; the chosen folder was there
+  // before and stays.
+  EXPECT_TRUE(testing::waitUntil([] { return folderContents(kInstallFolder).empty(); }, 30s))
+      << "left: " << folderContents(kInstallFolder).size() << " names";
   EXPECT_FALSE(fs::exists(program_.parent_path())) << "the emptied program folder stayed";
   EXPECT_FALSE(fs::exists(desktopShortcut_));
   EXPECT_FALSE(fs::exists(menuFolder)) << "the emptied start menu folder stayed";

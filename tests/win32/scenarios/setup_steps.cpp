@@ -117,7 +117,7 @@ fs::path packOverviewPackage(const fs::path& scenarioFolder, const PackageRecipe
   Project& project = editor.project();
   project.settings[Setting::Vendor] = "Моя компания";
   project.settings[Setting::ProgramName] = "Мой продукт";
-  project.settings[Setting::ProgramVersion] = "1.0";
+  project.settings[Setting::ProgramVersion] = recipe.version;
   project.settings[Setting::Licence] = "Лицензионное соглашение\r\nПрограмму можно устанавливать.";
   project.settings[Setting::Description] = "Мой продукт делает всё, что нужно.";
   project.settings[Setting::Compression] = recipe.compression;
@@ -437,13 +437,11 @@ RemovalOutcome removeEverything(const fs::path& uninstaller, const fs::path& rep
     throw testing::DriverError("an unexpected question: " + narrow(question));
   }
 
-  // The removal starts a second after its page is shown; the running uninstaller stays.
+  // The removal starts a second after its page is shown; a clean one shows no box.
   removal.waitForPage(L"Удаление");
   screenshotStep(removal.wizard(), L"removal-removal");
-  const std::wstring error = removal.answerBox(L"Ошибка", IDOK, L"removal-error");
-  if (error != L"Некоторые файлы не удалось удалить") throw testing::DriverError("an unexpected error: " + narrow(error));
-
   page = removal.waitForPage(L"Завершение");
+  if (testing::hasWindow(removal.processId(), L"Ошибка")) throw testing::DriverError("the removal showed an error");
   screenshotStep(removal.wizard(), L"removal-report");
   outcome.report = linesOf(memoText(page));
 

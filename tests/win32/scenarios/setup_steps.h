@@ -36,6 +36,7 @@ struct PackageRecipe {
   bool appDataFile = false;             // overview::kAppDataFile under %AppData%
   bool machineValue = false;            // overview::kMachineValueName under HKEY_LOCAL_MACHINE
   std::string site;                     // the vendor's web site, none when empty
+  std::string version = "1.0";          // the program's version, shown in its entry
 };
 
 // Builds the project with the editor's model, copies the real setup.exe into an editor folder
@@ -165,8 +166,7 @@ std::optional<DWORD> runToTheEnd(const std::filesystem::path& program, const std
                                  std::chrono::milliseconds timeout = 60s);
 
 // Uninstall.exe started in its folder, through the removal wizard: "Выделить все", "Далее", the
-// confirmation, the removal (the error box that the running uninstaller cannot remove itself is
-// answered), the report saved through the save dialog as reportFile without its extension (the
+// confirmation, the removal (which must show no error box), the report saved through the save dialog as reportFile without its extension (the
 // program adds ".txt"), "Выход" and its question; returns once the program has ended.
 RemovalOutcome removeEverything(const std::filesystem::path& uninstaller, const std::filesystem::path& reportFile);
 

@@ -82,7 +82,7 @@ TEST_F(SilentScenario, InstallsIntoAFolderWithSpacesAndRemovesAgain) {
   EXPECT_EQ(entryText(L"DisplayVersion"), L"1.0");
   EXPECT_EQ(entryText(L"Publisher"), L"Моя компания");
   EXPECT_EQ(entryText(L"URLInfoAbout"), L"https://example.org/мой-продукт");
-  EXPECT_EQ(entryText(L"InstallLocation"), kInstallFolder.wstring());
+  EXPECT_EQ(entryText(L"InstallLocation"), uninstaller.parent_path().wstring());
   EXPECT_EQ(entryText(L"UninstallString"), quotedUninstaller);
   EXPECT_EQ(entryText(L"QuietUninstallString"), quotedUninstaller + L" /S");
   EXPECT_EQ(entryText(L"DisplayIcon"), uninstaller.wstring());
@@ -112,9 +112,9 @@ TEST_F(SilentScenario, InstallsIntoAFolderWithSpacesAndRemovesAgain) {
             ERROR_SUCCESS)
       << "the entry is still listed";
   if (entry) RegCloseKey(entry);
-  // The running uninstaller is all that stays.
-  EXPECT_EQ(folderContents(kInstallFolder),
-            (std::vector<std::wstring>{L"Uninstall\\", L"Uninstall\\Uninstall.exe"}));
+  // Once it has ended, the uninstaller goes too, with the folders it made.
+  EXPECT_TRUE(testing::waitUntil([] { return !fs::exists(kInstallFolder); }, 30s))
+      << "left: " << folderContents(kInstallFolder).size() << " names";
   const std::vector<std::string> report = logLines(scenario_ / L"удаление.log");
   EXPECT_NE(std::find(report.begin(), report.end(), "Удалено - " + utf8(program)), report.end());
 }
