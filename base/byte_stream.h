@@ -67,6 +67,17 @@ class SliceReader final : public SeekableReader {
   std::uint64_t position_ = 0;
 };
 
+// Reads through a reader that someone else owns and keeps: a stream handed to an engine that
+// takes ownership, while its owner looks at it afterwards (the digest of the bytes read, say).
+class BorrowedReader final : public ByteReader {
+ public:
+  explicit BorrowedReader(ByteReader& reader) : reader_(reader) {}
+  std::size_t read(char* buffer, std::size_t size) override { return reader_.read(buffer, size); }
+
+ private:
+  ByteReader& reader_;
+};
+
 // In-memory streams, for tests and small texts.
 class StringReader : public SeekableReader {
  public:

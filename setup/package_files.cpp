@@ -122,7 +122,7 @@ Staging stagePackageFile(platform::System& system, const SetupState& state, std:
   } catch (const std::runtime_error&) {
     return Staging::unreadable;
   }
-  Sha256 hash;
+  BackgroundSha256 hash;
   std::uint64_t copied = 0;
   std::vector<char> buffer(kCopyBlockBytes);
   Staging outcome = Staging::copied;

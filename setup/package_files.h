@@ -93,7 +93,7 @@ class DigestingReader final : public ByteReader {
 
  private:
   std::unique_ptr<ByteReader> source_;
-  Sha256 hash_;
+  BackgroundSha256 hash_;
   std::uint64_t bytesRead_ = 0;
 };
 

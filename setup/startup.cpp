@@ -47,16 +47,6 @@ FolderProbe probePackage(platform::System& system, const SetupState& state) {
   return probe;
 }
 
-// The unpacked data comes through here, so that its digest is taken of the bytes unpacked.
-class BorrowedReader final : public qm::ByteReader {
- public:
-  explicit BorrowedReader(qm::ByteReader& reader) : reader_(reader) {}
-  std::size_t read(char* buffer, std::size_t size) override { return reader_.read(buffer, size); }
-
- private:
-  qm::ByteReader& reader_;
-};
-
 // The installation folder as the run knows it at start: the one given on the command line, or
 // the package's own with its folder tokens resolved.
 std::string installFolderAtStart(platform::System& system, const SetupState& state) {

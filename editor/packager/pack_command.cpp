@@ -230,7 +230,9 @@ std::string signFailedMessage(std::string_view name, const platform::CommandResu
                                   std::to_string(*result.exitCode) + ", пакет не собран"
                             : "Команду подписи файла «" + std::string(name) +
                                   "» не удалось запустить, пакет не собран";
-  if (!result.output.empty()) message += ":\n" + result.output;
+  std::string output = result.output;
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  if (!output.empty()) message += ":\n" + output;
   return message;
 }
 

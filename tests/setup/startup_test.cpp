@@ -647,7 +647,9 @@ TEST(OneFilePackage, OneChangedByteIsRefusedBeforeAnythingIsWritten) {
     const std::string before = outside();
     EXPECT_FALSE(run.startHere());
     ASSERT_FALSE(run.ui.messages.empty());
-    if (!c.message.empty()) EXPECT_EQ(run.ui.messages.back(), errorBox(c.message));
+    if (!c.message.empty()) {
+      EXPECT_EQ(run.ui.messages.back(), errorBox(c.message));
+    }
     EXPECT_EQ(run.ui.programEnds, 1);
     EXPECT_EQ(outside(), before);
   }

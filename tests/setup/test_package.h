@@ -192,6 +192,7 @@ class TestPackage {
 
  private:
   static void writeProgram(platform::System& system, const std::string& folder, const std::string& program) {
+    if (!system.folderExists(folder)) system.createFolder(folder);
     if (!platform::writeWholeFile(system, platform::joinPath(folder, "setup.exe"), program)) {
       throw std::runtime_error("the test program could not be written to " + folder);
     }
