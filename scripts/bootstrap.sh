@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building and testing Quillmaker need (fp-utils brings
-# chmcmd, which compiles the help file).
+# chmcmd, which compiles the help file; osslsigncode and openssl sign and check packages in the
+# signing tests).
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   wine wine64 fonts-wine
   xvfb xauth xdotool imagemagick
   fp-utils
+  osslsigncode openssl
 )
 
 missing=()

@@ -122,7 +122,7 @@ bool FinishStep::placeUninstaller() {
   const std::string uninstaller = uninstallFolder + std::string(kUninstallerName);
   bool copied = false;
   if (system_.folderExists(uninstallFolder) && keeper_.beforeWriting(uninstaller)) {
-    copied = system_.copyFile(state_.programFile, uninstaller);
+    copied = writeUninstallerProgram(system_, state_, uninstaller);
     // A copy that broke off (a full disk) is no uninstaller: it goes.
     keeper_.afterWriting(uninstaller, copied);
   }

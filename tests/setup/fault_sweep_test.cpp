@@ -185,6 +185,8 @@ struct Variant {
   std::string installFolder;
   std::string compression;
   History history = History::fresh;
+  // The package is one setup.exe that carries it, with a signed uninstaller.
+  bool oneFile = false;
 };
 
 std::vector<Variant> variants() {
@@ -195,6 +197,7 @@ std::vector<Variant> variants() {
           "%Windows Disk%\\Program Files\\Новая программа"}) {
       all.push_back({folder, compression, History::fresh});
     }
+    all.push_back({"%Windows Disk%\\Program Files\\Новая программа", compression, History::fresh, true});
   }
   for (const History history : {History::earlierInTheSameFolder, History::earlierInAnotherFolder}) {
     all.push_back({"%Windows Disk%\\Program Files\\Новая программа", "Нет", history});
@@ -208,7 +211,7 @@ std::string describe(const Variant& variant) {
                         : variant.history == History::earlierInTheSameFolder ? "1.0 in the same folder"
                                                                              : "1.0 in another folder";
   return "installation folder " + variant.installFolder + ", compression " + variant.compression +
-         ", " + history;
+         ", " + history + (variant.oneFile ? ", one setup.exe" : "");
 }
 
 // The product's removal list as its entry names and vouches for it.
@@ -332,7 +335,14 @@ struct InstallRun {
       }
     }
     earlierList = listOfTheEntry(machine);
-    sweepPackage(variant.installFolder, variant.compression).writeTo(machine, kPackageFolder);
+    if (variant.oneFile) {
+      machine.deleteFile(kSetupProgram);
+      sweepPackage(variant.installFolder, variant.compression)
+          .writeOneFileTo(machine, kPackageFolder,
+                          {{"Uninstall.exe", qm::testing::tinyWindowsProgram("signed") + "certificate"}});
+    } else {
+      sweepPackage(variant.installFolder, variant.compression).writeTo(machine, kPackageFolder);
+    }
     before = snapshotOf(machine);
     if (variant.history == History::fresh) pristine = before;
     system.emplace(machine);
