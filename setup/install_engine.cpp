@@ -116,6 +116,7 @@ class InstallStep {
   }
 
   void closeFiles() {
+    repeatedData_.reset();
     cutter_.reset();
     reading_.reset();
     setupInfo_.reset();
@@ -220,10 +221,18 @@ class InstallStep {
     const std::string folder = separator == std::string::npos ? "" : target.substr(0, separator);
     std::unique_ptr<qm::ByteWriter> writer = openTarget(target, folder);
     if (!writer) {
-      passOver(target, record.size);
+      if (record.isDuplicate()) {
+        // Its bytes are an earlier file's: nothing to pass over.
+        addLog(errorLine(target));
+        advanceProgress();
+      } else {
+        passOver(target, record.size);
+      }
       return;
     }
-    const package::CutResult cut = cutter_->copyNext(record.size, *writer);
+    const package::CutResult cut = record.isDuplicate()
+                                       ? copyRepeated(*record.repeatedOffset, record.size, *writer)
+                                       : cutter_->copyNext(record.size, *writer);
     const bool closed = closeTarget(*writer);
     writer.reset();
     if (cut.succeeded() && closed) {
@@ -258,6 +267,22 @@ class InstallStep {
     }
     knownFolder_ = folder;
     return platform::openFileWriter(system_, target);
+  }
+
+  // A duplicate's content: the bytes of an earlier file, read again from the data file in the
+  // working folder through a reader of its own, so that the cut-out goes on where it was. The
+  // reader of the records has checked that they lie before the cut-out's position.
+  package::CutResult copyRepeated(std::uint64_t offset, std::uint64_t size, qm::ByteWriter& target) {
+    try {
+      if (!repeatedData_) repeatedData_ = platform::openFileReader(system_, state_.dataFileName);
+      if (!repeatedData_) return {package::CutStatus::readFailed, 0, "the data file cannot be opened again"};
+      repeatedData_->seek(offset);
+      package::DataFileCutter cutter(*repeatedData_);
+      return cutter.copyNext(size, target);
+    } catch (const std::runtime_error& error) {
+      repeatedData_.reset();
+      return {package::CutStatus::readFailed, 0, error.what()};
+    }
   }
 
   // A file that did not get all its bytes (the data file ended early, a write failed) is not
@@ -366,6 +391,8 @@ class InstallStep {
   // package of a few large files takes to install, and many packages name none.
   std::optional<SystemFolders> folders_;
   std::unique_ptr<qm::ByteReader> dataFile_;
+  // The data file once more, for the duplicates, opened at the first of them.
+  std::unique_ptr<qm::SeekableReader> repeatedData_;
   std::unique_ptr<qm::ByteReader> setupInfo_;
   std::optional<package::InstallReading> reading_;
   std::optional<package::DataFileCutter> cutter_;
