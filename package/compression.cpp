@@ -444,8 +444,9 @@ class ZlibCompressor final : public DataCompressor {
 // "Ультра": one xz stream written through liblzma's threads.
 class Lzma2Compressor final : public DataCompressor {
  public:
-  Lzma2Compressor(ByteWriter& output, std::function<void()> whileWaiting, std::size_t threads)
-      : encoder_(threads, kLzma2BlockBytes) {
+  Lzma2Compressor(ByteWriter& output, std::function<void()> whileWaiting, std::size_t threads,
+                  std::size_t blockBytes)
+      : encoder_(threads, blockBytes) {
     io_.emit = [&output](const char* data, std::size_t size) { output.write(data, size); };
     io_.whileWaiting = std::move(whileWaiting);
   }
@@ -474,19 +475,15 @@ class FilesOutput final : public ByteWriter {
 
 std::unique_ptr<DataCompressor> DataCompressor::create(CompressionLevel level, ByteWriter& output,
                                                        std::function<void()> whileWaiting,
-                                                       std::size_t threads) {
+                                                       std::size_t threads, std::size_t lzma2BlockBytes) {
   const std::size_t threadCount = compressionThreads(threads);
   try {
-    switch (dataCodecOf(level)) {
-      case DataCodec::zlib:
-        if (const std::optional<int> zlib = zlibLevel(level)) {
-          return std::make_unique<ZlibCompressor>(*zlib, output, std::move(whileWaiting), threadCount);
-        }
-        break;
-      case DataCodec::lzma2:
-        return std::make_unique<Lzma2Compressor>(output, std::move(whileWaiting), threadCount);
-      case DataCodec::stored:
-        break;
+    // "Нет" has zlib's level 0, which the packer never asks for but a zlib stream can hold.
+    if (const std::optional<int> zlib = zlibLevel(level)) {
+      return std::make_unique<ZlibCompressor>(*zlib, output, std::move(whileWaiting), threadCount);
+    }
+    if (dataCodecOf(level) == DataCodec::lzma2) {
+      return std::make_unique<Lzma2Compressor>(output, std::move(whileWaiting), threadCount, lzma2BlockBytes);
     }
   } catch (const std::bad_alloc&) {
     throw CodecFailure("out of memory for the compressor");

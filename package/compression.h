@@ -85,6 +85,17 @@ struct StreamFiles {
   std::function<void()> discardOutput;
 };
 
+// The size of the blocks read, compressed or inflated, and written at a time.
+inline constexpr std::size_t kStreamBufferBytes = 256 * 1024;
+// The size of the blocks that are deflated independently, each on whichever thread is free.
+inline constexpr std::size_t kCompressionBlockBytes = kStreamBufferBytes;
+// The uncompressed size of the LZMA2 blocks of "Ультра", each compressed and decompressed on
+// whichever thread is free.
+inline constexpr std::size_t kLzma2BlockBytes = 24u << 20;
+// The memory the setup program's LZMA2 decoder may take, its threads together: a stream that
+// would need more is refused as damaged.
+inline constexpr std::uint64_t kLzma2DecoderMemoryLimit = 120u << 20;
+
 // The codec itself failed (out of memory, a library error), not a file: the reason, for logs
 // and tests; the user sees the step's message ("Ошибка при сжатии потока").
 class CodecFailure : public std::runtime_error {
@@ -92,8 +103,8 @@ class CodecFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Compresses the uncompressed data as it is written into it, into `output`, at a level other
-// than "Нет", on `threads` threads (0: one per core). The bytes do not depend on the number of
+// Compresses the uncompressed data as it is written into it, into `output`, at a level ("Нет"
+// gives a zlib stream of zlib's level 0, which packing never asks for), on `threads` threads (0: one per core). The bytes do not depend on the number of
 // threads nor on how the data is cut into writes:
 //   zlib levels   the data is deflated in blocks of kCompressionBlockBytes, each with the 32 KiB
 //                 before it as its dictionary, written in order as one zlib stream;
@@ -107,9 +118,12 @@ class CodecFailure : public std::runtime_error {
 // compressor without close() stops its threads and writes nothing more.
 class DataCompressor : public ByteWriter {
  public:
+  // lzma2BlockBytes: the blocks of "Ультра"; the package format's kLzma2BlockBytes, smaller only
+  // where a test wants many blocks of little data.
   static std::unique_ptr<DataCompressor> create(CompressionLevel level, ByteWriter& output,
                                                 std::function<void()> whileWaiting,
-                                                std::size_t threads = 0);
+                                                std::size_t threads = 0,
+                                                std::size_t lzma2BlockBytes = kLzma2BlockBytes);
   // The bytes of uncompressed data whose compressed form has been handed to the output, or
   // taken in by the codec's threads: what a progress bar shows of the data.
   virtual std::uint64_t bytesDone() const = 0;
@@ -152,16 +166,5 @@ StreamResult compressFile(const StreamFiles& files, CompressionLevel level,
 // LZMA2 blocks are decoded on every core.
 StreamResult decompressFile(const StreamFiles& files, std::optional<std::uint64_t> expectedSize,
                             StreamProgress& progress, DataCodec codec = DataCodec::zlib);
-
-// The size of the blocks read, compressed or inflated, and written at a time.
-inline constexpr std::size_t kStreamBufferBytes = 256 * 1024;
-// The size of the blocks that are deflated independently, each on whichever thread is free.
-inline constexpr std::size_t kCompressionBlockBytes = kStreamBufferBytes;
-// The uncompressed size of the LZMA2 blocks of "Ультра", each compressed and decompressed on
-// whichever thread is free.
-inline constexpr std::size_t kLzma2BlockBytes = 24u << 20;
-// The memory the setup program's LZMA2 decoder may take, its threads together: a stream that
-// would need more is refused as damaged.
-inline constexpr std::uint64_t kLzma2DecoderMemoryLimit = 120u << 20;
 
 }  // namespace qm::package

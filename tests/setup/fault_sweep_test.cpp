@@ -90,7 +90,8 @@ void furnish(MemorySystem& machine) {
 }
 
 // Every kind of record: files directly in the installation folder and in subfolders (one of them
-// more than a block of the copy), an empty file, a file under %AppData%, a shortcut made during
+// more than a block of the copy), an empty file, a file under %AppData%, two files stored once
+// and installed from the data of earlier ones, a shortcut made during
 // the step, shortcuts held back for the desktop and the start menu, values in a key that holds
 // another one and in a new subkey; removal support with the uninstaller in a subfolder and its
 // shortcut in the start menu.
@@ -112,6 +113,10 @@ TestPackage sweepPackage(const std::string& installFolder, const std::string& co
       .file("Моя программа\\data\\big.bin", big)
       .file("Моя программа\\empty.cfg", "")
       .file("%AppData%\\Vendor\\settings.ini", "[settings]")
+      // Files stored once, installed again from the data of the first: the large one in another
+      // folder, the program beside the settings.
+      .duplicate("Моя программа\\data\\copy.bin", big.size(), 18)
+      .duplicate("%AppData%\\Vendor\\app.exe", 6, 6)
       .shortcut("bin\\app.exe", "App.lnk", "Моя программа\\")
       .shortcut("bin\\app.exe", "App.lnk", "%Desktop%\\")
       .shortcut("bin\\app.exe", "App.lnk", "%Start Menu%\\Programs\\Моя программа\\")
