@@ -170,7 +170,9 @@ void roundTrip(std::string_view bytes, CompressionLevel level) {
   files.openInput = [bytes] { return std::make_unique<qm::StringReader>(std::string(bytes)); };
   files.openOutput = [&stream] { return std::make_unique<CappedWriter>(stream, 2 * kOutputCap); };
   QuietProgress progress;
-  check(compressFile(files, level, progress).succeeded);
+  // On the caller's thread: the bytes are the same on any number, and starting threads for every
+  // input would slow the search.
+  check(compressFile(files, level, progress, 1).succeeded);
   const Result back = decompressed(stream, bytes.size(), codec);
   check(back.succeeded && back.output == bytes);
 }

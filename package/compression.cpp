@@ -520,6 +520,7 @@ StreamResult compressFile(const StreamFiles& streamFiles, CompressionLevel compr
     } catch (const CodecFailure& failure) {
       throw StepFailure(compress_step::kCompressFailed, failure.what());
     }
+    showProgress(progress, compressor->bytesDone(), streamFiles.inputSize);
     compressor.reset();
     showProgress(progress, 1, 1);
 

@@ -94,7 +94,7 @@ inline constexpr std::size_t kCompressionBlockBytes = kStreamBufferBytes;
 inline constexpr std::size_t kLzma2BlockBytes = 24u << 20;
 // The memory the setup program's LZMA2 decoder may take, its threads together: a stream that
 // would need more is refused as damaged.
-inline constexpr std::uint64_t kLzma2DecoderMemoryLimit = 120u << 20;
+inline constexpr std::uint64_t kLzma2DecoderMemoryLimit = 96u << 20;
 
 // The codec itself failed (out of memory, a library error), not a file: the reason, for logs
 // and tests; the user sees the step's message ("Ошибка при сжатии потока").

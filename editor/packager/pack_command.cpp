@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -266,7 +266,6 @@ struct PackedOriginal {
   std::uint64_t size = 0;
   Sha256Digest digest{};
 };
-
 
 class Packer {
  public:

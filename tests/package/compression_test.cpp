@@ -246,13 +246,15 @@ TEST(Compression, StepsAndProgressAreReported) {
   EXPECT_EQ(progress.steps, (std::vector<std::string>{"Создание потоков", "Загрузка потока из файла", "Сжатие потока",
                                                       "Сохранение сжатого потока в файл"}));
   // 0 of the size when loaded, then after each block read the bytes whose compressed form is
-  // written (a full block waits for the next), never going back, then 1 of 1.
-  ASSERT_EQ(progress.positions.size(), 5u);
+  // written (a full block waits for the next), never going back, all of them once the stream is
+  // complete, then 1 of 1.
+  ASSERT_EQ(progress.positions.size(), 6u);
   EXPECT_EQ(progress.positions.front(), 0u);
   EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end() - 1));
-  EXPECT_LE(progress.positions[3], data.size());
+  EXPECT_EQ(progress.positions[4], data.size());
   EXPECT_EQ(progress.positions.back(), 1u);
-  EXPECT_EQ(progress.maxima, (std::vector<std::uint64_t>{data.size(), data.size(), data.size(), data.size(), 1}));
+  EXPECT_EQ(progress.maxima,
+            (std::vector<std::uint64_t>{data.size(), data.size(), data.size(), data.size(), data.size(), 1}));
   EXPECT_GE(progress.pumps, 9);
 
   const std::string stream = files.keptOutput;

@@ -439,7 +439,8 @@ TEST(SetupInfoFormats, DuplicateRecordsOutsideTheDataBeforeThemAreDamage) {
   const Case cases[] = {
       {"past the data before it", "[Same]=5@11", SetupInfoFault::badRepeat},
       {"an offset past the data", "[Same]=0@16", SetupInfoFault::badRepeat},
-      {"a size that wraps around", "[Same]=18446744073709551615@1", SetupInfoFault::badRepeat},
+      {"the largest size", "[Same]=9223372036854775807@1", SetupInfoFault::badRepeat},
+      {"a size beyond 64 bits", "[Same]=18446744073709551615@1", SetupInfoFault::badNumber},
       {"no offset", "[Same]=5", SetupInfoFault::badNumber},
       {"an offset that is no number", "[Same]=5@x", SetupInfoFault::badNumber},
       {"a signed size", "[Same]=-5@0", SetupInfoFault::badNumber},

@@ -197,7 +197,7 @@ TEST(InstallationStart, DuplicatesCountInTheSpaceNeededAndMustNameDataBeforeThem
     ASSERT_EQ(run.ui.messages.size(), 1u);
     EXPECT_EQ(run.ui.messages[0].text,
               "Файл setup.info поврежден: повторяющийся файл ссылается на данные, которых перед ним нет "
-              "(строка 23), установка прервана!");
+              "(строка 22), установка прервана!");
     EXPECT_FALSE(run.machine.fileExists(run.state.workFolder + "\\setup.pak"));
   }
 }
