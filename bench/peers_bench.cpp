@@ -435,6 +435,7 @@ int run(const fs::path& corpus, const fs::path& work, const std::string& packer,
     const fs::path pigzOutput = work / ("pigz" + number + ".z");
     LevelFigures best;
     std::uint64_t zlibBytes = 0;
+    std::uint64_t zlibOfDataBytes = 0;
     std::uint64_t pigzBytes = 0;
     for (int runIndex = 0; runIndex < runs; ++runIndex) {
       fs::remove_all(package);
@@ -451,12 +452,13 @@ int run(const fs::path& corpus, const fs::path& work, const std::string& packer,
       }
       keepBest(best.oursStep, runProcess({self, "--compress", dataFile.string(), number, output.string()}));
       keepBest(best.zlibOfData, runProcess({self, "--deflate", dataList.string(), number, output.string()}));
+      zlibOfDataBytes = fs::file_size(output);
     }
     best.ours.bytes = fs::file_size(package / "setup.pak");
     best.zlib.bytes = zlibBytes;
     best.pigz.bytes = pigzBytes;
     best.oursStep.bytes = best.ours.bytes;
-    best.zlibOfData.bytes = zlibBytes;
+    best.zlibOfData.bytes = zlibOfDataBytes;
 
     const std::string heading = "level " + number + " (" + std::string(qm::package::compressionLevelName(level.level)) + ")";
     std::printf("\n%s      time         size  peak memory\n", label(heading, 44).c_str());
@@ -469,7 +471,10 @@ int run(const fs::path& corpus, const fs::path& work, const std::string& packer,
         (level.zlibLevel == 1 ? kFastestLevelSpeedUpPerTwoCores : kSpeedUpPerTwoCores) * threads / 2.0;
     passed &= printRatio("compression, ours against zlib", best.zlibOfData.seconds / best.oursStep.seconds, ">=",
                          speedUpLimit);
-    passed &= printRatio("size, ours against zlib", static_cast<double>(best.ours.bytes) / static_cast<double>(zlibBytes),
+    // Against zlib of the same data file: files stored once make ours smaller than zlib of every
+    // file, which would hide what compressing in blocks costs.
+    passed &= printRatio("size, ours against zlib", static_cast<double>(best.ours.bytes) /
+                                                         static_cast<double>(zlibOfDataBytes),
                          "<=", kSizeLimitOverZlib);
     passed &= printRatio("peak memory per thread, ours (MiB)",
                          std::max(best.ours.peakMiB, best.oursStep.peakMiB) / threads, "<=", kPeakMiBPerThread);
