@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace qm {
@@ -36,6 +37,45 @@ class ByteWriter {
   // Flushes and closes; throws on failure. Destroying a writer without close() discards nothing
   // already written but reports no error.
   virtual void close() = 0;
+};
+
+// A range of another stream, read as a stream of its own: a file carried inside a program's file.
+// Reads never go past the range's end, whatever follows it.
+class SliceReader final : public SeekableReader {
+ public:
+  SliceReader(std::unique_ptr<SeekableReader> whole, std::uint64_t offset, std::uint64_t size)
+      : whole_(std::move(whole)), offset_(offset), size_(size) {
+    whole_->seek(offset_);
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (position_ >= size_) return 0;
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - position_));
+    const std::size_t count = whole_->read(buffer, wanted);
+    position_ += count;
+    return count;
+  }
+  void seek(std::uint64_t position) override {
+    position_ = std::min(position, size_);
+    whole_->seek(offset_ + position_);
+  }
+  std::uint64_t size() const override { return size_; }
+
+ private:
+  std::unique_ptr<SeekableReader> whole_;
+  std::uint64_t offset_;
+  std::uint64_t size_;
+  std::uint64_t position_ = 0;
+};
+
+// Reads through a reader that someone else owns and keeps: a stream handed to an engine that
+// takes ownership, while its owner looks at it afterwards (the digest of the bytes read, say).
+class BorrowedReader final : public ByteReader {
+ public:
+  explicit BorrowedReader(ByteReader& reader) : reader_(reader) {}
+  std::size_t read(char* buffer, std::size_t size) override { return reader_.read(buffer, size); }
+
+ private:
+  ByteReader& reader_;
 };
 
 // In-memory streams, for tests and small texts.

@@ -37,6 +37,26 @@ class Sha256 {
 
 Sha256Digest sha256Of(std::string_view bytes);
 
+// The same digest, taken on a thread of its own, so that hashing overlaps with whatever the
+// caller does with the bytes meanwhile (inflating them, writing them): on two cores the check
+// then costs next to no time. update() copies the bytes into one of a few fixed buffers and
+// waits only while all of them are full, so memory stays flat. A failure of the hash comes out
+// of the next update() or finish().
+class BackgroundSha256 {
+ public:
+  BackgroundSha256();
+  ~BackgroundSha256();
+  BackgroundSha256(const BackgroundSha256&) = delete;
+  BackgroundSha256& operator=(const BackgroundSha256&) = delete;
+
+  void update(const void* data, std::size_t size);
+  Sha256Digest finish();
+
+ private:
+  struct Shared;
+  std::unique_ptr<Shared> shared_;
+};
+
 // Hashes what passes through it on its way to the writer it owns; the hash and the count are the
 // caller's, so that they outlive a writer that someone else destroys.
 class DigestingWriter final : public ByteWriter {

@@ -227,4 +227,13 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return a.empty() && b.empty();
 }
 
+std::string replaceAll(std::string text, std::string_view what, std::string_view with) {
+  if (what.empty()) return text;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
 }  // namespace qm::text

@@ -57,6 +57,10 @@ std::string foldCase(std::string_view utf8);
 // Equal without regard to letter case, in the sense of foldCase.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
+// The text with every occurrence of `what` replaced by `with`, left to right; the text as it is
+// when `what` is empty.
+std::string replaceAll(std::string text, std::string_view what, std::string_view with);
+
 // Decodes one character from the front of utf8 and advances it; U+FFFD for a malformed byte.
 char32_t takeCodePoint(std::string_view& utf8);
 void appendUtf8(std::string& out, char32_t codePoint);

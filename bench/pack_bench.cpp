@@ -224,6 +224,9 @@ class PosixSystem final : public qm::platform::System {
   std::optional<qm::platform::ShellLink> readShellLink(const std::string&) override { return std::nullopt; }
   int shellOpen(const std::string&, qm::platform::OwnerWindow) override { return 0; }
   std::unique_ptr<qm::platform::MediaPlayer> openMedia(const std::string&) override { return nullptr; }
+  qm::platform::CommandResult runCommandOnFile(const std::string&, std::string_view, const std::string&) override {
+    return {};
+  }
   qm::platform::MessageButton showMessage(qm::platform::OwnerWindow, const std::string&, const std::string&,
                                           qm::platform::MessageIcon, qm::platform::MessageButtons) override {
     return qm::platform::MessageButton::None;

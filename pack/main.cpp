@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
       windowsPath(given.setupProgram.value_or(programFolder() + "/setup.exe"));
   if (!project || !outputFolder || !setupProgram) return kRefusedExitCode;
 
-  const packager::PackRequest request{*project, *outputFolder, *setupProgram,
-                                      given.replaceExisting, given.skipMissingFiles,
-                                      given.outputFolder};
+  packager::PackRequest request{*project, *outputFolder, *setupProgram,
+                                given.replaceExisting, given.skipMissingFiles,
+                                given.outputFolder};
+  request.options = {given.oneFile, given.signCommand.value_or(std::string())};
   return packager::runPackCommand(request, system, console);
 }

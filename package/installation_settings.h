@@ -79,12 +79,14 @@ enum class Flag {
   Windows81 = 14,
   Windows10 = 15,
   Windows11 = 16,
+  // The package is one setup.exe that carries its files, rather than a folder of them.
+  OneFile = 17,
 };
 
-inline constexpr int kFlagCount = 16;
+inline constexpr int kFlagCount = 17;
 
 constexpr int flagNumber(Flag flag) { return static_cast<int>(flag); }
-// The flag with this number; nothing for a number outside 1 to 16.
+// The flag with this number; nothing for a number outside 1 to 17.
 std::optional<Flag> flagNumbered(int number);
 
 // Every flag in the order of its number, the order in which setting 9 lists them.
@@ -94,7 +96,7 @@ inline constexpr std::array<Flag, kFlagCount> kAllFlags = {
     Flag::RunProgram,   Flag::ConfirmRunProgram,       Flag::FullScreenPicture,
     Flag::Music,        Flag::SetupWindowPicture,      Flag::Windows7,
     Flag::Windows8,     Flag::Windows81,               Flag::Windows10,
-    Flag::Windows11,
+    Flag::Windows11,    Flag::OneFile,
 };
 
 // The flags that name a supported Windows; a package is installed only on a system one of them

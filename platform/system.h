@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm::platform {
@@ -61,6 +62,14 @@ struct ShellLink {
   std::string workingFolder;
   std::string description;
   friend bool operator==(const ShellLink&, const ShellLink&) = default;
+};
+
+// How a command of the system's command interpreter ended.
+struct CommandResult {
+  // Its exit code; nothing when it could not be started or did not end.
+  std::optional<int> exitCode;
+  // What it wrote to its output and error streams, as text.
+  std::string output;
 };
 
 enum class ShellLinkResult {
@@ -215,6 +224,13 @@ class System {
   virtual int shellOpen(const std::string& target, OwnerWindow owner) = 0;
   // nullptr when the file cannot be opened for playback.
   virtual std::unique_ptr<MediaPlayer> openMedia(const std::string& path) = 0;
+  // Runs a command line of the user's own (a signing tool, say) through the system's command
+  // interpreter (cmd on Windows, /bin/sh elsewhere) and waits for its end. Every `placeholder` in
+  // it is replaced by the file's path as that interpreter reads one: quoted, and on a machine
+  // with other native paths (packing on Linux) as the native path. Running the line is the job:
+  // it is the author's own command.
+  virtual CommandResult runCommandOnFile(const std::string& commandLine, std::string_view placeholder,
+                                         const std::string& file) = 0;
   virtual MessageButton showMessage(OwnerWindow owner, const std::string& text,
                                     const std::string& title, MessageIcon icon,
                                     MessageButtons buttons) = 0;

@@ -8,6 +8,7 @@
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
 #include "setup/install_log.h"
+#include "setup/package_files.h"
 #include "setup/removal_list.h"
 #include "setup/run_mode.h"
 #include "setup/setup_helpers.h"
@@ -63,7 +64,7 @@ bool registryRootNeedsAdministratorRights(std::string_view rootName) {
   return !root || *root != RegistryRoot::CurrentUser;
 }
 
-bool installationNeedsAdministratorRights(platform::System& system, const std::string& setupInfo,
+bool installationNeedsAdministratorRights(platform::System& system, const package::OpenSetupInfo& openSetupInfo,
                                           const std::string& installFolder) {
   const SystemFolders folders = systemFoldersOf(system);
   const std::vector<paths::WindowsPath> own = parsedFolders(userOwnFolders(folders));
@@ -71,9 +72,9 @@ bool installationNeedsAdministratorRights(platform::System& system, const std::s
   if (outsideAll(folder, own)) return true;
   folder = paths::withTrailingSeparator(folder);
 
-  const std::unique_ptr<ByteReader> file = platform::openFileReader(system, setupInfo);
-  if (!file) return false;
   try {
+    const std::unique_ptr<ByteReader> file = openSetupInfo();
+    if (!file) return false;
     package::InstallReading reading(*file);
     reading.start();
     bool needed = false;
@@ -115,22 +116,24 @@ bool removalNeedsAdministratorRights(platform::System& system, const std::string
 
 bool runNeedsAdministratorRights(platform::System& system, const std::string& programFile,
                                  const std::optional<std::string>& chosenInstallFolder) {
-  const std::size_t separator = programFile.find_last_of("\\/");
-  const std::string folder =
-      separator == std::string::npos ? std::string() : programFile.substr(0, separator + 1);
   if (isUninstaller(programFile)) {
+    const std::size_t separator = programFile.find_last_of("\\/");
+    const std::string folder =
+        separator == std::string::npos ? std::string() : programFile.substr(0, separator + 1);
     return removalNeedsAdministratorRights(system, folder + std::string(kRemovalListName));
   }
-  const std::string setupInfo = folder + std::string(package::kSetupInfoFileName);
+  const std::optional<package::ProgramPayload> payload = readPayloadOf(system, programFile);
+  const package::OpenSetupInfo openSetupInfo = [&system, &programFile, &payload] {
+    return openPackageFile(system, programFile, payload, package::kSetupInfoFileName);
+  };
   if (chosenInstallFolder) {
-    return installationNeedsAdministratorRights(system, setupInfo, *chosenInstallFolder);
+    return installationNeedsAdministratorRights(system, openSetupInfo, *chosenInstallFolder);
   }
   try {
-    package::StartupReading reading(
-        [&system, &setupInfo] { return platform::openFileReader(system, setupInfo); });
+    package::StartupReading reading(openSetupInfo);
     const package::StartupSettings settings = reading.settings();
     return installationNeedsAdministratorRights(
-        system, setupInfo, settings.values[package::Setting::DefaultInstallFolder]);
+        system, openSetupInfo, settings.values[package::Setting::DefaultInstallFolder]);
   } catch (const std::exception&) {
     return false;
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "package/setup_info.h"
 #include "platform/system.h"
 #include "setup/folder_tokens.h"
 
@@ -29,15 +30,15 @@ bool pathNeedsAdministratorRights(std::string_view path, const std::vector<std::
 // Whether values under the root, by the name a package or a removal list gives it, need them.
 bool registryRootNeedsAdministratorRights(std::string_view rootName);
 
-// The package whose "setup.info" is at the path, installed into installFolder (setting 4 as the
-// package or the user gives it, folder tokens allowed). False when the package cannot be read:
-// start-up then reports what is wrong with it.
-bool installationNeedsAdministratorRights(platform::System& system, const std::string& setupInfo,
+// The package whose "setup.info" the function opens, installed into installFolder (setting 4 as
+// the package or the user gives it, folder tokens allowed). False when the package cannot be
+// read: start-up then reports what is wrong with it.
+bool installationNeedsAdministratorRights(platform::System& system, const package::OpenSetupInfo& openSetupInfo,
                                           const std::string& installFolder);
 // The removal list at the path; false when it cannot be read.
 bool removalNeedsAdministratorRights(platform::System& system, const std::string& removalList);
 // The run of the program whose file is given (run_mode.h): a removal of the list beside
-// "Uninstall.exe", otherwise an installation of the package beside it into the chosen folder
+// "Uninstall.exe", otherwise an installation of the package it carries or that lies beside it, into the chosen folder
 // or, without one, the package's own (setting 4). What lies beside the program is only looked
 // at here; the run that has the rights checks it before it acts.
 bool runNeedsAdministratorRights(platform::System& system, const std::string& programFile,

@@ -76,7 +76,7 @@ void FinishStep::placeUninstaller() {
 
   const std::string uninstaller = uninstallFolder + std::string(kUninstallerName);
   if (!system_.folderExists(uninstallFolder) ||
-      !system_.copyFile(state_.programFile, uninstaller)) {
+      !writeUninstallerProgram(system_, state_, uninstaller)) {
     ui_.showMessage(
         "Программу удаления невозможно скопировать в указанную папку, автоматическое удаление "
         "будет невозможно.",

@@ -16,13 +16,16 @@ std::string withTrailingSeparator(std::string folder) {
 
 constexpr std::size_t kCopyBlockBytes = 256 * 1024;
 
+// The folder of a file, ending with "\"; nothing for a bare name.
+std::string folderOf(const std::string& file) {
+  const std::size_t separator = file.find_last_of("\\/");
+  if (separator == std::string::npos) return {};
+  return file.substr(0, separator + 1);
+}
+
 }  // namespace
 
-std::string programFolder(const SetupState& state) {
-  const std::size_t separator = state.programFile.find_last_of("\\/");
-  if (separator == std::string::npos) return {};
-  return state.programFile.substr(0, separator + 1);
-}
+std::string programFolder(const SetupState& state) { return folderOf(state.programFile); }
 
 std::string besideProgram(const SetupState& state, std::string_view name) {
   return programFolder(state) + std::string(name);
@@ -32,13 +35,51 @@ std::string inWorkFolder(const SetupState& state, std::string_view name) {
   return withTrailingSeparator(state.workFolder) + std::string(name);
 }
 
+namespace {
+
+std::optional<package::ProgramPayload> payloadOf(platform::System& system, const std::string& programFile) {
+  const std::unique_ptr<SeekableReader> program = platform::openFileReader(system, programFile);
+  if (!program) return std::nullopt;
+  // Only a Windows program carries a table; anything else (the tests' stand-ins) carries none.
+  if (!package::programImageEnd(*program)) return std::nullopt;
+  return package::readProgramPayload(*program);
+}
+
+const package::PayloadFile* placedInside(const std::optional<package::ProgramPayload>& payload,
+                                         std::string_view name) {
+  const package::PayloadFile* listed = payload ? payload->find(name) : nullptr;
+  return listed && listed->placement == package::Placement::inside ? listed : nullptr;
+}
+
+}  // namespace
+
 void loadProgramPayload(platform::System& system, SetupState& state) {
   state.payload.reset();
-  const std::unique_ptr<SeekableReader> program = platform::openFileReader(system, state.programFile);
-  if (!program) return;
-  // Only a Windows program carries a table; anything else (the tests' stand-ins) carries none.
-  if (!package::programImageEnd(*program)) return;
-  state.payload = package::readProgramPayload(*program);
+  state.payload = payloadOf(system, state.programFile);
+}
+
+std::optional<package::ProgramPayload> readPayloadOf(platform::System& system,
+                                                     const std::string& programFile) {
+  try {
+    return payloadOf(system, programFile);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
+std::unique_ptr<SeekableReader> openPackageFile(platform::System& system, const std::string& programFile,
+                                                const std::optional<package::ProgramPayload>& payload,
+                                                std::string_view name) {
+  if (const package::PayloadFile* inside = placedInside(payload, name)) {
+    std::unique_ptr<SeekableReader> program = platform::openFileReader(system, programFile);
+    if (!program) return nullptr;
+    return std::make_unique<SliceReader>(std::move(program), payload->start + inside->offset, inside->size);
+  }
+  return platform::openFileReader(system, folderOf(programFile) + std::string(name));
+}
+
+bool packageFileExists(platform::System& system, const SetupState& state, std::string_view name) {
+  return placedInside(state.payload, name) != nullptr || system.fileExists(besideProgram(state, name));
 }
 
 std::string changedFileMessage(std::string_view name) {
@@ -62,12 +103,16 @@ Staging stagePackageFile(platform::System& system, const SetupState& state, std:
                          const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
   const package::PayloadFile* listed = state.payload ? state.payload->find(name) : nullptr;
   if (state.payload && !listed) return Staging::absent;
-  const std::string source = besideProgram(state, name);
-  if (!system.fileExists(source)) return listed ? Staging::changed : Staging::absent;
+  if (!packageFileExists(system, state, name)) return listed ? Staging::changed : Staging::absent;
   if (state.workFolder.empty()) return Staging::notCopied;
   const std::string copy = inWorkFolder(state, name);
 
-  const std::unique_ptr<SeekableReader> reader = platform::openFileReader(system, source);
+  std::unique_ptr<SeekableReader> reader;
+  try {
+    reader = openPackageFile(system, state.programFile, state.payload, name);
+  } catch (const std::runtime_error&) {
+    return Staging::unreadable;
+  }
   if (!reader) return Staging::unreadable;
   std::unique_ptr<ByteWriter> writer = platform::openFileWriter(system, copy);
   if (!writer) return Staging::notCopied;
@@ -77,7 +122,7 @@ Staging stagePackageFile(platform::System& system, const SetupState& state, std:
   } catch (const std::runtime_error&) {
     return Staging::unreadable;
   }
-  Sha256 hash;
+  BackgroundSha256 hash;
   std::uint64_t copied = 0;
   std::vector<char> buffer(kCopyBlockBytes);
   Staging outcome = Staging::copied;
@@ -106,6 +151,37 @@ Staging stagePackageFile(platform::System& system, const SetupState& state, std:
   }
   if (outcome != Staging::copied) system.deleteFile(copy);
   return outcome;
+}
+
+bool writeUninstallerProgram(platform::System& system, const SetupState& state, const std::string& target) {
+  if (state.payload && state.payload->find(kPackedUninstallerName)) {
+    // Checked into the working folder at start.
+    const std::string staged = inWorkFolder(state, kPackedUninstallerName);
+    if (!system.fileExists(staged) &&
+        stagePackageFile(system, state, kPackedUninstallerName) != Staging::copied) {
+      return false;
+    }
+    return system.copyFile(staged, target);
+  }
+  const std::unique_ptr<SeekableReader> program = platform::openFileReader(system, state.programFile);
+  if (!program) return false;
+  try {
+    if (!package::programImageEnd(*program)) return system.copyFile(state.programFile, target);
+    program->seek(0);
+    std::unique_ptr<ByteWriter> writer = platform::openFileWriter(system, target);
+    if (!writer) return false;
+    try {
+      package::copyProgramImage(*program, *writer);
+      writer->close();
+      return true;
+    } catch (const std::runtime_error&) {
+      writer.reset();
+      system.deleteFile(target);
+      return false;
+    }
+  } catch (const std::runtime_error&) {
+    return false;
+  }
 }
 
 std::size_t DigestingReader::read(char* buffer, std::size_t size) {

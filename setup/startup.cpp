@@ -33,27 +33,21 @@ constexpr std::string_view kBackgroundPictures[] = {"setup_bk.jpg", "setup_bk.bm
 
 constexpr std::size_t kProgramPlaceholderLength = 9;  // "%program%"
 
-// The files beside the program, by bare name.
-FolderProbe probeBeside(platform::System& system, const SetupState& state) {
+// The package's files, by bare name, where they lie: in the program's own file or beside it.
+FolderProbe probePackage(platform::System& system, const SetupState& state) {
   FolderProbe probe;
   probe.exists = [&system, &state](const std::string& name) {
-    return system.fileExists(besideProgram(state, name));
+    return packageFileExists(system, state, name);
   };
   probe.canOpen = [&system, &state](const std::string& name) {
-    return system.openForReading(besideProgram(state, name)) != nullptr;
+    try {
+      return openPackageFile(system, state.programFile, state.payload, name) != nullptr;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
   };
   return probe;
 }
-
-// The unpacked data comes through here, so that its digest is taken of the bytes unpacked.
-class BorrowedReader final : public qm::ByteReader {
- public:
-  explicit BorrowedReader(qm::ByteReader& reader) : reader_(reader) {}
-  std::size_t read(char* buffer, std::size_t size) override { return reader_.read(buffer, size); }
-
- private:
-  qm::ByteReader& reader_;
-};
 
 // The installation folder as the run knows it at start: the one given on the command line, or
 // the package's own with its folder tokens resolved.
@@ -98,7 +92,10 @@ Startup::Startup(platform::System& system, SetupUi& ui, SetupState& state)
 
 WizardCreation Startup::windowCreated() {
   state_.runMode = SetupMode::None;
-  const RunModeChoice choice = chooseRunMode(state_.programFile, probeBeside(system_, state_));
+  // The program's table says where its package lies, so it is read before the package is looked
+  // for; the uninstaller carries none.
+  if (!isUninstaller(state_.programFile) && !loadPayload()) return {};
+  const RunModeChoice choice = chooseRunMode(state_.programFile, probePackage(system_, state_));
   if (choice.mode == SetupMode::None) {
     refuse(choice.fatalMessage);
     return {};
@@ -126,7 +123,7 @@ WizardCreation Startup::windowCreated() {
   return creation;
 }
 
-bool Startup::stageSmallFiles() {
+bool Startup::loadPayload() {
   try {
     loadProgramPayload(system_, state_);
   } catch (const package::PayloadError& error) {
@@ -137,6 +134,10 @@ bool Startup::stageSmallFiles() {
     // before the digests.
     state_.payload.reset();
   }
+  return true;
+}
+
+bool Startup::stageSmallFiles() {
   if (state_.workFolder.empty()) {
     refuse(workFolderMessage());
     return false;
@@ -144,9 +145,14 @@ bool Startup::stageSmallFiles() {
   if (!requiredFileStaged(stagePackageFile(system_, state_, kSetupInfo), kSetupInfo)) return false;
   // The pictures and the music: one that the table lists must be the packed one; one that it
   // does not list is none of the package's, whatever lies beside the program under its name.
+  // The signed uninstaller that the package may carry is checked now too, not first when the
+  // installation is over.
   std::vector<std::string_view> optional(std::begin(kWizardPictures), std::end(kWizardPictures));
   optional.insert(optional.end(), std::begin(kBackgroundPictures), std::end(kBackgroundPictures));
   optional.insert(optional.end(), std::begin(kMusicFiles), std::end(kMusicFiles));
+  if (state_.payload && state_.payload->find(kPackedUninstallerName)) {
+    optional.push_back(kPackedUninstallerName);
+  }
   for (const std::string_view name : optional) {
     const Staging staged = stagePackageFile(system_, state_, name);
     if (staged == Staging::changed) {
@@ -264,19 +270,22 @@ bool Startup::unpackDataFile(std::uint64_t expectedSize, package::DataCodec code
   ui_.showUnpackWindow();
   ui_.processPendingMessages();
 
-  const std::string source = besideProgram(state_, kDataFile);
   const std::string target = inWorkFolder(state_, kTemporaryDataFile);
   std::unique_ptr<DigestingReader> input;
   package::StreamFiles files;
-  files.openInput = [this, &source, &input]() -> std::unique_ptr<qm::ByteReader> {
-    std::unique_ptr<qm::ByteReader> file = platform::openFileReader(system_, source);
-    if (!file) return nullptr;
-    input = std::make_unique<DigestingReader>(std::move(file));
+  // Straight from where the data lies, in the program's own file or beside it.
+  std::unique_ptr<qm::SeekableReader> source;
+  try {
+    source = openPackageFile(system_, state_.programFile, state_.payload, kDataFile);
+    if (source) files.inputSize = source->size();
+  } catch (const std::runtime_error&) {
+    files.inputSize = 0;  // the bar then has no length; a read that fails is reported below
+  }
+  files.openInput = [&source, &input]() -> std::unique_ptr<qm::ByteReader> {
+    if (!source) return nullptr;
+    input = std::make_unique<DigestingReader>(std::move(source));
     return std::make_unique<BorrowedReader>(*input);
   };
-  if (const auto dataFile = system_.openForReading(source)) {
-    files.inputSize = static_cast<std::uint64_t>(std::max<std::int64_t>(dataFile->size(), 0));
-  }
   files.openOutput = [this, &target] { return platform::openFileWriter(system_, target); };
   files.discardOutput = [this, &target] { system_.deleteFile(target); };
   UnpackProgress progress(ui_);

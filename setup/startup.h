@@ -112,10 +112,12 @@ class Startup {
   WizardStart startRemoval();
   // Shows the message and asks the program to end; answers the outcome to return.
   WizardStart refuse(const std::string& message);
+  // Reads the program's table; false, after saying why, when it is damaged.
+  bool loadPayload();
   // setup.info, the pictures and the music into the working folder; false after the message was
   // shown and the program asked to end.
   bool stageSmallFiles();
-  // Decompresses "setup.pak" beside the program into "setup.pak.temp" in the working folder with
+  // Decompresses "setup.pak", where it lies, into "setup.pak.temp" in the working folder with
   // the unpack window shown and the codec setting 8 names, checking the packed bytes as they are
   // read; false after the messages were shown and the program asked to end.
   bool unpackDataFile(std::uint64_t expectedSize, package::DataCodec codec);

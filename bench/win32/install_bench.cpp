@@ -10,7 +10,10 @@
 //     written, against plain deletion of the same files (limit: at least 0.5);
 //   - the unpack at start (with the unpack window) of the corpus's data compressed at the
 //     highest level, against bare zlib inflate of the same stream into one file (limit: at
-//     least 0.7).
+//     least 0.7);
+//   - the same for the one-file form: setup.exe carrying the package, started through the real
+//     wizard window, which checks and unpacks the stream straight out of its own file (limit:
+//     at least 0.7 of bare inflate), and the install of the largest files from that form.
 // Each figure, ours and the plain program's, is the best of its runs, the sides taking turns at
 // going first; each side deletes what it wrote before the other side runs, so neither pays for
 // the other's writes.
@@ -47,7 +50,11 @@
 #include <tuple>
 #include <vector>
 
+#include "base/byte_stream.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "package/compression.h"
+#include "package/program_payload.h"
 #include "package/data_file.h"
 #include "package/setup_info.h"
 #include "platform/file_streams.h"
@@ -56,6 +63,7 @@
 #include "setup/install_engine.h"
 #include "setup/apps_entry.h"
 #include "setup/install_log.h"
+#include "setup/package_files.h"
 #include "setup/removal.h"
 #include "setup/work_folder.h"
 #include "setup/removal_list.h"
@@ -537,6 +545,50 @@ void showRun(const std::string& what, int run, double seconds) {
   std::fflush(stdout);
 }
 
+// The package of packageFolder as one setup.exe in oneFileFolder: this benchmark's own image
+// standing for the setup program, then the table of the package's files, which follow it. Read and
+// written through fixed buffers, so memory stays flat whatever the size.
+void writeOneFileProgram(platform::System& system, const fs::path& packageFolder, const fs::path& oneFileFolder,
+                         const std::vector<std::pair<std::string, std::string>>& files) {
+  fs::create_directories(oneFileFolder);
+  std::vector<package::PayloadFile> table;
+  std::vector<char> buffer(package::kStreamBufferBytes);
+  for (const auto& [name, content] : files) {
+    const std::unique_ptr<ByteReader> file =
+        content.empty() ? platform::openFileReader(system, utf8(packageFolder / name))
+                        : std::make_unique<StringReader>(content);
+    if (!file) fail("cannot read " + utf8(packageFolder / name));
+    Sha256 hash;
+    package::PayloadFile row{name, package::Placement::inside, 0, 0, {}};
+    while (const std::size_t count = file->read(buffer.data(), buffer.size())) {
+      hash.update(buffer.data(), count);
+      row.size += count;
+    }
+    row.digest = hash.finish();
+    table.push_back(row);
+  }
+  std::uint64_t offset = package::payloadTableSize(table);
+  for (package::PayloadFile& row : table) {
+    row.offset = offset;
+    offset += row.size;
+  }
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::unique_ptr<SeekableReader> image = platform::openFileReader(system, narrow(self));
+  const std::unique_ptr<ByteWriter> program = platform::openFileWriter(system, utf8(oneFileFolder / "setup.exe"));
+  if (!image || !program) fail("cannot write " + utf8(oneFileFolder / "setup.exe"));
+  package::copyProgramImage(*image, *program);
+  const std::string tableBytes = package::payloadTable(table);
+  program->write(tableBytes.data(), tableBytes.size());
+  for (const auto& [name, content] : files) {
+    const std::unique_ptr<ByteReader> file =
+        content.empty() ? platform::openFileReader(system, utf8(packageFolder / name))
+                        : std::make_unique<StringReader>(content);
+    while (const std::size_t count = file->read(buffer.data(), buffer.size())) program->write(buffer.data(), count);
+  }
+  program->close();
+}
+
 class Benchmark {
  public:
   Benchmark(fs::path corpusFolder, fs::path work)
@@ -654,26 +706,33 @@ class Benchmark {
     figures_.add("roll-back after a cancel, " + corpus.name, ourRollBack, plainDelete, kDeletionLimit);
   }
 
+  // From the package folder, then from the same package as one setup.exe.
   void installLarge(const Corpus& corpus) {
     const Prepared prepared = prepare(corpus, "large");
-    Best plainCut;
-    Best ourInstall;
-    for (int run = 0; run < kQuickRuns; ++run) {
-      const auto plainSide = [&] {
-        plainCut.add(plain_.cut(prepared.list, prepared.package / "setup.pak"));
-        plain_.remove(prepared.list);
-        requireGone(prepared.plainTarget);
-      };
-      const auto ourSide = [&] {
-        ourInstall.add(install(corpus, prepared));
-        clearAway(prepared.target);
-      };
-      inTurns(run, plainSide, ourSide);
+    Prepared oneFile = prepared;
+    oneFile.package = work_ / "large_one_file";
+    writeOneFileProgram(system_, prepared.package, oneFile.package, {{"setup.info", ""}, {"setup.pak", ""}});
+    const std::pair<const char*, const Prepared*> forms[] = {{"", &prepared}, {", one setup.exe", &oneFile}};
+    for (const auto& [form, package] : forms) {
+      Best plainCut;
+      Best ourInstall;
+      for (int run = 0; run < kQuickRuns; ++run) {
+        const auto plainSide = [&] {
+          plainCut.add(plain_.cut(prepared.list, prepared.package / "setup.pak"));
+          plain_.remove(prepared.list);
+          requireGone(prepared.plainTarget);
+        };
+        const auto ourSide = [&] {
+          ourInstall.add(install(corpus, *package));
+          clearAway(prepared.target);
+        };
+        inTurns(run, plainSide, ourSide);
+      }
+      std::printf("  %d runs  install of the %s%s: ours at best %.3f s, plain cut at best %.3f s\n", kQuickRuns,
+                  corpus.name.c_str(), form, ourInstall.seconds, plainCut.seconds);
+      std::fflush(stdout);
+      figures_.add("install, " + corpus.name + form, ourInstall, plainCut, kInstallLimit);
     }
-    std::printf("  %d runs  install of the %s: ours at best %.3f s, plain cut at best %.3f s\n", kQuickRuns,
-                corpus.name.c_str(), ourInstall.seconds, plainCut.seconds);
-    std::fflush(stdout);
-    figures_.add("install, " + corpus.name, ourInstall, plainCut, kInstallLimit);
   }
 
   // The removal wizard on a removal list of every installed file.
@@ -773,6 +832,75 @@ class Benchmark {
       inTurns(run, plainSide, ourSide);
     }
     figures_.add("unpack at start, " + std::to_string(dataBytes >> 20) + " MiB", ours, plain, kUnpackLimit);
+    unpackOneFile(prepared, pack, plainOutput, dataBytes);
+  }
+
+  // The compressed package as one setup.exe: with the wizard window open on it, the stream is
+  // unpacked with the unpack window shown straight out of the program's own file, its digest
+  // taken on the way and checked at the end, as the start of setup.exe alone does. Against bare
+  // inflate of the same stream.
+  void unpackOneFile(const Prepared& prepared, const fs::path& pack, const fs::path& plainOutput,
+                     std::uint64_t dataBytes) {
+    const fs::path folder = work_ / "unpack_one_file";
+    std::string info = platform::readWholeFile(system_, utf8(prepared.package / "setup.info")).value_or("");
+    const std::string stored = text::toCp1251("[8]=Нет\r\n");
+    const std::size_t level = info.find(stored);
+    if (level == std::string::npos) fail("the benchmark's description names no level");
+    info.replace(level, stored.size(), text::toCp1251("[8]=Максимум\r\n"));
+    writeOneFileProgram(system_, pack.parent_path(), folder, {{"setup.info", info}, {"setup.pak", ""}});
+    const fs::path output = fs::path(workFolder_.path()) / "unpacked";
+    Best plain;
+    Best ours;
+    for (int run = 0; run < kRuns; ++run) {
+      const auto plainSide = [&] {
+        const double plainSeconds = plain_.inflate(pack, plainOutput);
+        plain.add(plainSeconds);
+        fs::remove(plainOutput);
+        showRun("bare inflate", run, plainSeconds);
+      };
+      const auto ourSide = [&] {
+        const double seconds = unpackFromProgram(folder, output, dataBytes);
+        fs::remove(output);
+        ours.add(seconds);
+        showRun("unpack at start, out of setup.exe", run, seconds);
+      };
+      inTurns(run, plainSide, ourSide);
+    }
+    figures_.add("unpack at start, one setup.exe, " + std::to_string(dataBytes >> 20) + " MiB", ours, plain,
+                 kUnpackLimit);
+  }
+
+
+  double unpackFromProgram(const fs::path& folder, const fs::path& output, std::uint64_t dataBytes) {
+    std::unique_ptr<WizardWindow> wizard = openWizard(system_, folder, workFolder_.path());
+    TimedUi ui(*wizard);
+    UnpackProgress progress(ui);
+    SetupState state;
+    state.programFile = utf8(folder / "setup.exe");
+    const double start = now();
+    loadProgramPayload(system_, state);
+    std::unique_ptr<DigestingReader> input;
+    package::StreamFiles files;
+    std::unique_ptr<SeekableReader> stream = openPackageFile(system_, state.programFile, state.payload, "setup.pak");
+    if (!stream) fail("the one-file program carries no stream");
+    files.inputSize = stream->size();
+    files.openInput = [&]() -> std::unique_ptr<ByteReader> {
+      input = std::make_unique<DigestingReader>(std::move(stream));
+      return std::make_unique<BorrowedReader>(*input);
+    };
+    files.openOutput = [&] { return platform::openFileWriter(system_, utf8(output)); };
+    ui.showUnpackWindow();
+    ui.processPendingMessages();
+    const package::StreamResult result = package::decompressFile(files, dataBytes, progress);
+    input->readToEnd();
+    const bool checked = matchesPayload(state, "setup.pak", input->bytesRead(), input->finish());
+    ui.closeUnpackWindow();
+    const double seconds = now() - start;
+    closeWizard(wizard);
+    if (!result) fail("the unpack failed: " + result.message + " " + result.reason);
+    if (!checked) fail("the stream carried in setup.exe does not match its digest");
+    if (fs::file_size(output) != dataBytes) fail("the unpack gave the wrong size");
+    return seconds;
   }
 
   double unpackOnce(const Prepared& prepared, const fs::path& pack, const fs::path& output, std::uint64_t dataBytes) {

@@ -54,6 +54,17 @@ constexpr std::string_view kSetupProgramMissingMessageStart =
 constexpr std::string_view kSetupProgramMissingMessageEnd =
     "), поэтому он не может быть скопирован в конечную папку";
 
+constexpr std::string_view kUninstallerName = "Uninstall.exe";
+constexpr std::string_view kSigningFolderMessage =
+    "Не удалось создать временную папку для подписи программы удаления";
+constexpr std::string_view kOneFileNeedsProgramMessage =
+    "Пакет одним файлом собирается только с программой установки Windows, пакет не собран";
+// Authenticode finds the signature through 32-bit file offsets: a signed file ends before 4 GiB.
+constexpr std::uint64_t kSignableFileBytes = 0xFFFF'FFFFull;
+// Room for the certificate table, "setup.info" and the table of digests when the size of a
+// signed one-file package is judged before it is written.
+constexpr std::uint64_t kSignedPackageReserveBytes = 16ull * 1024 * 1024;
+
 // A picture or the music that an option flag adds to the package under a fixed name.
 struct OptionalFile {
   Flag flag;
@@ -90,6 +101,12 @@ struct WrittenFile {
   std::string name;
   Sha256 hash;
   std::uint64_t bytes = 0;
+};
+
+// A row of the setup program's table, and where the bytes of a file carried inside it come from.
+struct CarriedFile {
+  package::PayloadFile entry;
+  std::string source;
 };
 
 // Ends the writing of a package: the author answered No, or a move failed. Carries the message
@@ -199,6 +216,28 @@ std::optional<package::PayloadFile> digestOf(platform::System& system, const std
   }
 }
 
+// The size of a file as it lies; 0 when it cannot be told.
+std::uint64_t sizeOf(platform::System& system, const std::string& path) {
+  try {
+    const std::unique_ptr<SeekableReader> file = platform::openFileReader(system, path);
+    return file ? file->size() : 0;
+  } catch (const std::runtime_error&) {
+    return 0;
+  }
+}
+
+std::string signFailedMessage(std::string_view name, const platform::CommandResult& result) {
+  std::string message = result.exitCode
+                            ? "Команда подписи файла «" + std::string(name) + "» завершилась с кодом " +
+                                  std::to_string(*result.exitCode) + ", пакет не собран"
+                            : "Команду подписи файла «" + std::string(name) +
+                                  "» не удалось запустить, пакет не собран";
+  std::string output = result.output;
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  if (!output.empty()) message += ":\n" + output;
+  return message;
+}
+
 // The message for the first entry that the setup program could not install safely (a ".." name,
 // a drive, a device name ...), naming the entry and what is wrong with it; nothing when every
 // entry can be installed where its folder says.
@@ -270,12 +309,18 @@ struct PackedOriginal {
 class Packer {
  public:
   Packer(Editor& editor, PackUi& ui, platform::System& system, const std::string& editorFolder,
-         const std::string& setupProgramName)
+         const std::string& setupProgramName, const PackOptions& options)
       : editor_(editor),
         ui_(ui),
         system_(system),
         editorFolder_(paths::withTrailingSeparator(editorFolder)),
-        setupProgramName_(setupProgramName) {}
+        setupProgramName_(setupProgramName),
+        options_(options) {}
+  ~Packer() {
+    if (signingFolder_) platform::removeFolderTree(system_, *signingFolder_);
+  }
+  Packer(const Packer&) = delete;
+  Packer& operator=(const Packer&) = delete;
 
   PackOutcome run();
 
@@ -290,6 +335,11 @@ class Packer {
   bool confirmMissingOptionalFiles();
   bool confirmReplacingPackage();
   bool confirmMissingFiles();
+  bool signing() const { return !options_.signCommand.empty(); }
+  std::string setupProgramSource() const { return editorFolder_ + setupProgramName_; }
+  bool fitsSignature();
+  bool prepareSignedUninstaller();
+  bool signFile(const std::string& path, std::string_view shownName);
 
   PackOutcome writePackage();
   bool createDataFile(CompressionLevel level);
@@ -307,17 +357,32 @@ class Packer {
   void storeDataFile();
   bool takeCompressedData();
   void abandonPackage(const std::string& message);
+  PackOutcome finishPackage(bool optionalFilesCopied);
   bool copySetupProgram();
+  void appendCarriedFile(const CarriedFile& file, ByteWriter& output);
+  bool signSetupProgram();
+  void removeWrittenPackage();
   bool copyOptionalFiles();
-  // The package's files with their digests, in the order they were written.
-  std::vector<package::PayloadFile> packageFiles();
+  // The package's files with their digests, in the order they were written, then the signed
+  // uninstaller; those carried inside the program with their offsets set. Once, when the package
+  // files are complete: it ends their digests.
+  std::vector<CarriedFile> tableFiles();
+  std::vector<package::PayloadFile> tableRows() const;
 
   Editor& editor_;
   PackUi& ui_;
   platform::System& system_;
   std::string editorFolder_;
   std::string setupProgramName_;
+  PackOptions options_;
+  // One setup.exe that carries the package, by the project's option or the caller's.
+  bool oneFile_ = false;
   std::string folder_;  // the package folder, ending with "\"
+  // The signed uninstaller, in a private folder that goes with the packer.
+  std::optional<std::string> signingFolder_;
+  std::optional<CarriedFile> signedUninstaller_;
+  // The rows of setup.exe's table and the sources of the files it carries.
+  std::vector<CarriedFile> carried_;
   // Each package file is hashed as it is written; what is finally in the folder is what the
   // table of the setup program vouches for.
   WrittenFile descriptionWritten_{std::string(package::kSetupInfoFileName)};
@@ -347,7 +412,13 @@ PackOutcome Packer::run() {
     ui_.showError(unknownCompressionLevelMessage(settings()[Setting::Compression]));
     return PackOutcome::Refused;
   }
+  if (const auto problem = signCommandProblem(options_.signCommand); signing() && problem) {
+    ui_.showError(*problem);
+    return PackOutcome::Refused;
+  }
   if (!collectSettings()) return PackOutcome::Refused;
+  oneFile_ = options_.oneFile || settings().has(Flag::OneFile);
+  if (signing() && oneFile_ && !fitsSignature()) return PackOutcome::Refused;
   const std::optional<std::string> chosen = choosePackageFolder();
   if (!chosen) return PackOutcome::Refused;
   if (!confirmMissingOptionalFiles()) return PackOutcome::Refused;
@@ -355,6 +426,86 @@ PackOutcome Packer::run() {
   if (!confirmReplacingPackage()) return PackOutcome::Refused;
   if (ui_.checksFilesBeforeWriting() && !confirmMissingFiles()) return PackOutcome::Refused;
   return writePackage();
+}
+
+// A signed file cannot pass 4 GiB. The compressed size is not known before the data is
+// written, so the sizes of the project's files as they are stand for it: a package that could
+// grow past the limit is refused before anything is written.
+bool Packer::fitsSignature() {
+  std::uint64_t bound = kSignedPackageReserveBytes + 2 * sizeOf(system_, setupProgramSource());
+  std::uint64_t data = 0;
+  for (const Node* folder : nodesWithEntries(project().folderTree)) {
+    for (const std::string& entry : folder->items) {
+      if (!isShortcutEntry(entry)) data += sizeOf(system_, entry);
+    }
+  }
+  // Neither zlib nor any other stream grows incompressible data by a sixty-fourth.
+  bound += data + data / 64;
+  for (const OptionalFile& file : kOptionalFiles) {
+    if (settings().has(file.flag)) bound += sizeOf(system_, settings()[file.setting]);
+  }
+  if (bound <= kSignableFileBytes) return true;
+  ui_.showError("Подписанный setup.exe не может быть больше 4 ГБ, а этот пакет одним файлом может "
+                "занять до " + std::to_string(bound) +
+                " байт. Соберите его папкой (подпись setup.exe покроет контрольные суммы файлов) "
+                "или одним файлом без подписи.");
+  return false;
+}
+
+// The uninstaller is the setup program's image alone, signed by the author and carried inside
+// setup.exe, so that the Uninstall.exe an installation leaves bears the author's signature too.
+// True with nothing done when there is no Windows program to sign (reported later).
+bool Packer::prepareSignedUninstaller() {
+  try {
+    const std::unique_ptr<SeekableReader> program = platform::openFileReader(system_, setupProgramSource());
+    if (!program || !package::programImageEnd(*program)) return true;
+    signingFolder_ = system_.createPrivateFolder();
+    if (!signingFolder_) {
+      ui_.showError(std::string(kSigningFolderMessage));
+      return false;
+    }
+    const std::string path = platform::joinPath(*signingFolder_, std::string(kUninstallerName));
+    std::unique_ptr<ByteWriter> output = platform::openFileWriter(system_, path);
+    if (!output) {
+      ui_.showError(std::string(kSigningFolderMessage));
+      return false;
+    }
+    package::copyProgramImage(*program, *output);
+    output->close();
+    if (!signFile(path, kUninstallerName)) return false;
+    std::optional<package::PayloadFile> digested = digestOf(system_, path, std::string(kUninstallerName));
+    if (!digested) {
+      ui_.showError("Подписанная программа удаления недоступна, пакет не собран");
+      return false;
+    }
+    digested->placement = package::Placement::inside;
+    signedUninstaller_ = CarriedFile{*digested, path};
+    return true;
+  } catch (const std::runtime_error& failure) {
+    ui_.showError(std::string("Программу удаления не удалось подготовить к подписи: ") + failure.what());
+    return false;
+  }
+}
+
+// Runs the author's command on the file; false after its output was shown when it failed or left
+// no Windows program behind.
+bool Packer::signFile(const std::string& path, std::string_view shownName) {
+  ui_.setMainWindowTitle("Подпись файла " + std::string(shownName));
+  ui_.processPendingMessages();
+  const platform::CommandResult result =
+      system_.runCommandOnFile(options_.signCommand, kSignedFilePlaceholder, path);
+  if (!result.exitCode || *result.exitCode != 0) {
+    ui_.showError(signFailedMessage(shownName, result));
+    return false;
+  }
+  try {
+    const std::unique_ptr<SeekableReader> signedFile = platform::openFileReader(system_, path);
+    if (signedFile && package::programImageEnd(*signedFile)) return true;
+  } catch (const std::runtime_error&) {
+  }
+  ui_.showError("После команды подписи файл «" + std::string(shownName) +
+                "» не является программой Windows, пакет не собран");
+  return false;
 }
 
 void Packer::showTab(Tab tab) {
@@ -454,6 +605,9 @@ PackOutcome Packer::writePackage() {
   PackingWindow window(ui_, total);
   buffer_.resize(kCopyBlockBytes);
   const CompressionLevel level = compressionLevelOf(settings());
+  // The uninstaller is signed before the package is written: a signing command that fails
+  // leaves the folder as it was.
+  if (signing() && !prepareSignedUninstaller()) return PackOutcome::Abandoned;
 
   // Before anything is written: whether "setup.info" holds duplicate records decides its first
   // line.
@@ -512,9 +666,29 @@ PackOutcome Packer::writePackage() {
   system_.deleteFile(packagePath(package::kTemporaryDataFileName));
   // The optional files first: the setup program's table holds their digests too.
   const bool optionalFilesCopied = copyOptionalFiles();
-  const bool setupProgramCopied = copySetupProgram();
-  return setupProgramCopied && optionalFilesCopied ? PackOutcome::Packed
-                                                   : PackOutcome::PackedWithCopyFailures;
+  return finishPackage(optionalFilesCopied);
+}
+
+// The setup program goes last, with the table of what the package holds; a one-file package then
+// takes in the files that it carries, which leave the folder.
+PackOutcome Packer::finishPackage(bool optionalFilesCopied) {
+  carried_ = tableFiles();
+  const bool programCopied = copySetupProgram();
+  if (oneFile_ && !programCopied) {
+    removeWrittenPackage();
+    return PackOutcome::Abandoned;
+  }
+  if (programCopied && signing() && !signSetupProgram()) {
+    removeWrittenPackage();
+    return PackOutcome::Abandoned;
+  }
+  if (oneFile_) {
+    for (const CarriedFile& carried : carried_) {
+      if (carried.source == packagePath(carried.entry.name)) system_.deleteFile(carried.source);
+    }
+  }
+  return programCopied && optionalFilesCopied ? PackOutcome::Packed
+                                              : PackOutcome::PackedWithCopyFailures;
 }
 
 // Stored, the data goes into "setup.pak.temp", which takes the name "setup.pak" at the end;
@@ -551,7 +725,17 @@ bool Packer::createDataFile(CompressionLevel level) {
 
 void Packer::writeDescriptionAndData(std::uint64_t total, package::SetupInfoFormat format) {
   package::SetupInfoWriter description(*description_);
-  description.writeHeader(settings(), format);
+  // A one-file package says so in its options, whether the project or the caller asked for it,
+  // so that both give the same bytes.
+  InstallationSettings written = settings();
+  if (oneFile_ && !written.has(Flag::OneFile)) {
+    std::vector<Flag> flags;
+    for (const Flag flag : package::kAllFlags) {
+      if (written.has(flag) || flag == Flag::OneFile) flags.push_back(flag);
+    }
+    written[Setting::Flags] = package::flagsText(flags);
+  }
+  description.writeHeader(written, format);
   ui_.showPackingWindow();
 
   description.beginRecords();
@@ -723,7 +907,7 @@ void Packer::abandonPackage(const std::string& message) {
 
 // False when the setup program could not be copied (reported).
 bool Packer::copySetupProgram() {
-  const std::string source = editorFolder_ + setupProgramName_;
+  const std::string source = setupProgramSource();
   if (!system_.fileExists(source)) {
     ui_.showError(std::string(kSetupProgramMissingMessageStart) + editorFolder_ +
                   std::string(kSetupProgramMissingMessageEnd));
@@ -732,41 +916,110 @@ bool Packer::copySetupProgram() {
   const std::string target = packagePath(kSetupProgramName);
   // The program goes into the package with the table of the package's digests behind its image,
   // so that setup.exe checks its package before it uses it, and an author who signs setup.exe
-  // signs the digests too. A file that is no Windows program carries no table; it is copied as
-  // it is.
+  // signs the digests too; the files it carries follow the table. A file that is no Windows
+  // program carries no table; it is copied as it is, and can carry no package.
   bool copied = false;
+  std::string reason;
   try {
     const std::unique_ptr<SeekableReader> program = platform::openFileReader(system_, source);
     if (program && package::programImageEnd(*program)) {
       std::unique_ptr<ByteWriter> output = platform::openFileWriter(system_, target);
       if (output) {
         package::copyProgramImage(*program, *output);
-        const std::string table = package::payloadTable(packageFiles());
+        const std::string table = package::payloadTable(tableRows());
         output->write(table.data(), table.size());
+        for (const CarriedFile& file : carried_) {
+          if (file.entry.placement == package::Placement::inside) appendCarriedFile(file, *output);
+        }
         output->close();
         copied = true;
       }
-    } else if (program) {
+    } else if (program && !oneFile_) {
       copied = system_.copyFile(source, target);
+    } else if (program) {
+      reason = std::string(kOneFileNeedsProgramMessage);
     }
-  } catch (const std::runtime_error&) {
+  } catch (const std::runtime_error& failure) {
     copied = false;
+    reason = failure.what();
   }
   if (!copied) {
     system_.deleteFile(target);
-    ui_.showError(std::string(kSetupProgramCopyFailedMessage));
+    ui_.showError(std::string(kSetupProgramCopyFailedMessage) + (reason.empty() ? "" : "\n" + reason));
     return false;
   }
   return true;
 }
 
-std::vector<package::PayloadFile> Packer::packageFiles() {
-  std::vector<package::PayloadFile> files;
+// The bytes of a file that setup.exe carries, checked against the digest taken when the file was
+// written: a file changed in between would be refused by every installation.
+void Packer::appendCarriedFile(const CarriedFile& file, ByteWriter& output) {
+  const std::unique_ptr<SeekableReader> input = platform::openFileReader(system_, file.source);
+  if (!input) throw std::runtime_error("Файл «" + file.source + "» недоступен");
+  Sha256 hash;
+  std::uint64_t size = 0;
+  while (const std::size_t count = input->read(buffer_.data(), buffer_.size())) {
+    hash.update(buffer_.data(), count);
+    output.write(buffer_.data(), count);
+    size += count;
+  }
+  if (size != file.entry.size || hash.finish() != file.entry.digest) {
+    throw std::runtime_error("Файл «" + file.source + "» изменился во время упаковки");
+  }
+}
+
+// Signs the finished setup.exe; false after the failure was shown, also when the command changed
+// more than the signature: the table must still be where it was, with the same rows.
+bool Packer::signSetupProgram() {
+  const std::string path = packagePath(kSetupProgramName);
+  if (!signFile(path, kSetupProgramName)) return false;
+  try {
+    const std::unique_ptr<SeekableReader> signedProgram = platform::openFileReader(system_, path);
+    const std::optional<package::ProgramPayload> payload =
+        signedProgram ? package::readProgramPayload(*signedProgram) : std::nullopt;
+    if (payload && payload->files == tableRows()) return true;
+  } catch (const std::runtime_error&) {
+  }
+  ui_.showError("Команда подписи изменила в файле «setup.exe» не только подпись, пакет не собран");
+  return false;
+}
+
+// No package is left: every file that this packing put into the folder goes.
+void Packer::removeWrittenPackage() {
+  system_.deleteFile(packagePath(kSetupProgramName));
+  system_.deleteFile(packagePath(package::kSetupInfoFileName));
+  system_.deleteFile(packagePath(package::kDataFileName));
+  for (const package::PayloadFile& file : optionalWritten_) system_.deleteFile(packagePath(file.name));
+}
+
+std::vector<package::PayloadFile> Packer::tableRows() const {
+  std::vector<package::PayloadFile> rows;
+  for (const CarriedFile& file : carried_) rows.push_back(file.entry);
+  return rows;
+}
+
+std::vector<CarriedFile> Packer::tableFiles() {
+  const package::Placement placement = oneFile_ ? package::Placement::inside : package::Placement::beside;
+  std::vector<CarriedFile> files;
   WrittenFile& data = compressedWritten_ ? *compressedWritten_ : dataWritten_;
   for (WrittenFile* written : {&descriptionWritten_, &data}) {
-    files.push_back({written->name, package::Placement::beside, 0, written->bytes, written->hash.finish()});
+    files.push_back({{written->name, placement, 0, written->bytes, written->hash.finish()},
+                     packagePath(written->name)});
   }
-  files.insert(files.end(), optionalWritten_.begin(), optionalWritten_.end());
+  for (package::PayloadFile optional : optionalWritten_) {
+    optional.placement = placement;
+    files.push_back({optional, packagePath(optional.name)});
+  }
+  if (signedUninstaller_) files.push_back(*signedUninstaller_);
+  // Offsets count from the table's start; the files follow it in the table's order.
+  std::vector<package::PayloadFile> rows;
+  for (const CarriedFile& file : files) rows.push_back(file.entry);
+  std::uint64_t offset = package::payloadTableSize(rows);
+  for (CarriedFile& file : files) {
+    if (file.entry.placement != package::Placement::inside) continue;
+    file.entry.offset = offset;
+    offset += file.entry.size;
+  }
   return files;
 }
 
@@ -798,9 +1051,15 @@ bool Packer::copyOptionalFiles() {
 
 }  // namespace
 
+std::optional<std::string> signCommandProblem(std::string_view command) {
+  if (command.find(kSignedFilePlaceholder) != std::string_view::npos) return std::nullopt;
+  return "В команде подписи нет {file}: на его место подставляется путь к подписываемому файлу";
+}
+
 PackOutcome packProject(Editor& editor, PackUi& ui, platform::System& system,
-                        const std::string& editorFolder, const std::string& setupProgramName) {
-  return Packer(editor, ui, system, editorFolder, setupProgramName).run();
+                        const std::string& editorFolder, const std::string& setupProgramName,
+                        const PackOptions& options) {
+  return Packer(editor, ui, system, editorFolder, setupProgramName, options).run();
 }
 
 }  // namespace qm::editor::packager

@@ -248,6 +248,14 @@ ParsedPackArguments parsePackArguments(const std::vector<std::string>& arguments
         parsed.error = "После --setup нужен путь к программе установки";
         return parsed;
       }
+    } else if (argument == "--one-file") {
+      result.oneFile = true;
+    } else if (argument == "--sign") {
+      result.signCommand = value();
+      if (!result.signCommand || result.signCommand->empty()) {
+        parsed.error = "После --sign нужна команда подписи с {file} на месте подписываемого файла";
+        return parsed;
+      }
     } else if (argument == "--drive") {
       const std::optional<std::string> mapping = value();
       if (!mapping || mapping->size() < 3 || (*mapping)[1] != '=' ||
@@ -281,11 +289,14 @@ std::string packUsage(std::string_view programCall) {
   return "Упаковка проекта Quillmaker без окна.\n"
          "\n"
          "  " + call + " <проект.qmp> <папка пакета> [--yes] [--skip-missing] [--setup <setup.exe>]"
-         " [--drive X=<папка>]...\n"
+         " [--one-file] [--sign \"<команда>\"] [--drive X=<папка>]...\n"
          "\n"
          "  --yes            заменить setup.pak и setup.info, если они уже есть в папке\n"
          "  --skip-missing   собрать пакет без файлов проекта, которых нет или которые не читаются\n"
          "  --setup <путь>   программа установки для пакета (иначе setup.exe рядом с программой)\n"
+         "  --one-file       пакет одним файлом setup.exe, что бы ни говорил проект\n"
+         "  --sign <команда> подписать программу удаления, затем setup.exe: команда подписывает\n"
+         "                   файл {file} на месте (cmd в Windows, /bin/sh в Linux)\n"
          "  --drive X=<папка> где лежит диск X: путей проекта (Z: — корень /, как в Wine);\n"
          "                   только для quillmaker-pack\n"
          "\n"
@@ -313,7 +324,7 @@ int runPackCommand(const PackRequest& request, platform::System& system, PackCon
 
   ConsolePackUi ui(console, request);
   const PackOutcome outcome = packProject(editor, ui, system, folderOf(request.setupProgram),
-                                          nameOf(request.setupProgram));
+                                          nameOf(request.setupProgram), request.options);
   switch (outcome) {
     case PackOutcome::Packed:
       console.writeOutput("Пакет собран: " +
@@ -329,6 +340,11 @@ int runPackCommand(const PackRequest& request, platform::System& system, PackCon
       break;
   }
   // A package without its setup program or a file it names is not one a script should ship.
+  if (request.options.oneFile || editor.project().settings.has(package::Flag::OneFile)) {
+    system.deleteFile(platform::joinPath(request.outputFolder, "setup.exe"));
+    console.writeError("Пакет не собран, setup.exe удален\n");
+    return kFailedExitCode;
+  }
   for (const std::string_view name : {package::kSetupInfoFileName, package::kDataFileName}) {
     system.deleteFile(platform::joinPath(request.outputFolder, std::string(name)));
   }

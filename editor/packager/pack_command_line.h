@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/packager/pack_command.h"
 #include "platform/system.h"
 
 namespace qm::editor::packager {
@@ -45,6 +46,10 @@ struct PackArguments {
   std::optional<std::string> setupProgram;
   // --drive X=<folder>, in the order given: where a drive letter of the project's paths lives.
   std::vector<std::pair<char, std::string>> drives;
+  // --one-file: the package is one setup.exe, whatever the project says.
+  bool oneFile = false;
+  // --sign "<command>": the author's signing command, "{file}" standing for the file to sign.
+  std::optional<std::string> signCommand;
 };
 
 struct ParsedPackArguments {
@@ -82,6 +87,8 @@ struct PackRequest {
   bool skipMissingFiles = false;
   // The package folder as the user wrote it, for the last line; outputFolder when empty.
   std::string shownOutputFolder = {};
+  // One file, and the signing command.
+  PackOptions options = {};
 };
 
 // Packs and returns the exit code.

@@ -19,6 +19,7 @@ enum CommandId : unsigned {
   kCommandExit,                 // "Выход"
   kCommandHelp,                 // "Справка"
   kCommandAbout,                // "О программе"
+  kCommandSigning,              // "Подпись пакета..."
   // Folder tree
   kCommandNewFolder = 1100,     // "Новая папка (Ins)", button "Создать"
   kCommandAddFolder,            // "Добавить папку (Ctrl+Ins)", button "Добавить"

@@ -123,9 +123,10 @@ std::optional<int> runPackCommandLine() {
   const std::string setupProgram =
       given.setupProgram ? fullPath(*given.setupProgram)
                          : platform::joinPath(qm::win32ui::runningProgramFolder(), "setup.exe");
-  const packager::PackRequest request{fullPath(given.project),  fullPath(given.outputFolder),
-                                      setupProgram,             given.replaceExisting,
-                                      given.skipMissingFiles,   given.outputFolder};
+  packager::PackRequest request{fullPath(given.project),  fullPath(given.outputFolder),
+                                setupProgram,             given.replaceExisting,
+                                given.skipMissingFiles,   given.outputFolder};
+  request.options = {given.oneFile, given.signCommand.value_or(std::string())};
   platform::WindowsSystem system;
   return packager::runPackCommand(request, system, console);
 }

@@ -57,6 +57,34 @@ constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
 
+// A prompt longer than one line pushes the field and the buttons down instead of being cut off.
+void fitPrompt(HWND dialog, const std::wstring& prompt) {
+  const HWND label = GetDlgItem(dialog, kPromptId);
+  RECT labelRect;
+  GetWindowRect(label, &labelRect);
+  const int width = labelRect.right - labelRect.left;
+  RECT needed = {0, 0, width, 0};
+  const HDC dc = GetDC(label);
+  const HGDIOBJ previousFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  DrawTextW(dc, prompt.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, previousFont);
+  ReleaseDC(label, dc);
+  const int extra = needed.bottom - (labelRect.bottom - labelRect.top);
+  if (extra <= 0) return;
+  SetWindowPos(label, nullptr, 0, 0, width, needed.bottom, SWP_NOMOVE | SWP_NOZORDER);
+  for (const int id : {kTextId, IDOK, IDCANCEL}) {
+    const HWND control = GetDlgItem(dialog, id);
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    SetWindowPos(control, nullptr, place.left, place.top + extra, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + extra,
+               SWP_NOMOVE | SWP_NOZORDER);
+}
+
 INT_PTR CALLBACK inputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
@@ -67,6 +95,7 @@ INT_PTR CALLBACK inputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
       const win32ui::Edit text(GetDlgItem(dialog, kTextId));
       text.setText(*state->initialText);
       text.selectAll();
+      fitPrompt(dialog, *state->prompt);
       // On the desktop's work area, not on the window that asks.
       win32ui::centreWindow(dialog, nullptr);
       return TRUE;
@@ -102,7 +131,7 @@ std::optional<std::wstring> showInputBox(HWND owner, const std::wstring& title,
   builder.addText(title.c_str());
   builder.add(static_cast<WORD>(8));  // font size
   builder.addText(L"MS Shell Dlg");
-  builder.addItem(SS_LEFT, 7, 7, 206, 10, kPromptId, kStaticClass, L"");
+  builder.addItem(SS_LEFT | SS_NOPREFIX, 7, 7, 206, 10, kPromptId, kStaticClass, L"");
   builder.addItem(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 20, 206, 13, kTextId, kEditClass, L"");
   builder.addItem(BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 44, 50, 14, IDOK, kButtonClass, L"OK");
   builder.addItem(BS_PUSHBUTTON | WS_TABSTOP, 163, 44, 50, 14, IDCANCEL, kButtonClass, L"Отмена");

@@ -6,6 +6,7 @@
 
 #include "editor/help_command.h"
 #include "editor/packager/pack_command.h"
+#include "editor/packager/sign_command_setting.h"
 #include "editor/recent_projects.h"
 #include "editor/win32/command_ids.h"
 #include "editor/win32/description_page.h"
@@ -113,6 +114,7 @@ void MainWindow::createMenu() {
   AppendMenuW(project, MF_STRING, kCommandSaveAs, L"Сохранить как...");
   AppendMenuW(project, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(project, MF_STRING, kCommandPack, L"Упаковать");
+  AppendMenuW(project, MF_STRING, kCommandSigning, L"Подпись пакета...");
 
   HMENU help = CreatePopupMenu();
   AppendMenuW(help, MF_STRING, kCommandHelp, L"Справка");
@@ -205,6 +207,9 @@ void MainWindow::runCommand(unsigned id) {
     case kCommandPack:
       runPackCommand();
       break;
+    case kCommandSigning:
+      packager::editSignCommand(system_, ui_);
+      return;
     case kCommandExit:
       PostMessageW(handle(), WM_CLOSE, 0, 0);
       return;
@@ -221,7 +226,7 @@ void MainWindow::runCommand(unsigned id) {
 }
 
 // Packs the project into a folder that the author chooses, with the setup program
-// found beside this one.
+// found beside this one, signed with the author's command when one is set.
 void MainWindow::runPackCommand() {
   struct PackingFlag {
     bool& flag;
@@ -229,7 +234,9 @@ void MainWindow::runPackCommand() {
     ~PackingFlag() { flag = false; }
   } packing(packing_);
   WindowsPackUi packUi(handle(), font_, ui_, [this](Tab tab) { showPage(tab); });
-  packager::packProject(*editor_, packUi, system_, win32ui::runningProgramFolder());
+  packager::PackOptions options;
+  options.signCommand = packager::savedSignCommand(system_);
+  packager::packProject(*editor_, packUi, system_, win32ui::runningProgramFolder(), "setup.exe", options);
 }
 
 LRESULT MainWindow::onNotify(NMHDR* header) {

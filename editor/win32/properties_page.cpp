@@ -53,6 +53,7 @@ constexpr const wchar_t* kCheckBoxCaptions[package::kFlagCount + 1] = {
     L"Windows 8.1",
     L"Windows 10",
     L"Windows 11",
+    L"Один файл setup.exe",
 };
 
 // The path fields: which setting each shows, the field of the editor's copy, and the option
@@ -232,6 +233,9 @@ class PropertiesPage : public TabPage {
     heading(L"После установки", kRight, 288);
     checkBox(Flag::ConfirmDesktopShortcuts, kRight, 306, 290, 30);
     checkBox(Flag::ConfirmStartMenuShortcuts, kRight, 338, 290, 30);
+
+    heading(L"Пакет", kRight, 376);
+    checkBox(Flag::OneFile, kRight, 394, 280);
 
     // Settings have no length limit.
     for (const win32ui::Edit& field : pathControls_) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/text.h"
 #include "platform/memory/memory_state.h"
 
 namespace qm::platform {
@@ -170,6 +171,14 @@ std::unique_ptr<MediaPlayer> MemorySystem::openMedia(const std::string& path) {
   return std::make_unique<MemoryMediaPlayer>(media);
 }
 
+CommandResult MemorySystem::runCommandOnFile(const std::string& commandLine,
+                                             std::string_view placeholder, const std::string& file) {
+  const std::string line = text::replaceAll(commandLine, placeholder, "\"" + file + "\"");
+  state_->commandsRun.push_back(line);
+  if (!state_->commandRunner) return {};
+  return state_->commandRunner(line);
+}
+
 MessageButton MemorySystem::showMessage(OwnerWindow owner, const std::string& text,
                                         const std::string& title, MessageIcon icon,
                                         MessageButtons buttons) {
@@ -194,6 +203,12 @@ const std::vector<ShellOpenCall>& MemorySystem::shellOpenCalls() const {
 void MemorySystem::setShellOpenResult(const std::string& target, int code) {
   state_->shellOpenResults[target] = code;
 }
+
+void MemorySystem::setCommandRunner(std::function<CommandResult(const std::string&)> runner) {
+  state_->commandRunner = std::move(runner);
+}
+
+const std::vector<std::string>& MemorySystem::commandsRun() const { return state_->commandsRun; }
 
 const std::vector<MessageBoxCall>& MemorySystem::messageBoxes() const {
   return state_->messageBoxes;

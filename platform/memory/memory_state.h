@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,6 +104,8 @@ struct MemorySystem::State {
   std::vector<ShellOpenCall> shellOpenCalls;
   std::map<std::string, int> shellOpenResults;  // by target
   std::vector<MessageBoxCall> messageBoxes;
+  std::function<CommandResult(const std::string&)> commandRunner;
+  std::vector<std::string> commandsRun;
   std::deque<MessageButton> messageBoxAnswers;
   std::map<std::string, std::int64_t> mediaLengths;  // by path key
   std::vector<std::shared_ptr<MediaState>> mediaPlayers;

@@ -17,6 +17,7 @@
 // drive's root unless it is the current drive; network paths are not supported.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,6 +163,8 @@ class MemorySystem final : public System {
   std::optional<ShellLink> readShellLink(const std::string& linkPath) override;
   int shellOpen(const std::string& target, OwnerWindow owner) override;
   std::unique_ptr<MediaPlayer> openMedia(const std::string& path) override;
+  CommandResult runCommandOnFile(const std::string& commandLine, std::string_view placeholder,
+                                 const std::string& file) override;
   MessageButton showMessage(OwnerWindow owner, const std::string& text, const std::string& title,
                             MessageIcon icon, MessageButtons buttons) override;
 
@@ -222,6 +225,13 @@ class MemorySystem final : public System {
   // The code shellOpen returns for a target; without one it is 42 for an existing file or an
   // address ("scheme://..."), 2 otherwise.
   void setShellOpenResult(const std::string& target, int code);
+
+  // Commands: what runs them, given the line with each placeholder replaced by the file's path in
+  // double quotes (the machine's files are at hand, to change as the command would). Without
+  // one, no command can be started.
+  void setCommandRunner(std::function<CommandResult(const std::string& commandLine)> runner);
+  // Every line run, in order, placeholders replaced.
+  const std::vector<std::string>& commandsRun() const;
 
   const std::vector<MessageBoxCall>& messageBoxes() const;
   // Answers for the coming message boxes, in order. Without an answer, an Ok box answers Ok and

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -545,6 +546,57 @@ ShellLinkResult PosixSystem::createShellLink(const ShellLink&, const std::string
 std::optional<ShellLink> PosixSystem::readShellLink(const std::string&) { return std::nullopt; }
 int PosixSystem::shellOpen(const std::string&, OwnerWindow) { return 0; }
 std::unique_ptr<MediaPlayer> PosixSystem::openMedia(const std::string&) { return nullptr; }
+
+CommandResult PosixSystem::runCommandOnFile(const std::string& commandLine, std::string_view placeholder,
+                                            const std::string& file) {
+  CommandResult result;
+  const auto unixPath = unixPathOf(file);
+  if (!unixPath) return result;
+  // In single quotes the shell takes every character as it is; a quote inside ends them, is
+  // written escaped and opens them again.
+  std::string quoted = "'";
+  for (const char c : *unixPath) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += "'";
+  const std::string line = text::replaceAll(commandLine, placeholder, quoted);
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return result;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    return result;
+  }
+  if (child == 0) {
+    ::dup2(pipe[1], STDOUT_FILENO);
+    ::dup2(pipe[1], STDERR_FILENO);
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
+    ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipe[1]);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(pipe[0], buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(pipe[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return result;
+  }
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+  return result;
+}
 MessageButton PosixSystem::showMessage(OwnerWindow, const std::string&, const std::string&,
                                        MessageIcon, MessageButtons) {
   return MessageButton::None;

@@ -87,6 +87,8 @@ class PosixSystem final : public System {
   std::optional<ShellLink> readShellLink(const std::string& linkPath) override;
   int shellOpen(const std::string& target, OwnerWindow owner) override;
   std::unique_ptr<MediaPlayer> openMedia(const std::string& path) override;
+  CommandResult runCommandOnFile(const std::string& commandLine, std::string_view placeholder,
+                                 const std::string& file) override;
   MessageButton showMessage(OwnerWindow owner, const std::string& text, const std::string& title,
                             MessageIcon icon, MessageButtons buttons) override;
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "platform/file_streams.h"
 #include "platform/win32/wide_text.h"
 #include "setup/administrator_rights.h"
 #include "setup/command_line.h"
@@ -88,8 +89,9 @@ void WizardWindow::setStartContext(StartContext context) { startContext_ = std::
 // then ends with that run's exit code. A refused prompt keeps the user on the folder page.
 bool WizardWindow::goOnWithInstallFolder(const std::string& folder) {
   // The checked copy of the package's description, not the file beside the package.
+  const std::string setupInfo = inWorkFolder(state_, package::kSetupInfoFileName);
   const bool needed = installationNeedsAdministratorRights(
-      system_, inWorkFolder(state_, package::kSetupInfoFileName), folder);
+      system_, [this, &setupInfo] { return platform::openFileReader(system_, setupInfo); }, folder);
   if (rightsActionFor(needed, system_.hasAdministratorRights(), system_.osVersion(),
                       startContext_.restartedElevated) == RightsAction::proceed) {
     return true;

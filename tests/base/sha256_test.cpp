@@ -30,4 +30,24 @@ TEST(Sha256, HexadecimalTextReadsBack) {
 }
 
 }  // namespace
+// Hashed on its own thread, in pieces of every size around its blocks, the digest is the one of
+// the bytes in one piece.
+TEST(BackgroundSha256, GivesTheDigestOfTheBytesWhateverThePieces) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 5 * kMiB + 3}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 7);
+    for (const std::size_t piece : {std::size_t{1000}, kMiB / 3, 3 * kMiB}) {
+      if (size > 100000 && piece == 1000) continue;
+      BackgroundSha256 hash;
+      for (std::size_t at = 0; at < size; at += piece) hash.update(bytes.data() + at, std::min(piece, size - at));
+      EXPECT_EQ(hash.finish(), sha256Of(bytes)) << "pieces of " << piece;
+    }
+  }
+  // Left without finish(), it ends its thread.
+  BackgroundSha256 abandoned;
+  abandoned.update("abc", 3);
+}
+
 }  // namespace qm

@@ -105,7 +105,7 @@ TEST(PropertiesTab, StoresTheLevelAndOnlyTheOptionsThatCanTakeEffect) {
          fields.music = "C:\\m.wav";
          fields.setupWindowPicture = "C:\\setup.jpg";
        },
-       {"Минимум", ".1..2..3..4..5..6..7..8..9..10..11..12..13..14..15..16.", "A\\run.exe", "A\\",
+       {"Минимум", ".1..2..3..4..5..6..7..8..9..10..11..12..13..14..15..16..17.", "A\\run.exe", "A\\",
         "%Start Menu%\\A\\", "C:\\full.bmp", "C:\\m.wav", "C:\\setup.jpg"}},
       {"ticked options whose paths are empty",
        [](PropertiesFields& fields) {
@@ -132,6 +132,8 @@ TEST(PropertiesTab, StoresTheLevelAndOnlyTheOptionsThatCanTakeEffect) {
          fields.uninstallFolder = "A\\";
        },
        {"Нет", ".3.", "", "A\\", "", "", "", ""}},
+      {"one setup.exe", [](PropertiesFields& fields) { fields.box(Flag::OneFile) = true; },
+       {"Нет", ".17.", "", "", "", "", "", ""}},
   };
   for (const StoreCase& row : cases) {
     SCOPED_TRACE(row.what);

@@ -48,6 +48,7 @@ const FlagRow kFlagTable[] = {
     {Flag::Windows81, 14, ".14.", kWindows81},
     {Flag::Windows10, 15, ".15.", kWindows10},
     {Flag::Windows11, 16, ".16.", kWindows11},
+    {Flag::OneFile, 17, ".17.", std::nullopt},
 };
 
 TEST(OptionFlags, EachFlagHasItsNumberTokenAndWindowsVersion) {
@@ -65,7 +66,7 @@ TEST(OptionFlags, EachFlagHasItsNumberTokenAndWindowsVersion) {
   }
   EXPECT_EQ(systemFlags, std::vector<Flag>(kSystemFlags.begin(), kSystemFlags.end()));
   EXPECT_EQ(flagNumbered(0), std::nullopt);
-  EXPECT_EQ(flagNumbered(17), std::nullopt);
+  EXPECT_EQ(flagNumbered(18), std::nullopt);
 }
 
 // Which system flag accepts a running Windows: one flag at most, by major and minor number, and
@@ -128,7 +129,7 @@ TEST(OptionFlags, TextListsEachTokenOnceInAscendingOrder) {
   EXPECT_EQ(flagsText({}), "");
   EXPECT_EQ(flagsText({Flag::Music, Flag::WindowsXp, Flag::WindowsVista, Flag::WindowsXp}),
             ".1..4..10.");
-  EXPECT_EQ(flagsText(kAllFlags), ".1..2..3..4..5..6..7..8..9..10..11..12..13..14..15..16.");
+  EXPECT_EQ(flagsText(kAllFlags), ".1..2..3..4..5..6..7..8..9..10..11..12..13..14..15..16..17.");
 }
 
 // No token occurs inside another or across the seam of two: for every combination the editor can

@@ -142,6 +142,10 @@ class CountingSystem final : public System {
   std::unique_ptr<MediaPlayer> openMedia(const std::string& path) override {
     return machine_.openMedia(path);
   }
+  CommandResult runCommandOnFile(const std::string& commandLine, std::string_view placeholder,
+                                 const std::string& file) override {
+    return machine_.runCommandOnFile(commandLine, placeholder, file);
+  }
   MessageButton showMessage(OwnerWindow owner, const std::string& text, const std::string& title,
                             MessageIcon icon, MessageButtons buttons) override {
     return machine_.showMessage(owner, text, title, icon, buttons);

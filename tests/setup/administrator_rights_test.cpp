@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "platform/file_streams.h"
 #include "tests/setup/setup_machine.h"
 
 namespace qm::setup::testing {
@@ -98,8 +99,10 @@ TEST(AdministratorRights, AnInstallationNeedsThemForWhatItWritesOutsideTheUser) 
     TestPackage package;
     c.shape(package);
     package.writeTo(run.machine, kPackageFolder);
-    EXPECT_EQ(installationNeedsAdministratorRights(run.machine, "C:\\Package\\setup.info",
-                                                   c.installFolder),
+    const package::OpenSetupInfo openSetupInfo = [&run] {
+      return platform::openFileReader(run.machine, "C:\\Package\\setup.info");
+    };
+    EXPECT_EQ(installationNeedsAdministratorRights(run.machine, openSetupInfo, c.installFolder),
               c.needed);
   }
 }

@@ -131,6 +131,8 @@ TestPackage sweepPackage(const std::string& installFolder, const std::string& co
 struct Variant {
   std::string installFolder;
   std::string compression;
+  // The package is one setup.exe that carries it, with a signed uninstaller.
+  bool oneFile = false;
 };
 
 std::vector<Variant> variants() {
@@ -141,12 +143,14 @@ std::vector<Variant> variants() {
           "%Windows Disk%\\Program Files\\Новая программа"}) {
       all.push_back({folder, compression});
     }
+    all.push_back({"%Windows Disk%\\Program Files\\Новая программа", compression, true});
   }
   return all;
 }
 
 std::string describe(const Variant& variant) {
-  return "installation folder " + variant.installFolder + ", compression " + variant.compression;
+  return "installation folder " + variant.installFolder + ", compression " + variant.compression +
+         (variant.oneFile ? ", one setup.exe" : "");
 }
 
 // One run of setup.exe in the package folder, as the user runs it: through the wizard's flow to
@@ -170,8 +174,14 @@ struct InstallRun {
     machine.setRegistryValue(RegistryRoot::CurrentUser, std::string(kShellFoldersKey), "Start Menu",
                              RegistryValue::string(kStartMenu));
     furnish(machine);
-    machine.addFile(kSetupProgram, kSetupProgramBytes);
-    sweepPackage(variant.installFolder, variant.compression).writeTo(machine, kPackageFolder);
+    if (variant.oneFile) {
+      sweepPackage(variant.installFolder, variant.compression)
+          .writeOneFileTo(machine, kPackageFolder,
+                          {{"Uninstall.exe", qm::testing::tinyWindowsProgram("signed") + "certificate"}});
+    } else {
+      machine.addFile(kSetupProgram, kSetupProgramBytes);
+      sweepPackage(variant.installFolder, variant.compression).writeTo(machine, kPackageFolder);
+    }
     machine.addFolder(kStartFolder);
     machine.setCurrentFolder(kStartFolder);
     machine.addDrive('T', 1 << 30);

@@ -620,5 +620,106 @@ TEST(CheckedPackage, WhatIsInstalledIsWhatWasCheckedAtStart) {
 }
 
 
+// One setup.exe that carries its package: it installs with nothing beside it, from a folder
+// that cannot be written, and the Uninstall.exe it leaves is the program alone, or the signed
+// uninstaller that it carries.
+TEST(OneFilePackage, InstallsFromTheProgramAloneAndLeavesTheProgramWithoutThePackage) {
+  struct Case {
+    const char* name;
+    const char* compression;
+    std::vector<std::pair<std::string, std::string>> carried;
+    std::string uninstaller;
+  };
+  const std::string signedUninstaller = qm::testing::tinyWindowsProgram("signed") + "certificate";
+  const Case cases[] = {
+      {"stored", "Нет", {{"setup.jpg", "a picture"}}, qm::testing::tinyWindowsProgram()},
+      {"compressed", "Максимум", {}, qm::testing::tinyWindowsProgram()},
+      {"with a signed uninstaller", "Среднее", {{"Uninstall.exe", signedUninstaller}}, signedUninstaller},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMachine run;
+    run.machine.deleteFile(kSetupProgram);
+    TestPackage package;
+    package.setting(Setting::Compression) = c.compression;
+    package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Uninstall});
+    package.setting(Setting::UninstallFolder) = "Uninstall\\";
+    package.file("a.txt", std::string(5000, 'a'));
+    package.writeOneFileTo(run.machine, kPackageFolder, c.carried);
+    const std::string packageFolder = run.machine.dumpFiles(kPackageFolder);
+    ASSERT_EQ(packageFolder, "C:\\Package\\setup.exe\n");
+    run.machine.failOn(Operation::OpenForWriting, kPackageFolder);
+    run.machine.failOn(Operation::CreateFolder, kPackageFolder);
+    ASSERT_TRUE(run.startHere()) << run.ui.messages.front().text;
+    if (!c.carried.empty() && c.carried.front().first == "setup.jpg") {
+      EXPECT_EQ(run.machine.fileContent(run.state.workFolder + "\\setup.jpg"), "a picture");
+    }
+    run.leaveWelcomePage();
+    run.state.installProgress.setMaximum(1000);
+    run.install();
+    run.finish();
+    EXPECT_EQ(run.machine.fileContent(std::string(kInstallFolder) + "a.txt"), std::string(5000, 'a'));
+    EXPECT_EQ(run.machine.fileContent(std::string(kInstallFolder) + "Uninstall\\Uninstall.exe"), c.uninstaller);
+    EXPECT_EQ(run.machine.dumpFiles(kPackageFolder), packageFolder);
+    EXPECT_TRUE(run.ui.messages.empty()) << run.ui.messages.front().text;
+  }
+}
+
+// Every carried file is checked at start, the uninstaller too: one byte changed anywhere behind
+// the table is refused before anything is written.
+TEST(OneFilePackage, OneChangedByteIsRefusedBeforeAnythingIsWritten) {
+  TestPackage package;
+  package.setting(Setting::Compression) = "Нет";  // a damaged stream fails its own check first
+  package.setting(Setting::Flags) = flagsText({Flag::WindowsXp, Flag::Uninstall});
+  package.setting(Setting::UninstallFolder) = "Uninstall\\";
+  package.file("a.txt", std::string(5000, 'a'));
+  const std::vector<std::pair<std::string, std::string>> carried = {
+      {"setup.jpg", "a picture"}, {"Uninstall.exe", qm::testing::tinyWindowsProgram("signed")}};
+  std::string intact;
+  {
+    SetupMachine writer;
+    package.writeOneFileTo(writer.machine, kPackageFolder, carried);
+    intact = *writer.machine.fileContent(kSetupProgram);
+  }
+  const std::size_t tableStart = qm::testing::tinyWindowsProgram().size();
+  const std::string info = package.setupInfo();
+  const std::string data = package.dataFile();
+  const std::size_t carriedStart =
+      intact.size() - info.size() - data.size() - carried[0].second.size() - carried[1].second.size();
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"setup.info", carriedStart + 5, changedFileMessage("setup.info")},
+      {"setup.pak", carriedStart + info.size() + 5, changedFileMessage("setup.pak")},
+      {"a picture", carriedStart + info.size() + data.size() + 3, changedFileMessage("setup.jpg")},
+      {"the uninstaller", intact.size() - 7, changedFileMessage("Uninstall.exe")},
+      {"the size in the table's first row", tableStart + 40, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMachine run;
+    std::string changed = intact;
+    changed[c.at] ^= 1;
+    run.machine.addFile(kSetupProgram, changed);
+    const auto outside = [&run] {
+      return run.machine.dumpFiles("C:\\") + run.machine.dumpRegistry();
+    };
+    const std::string before = outside();
+    EXPECT_FALSE(run.startHere());
+    ASSERT_FALSE(run.ui.messages.empty());
+    if (!c.message.empty()) {
+      EXPECT_EQ(run.ui.messages.back(), errorBox(c.message));
+    }
+    EXPECT_EQ(run.ui.programEnds, 1);
+    EXPECT_EQ(outside(), before);
+  }
+  SetupMachine run;
+  run.machine.addFile(kSetupProgram, intact);
+  EXPECT_TRUE(run.startHere()) << run.ui.messages.front().text;
+}
+
 }  // namespace
 }  // namespace qm::setup::testing

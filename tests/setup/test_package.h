@@ -163,22 +163,54 @@ class TestPackage {
     std::vector<std::pair<std::string, std::string>> files = {{"setup.info", setupInfo()},
                                                               {"setup.pak", dataFile()}};
     files.insert(files.end(), extraFiles.begin(), extraFiles.end());
-    std::vector<package::PayloadFile> table;
     for (const auto& [name, content] : files) {
       if (!platform::writeWholeFile(system, platform::joinPath(folder, name), content)) {
         throw std::runtime_error("the test package could not be written to " + folder);
       }
-      table.push_back({name, package::Placement::beside, 0, content.size(), sha256Of(content)});
     }
-    const std::string program = qm::testing::tinyWindowsProgram() + package::payloadTable(table);
-    if (!platform::writeWholeFile(system, platform::joinPath(folder, "setup.exe"), program)) {
-      throw std::runtime_error("the test program could not be written to " + folder);
+    writeProgram(system, folder, programCarrying(files, package::Placement::beside));
+  }
+
+  // The package as one setup.exe that carries setup.info, setup.pak and the extra files (an
+  // "Uninstall.exe" among them is the signed uninstaller); nothing else is written.
+  void writeOneFileTo(platform::System& system, const std::string& folder,
+                      const std::vector<std::pair<std::string, std::string>>& extraFiles = {}) const {
+    std::vector<std::pair<std::string, std::string>> files = {{"setup.info", setupInfo()},
+                                                              {"setup.pak", dataFile()}};
+    files.insert(files.end(), extraFiles.begin(), extraFiles.end());
+    writeProgram(system, folder, programCarrying(files, package::Placement::inside));
+  }
+
+  // The tests' Windows program with the table of the files, placed beside it or carried after
+  // the table.
+  static std::string programCarrying(const std::vector<std::pair<std::string, std::string>>& files,
+                                     package::Placement placement) {
+    std::vector<package::PayloadFile> table;
+    for (const auto& [name, content] : files) {
+      table.push_back({name, placement, 0, content.size(), sha256Of(content)});
     }
+    std::string carried;
+    if (placement == package::Placement::inside) {
+      std::uint64_t offset = package::payloadTableSize(table);
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        table[i].offset = offset;
+        offset += files[i].second.size();
+        carried += files[i].second;
+      }
+    }
+    return qm::testing::tinyWindowsProgram() + package::payloadTable(table) + carried;
   }
 
   package::InstallationSettings settings;
 
  private:
+  static void writeProgram(platform::System& system, const std::string& folder, const std::string& program) {
+    if (!system.folderExists(folder)) system.createFolder(folder);
+    if (!platform::writeWholeFile(system, platform::joinPath(folder, "setup.exe"), program)) {
+      throw std::runtime_error("the test program could not be written to " + folder);
+    }
+  }
+
   struct Record {
     std::string name;
     std::string content;

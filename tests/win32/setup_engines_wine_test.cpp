@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_stream.h"
 #include "base/text.h"
 #include "platform/win32/wide_text.h"
+#include "package/program_payload.h"
 #include "platform/win32/windows_system.h"
 #include "setup/apps_entry.h"
 #include "setup/finish_step.h"
@@ -195,7 +197,11 @@ TEST_F(SetupEnginesOnWindows, APackageInstallsAndIsRemovedAgain) {
   EXPECT_EQ(shortcutTarget(menuFolder_ + "\\App.lnk"), app + "bin\\app.exe");
   EXPECT_EQ(shortcutTarget(menuFolder_ + "\\Удалить программу.lnk"),
             uninstallFolder + "\\Uninstall.exe");
-  EXPECT_EQ(fileBytes(uninstallFolder + "\\Uninstall.exe"), fileBytes(state.programFile));
+  // The uninstaller is the running program's image alone (this test program's symbols left out).
+  StringReader runningProgram(fileBytes(state.programFile));
+  StringWriter programImage;
+  package::copyProgramImage(runningProgram, programImage);
+  EXPECT_TRUE(fileBytes(uninstallFolder + "\\Uninstall.exe") == programImage.bytes());
   // The folders the installation made, which the list keeps after the log's lines.
   for (const std::string& folder : {app + "bin\\", app + "Ярлыки\\", uninstallFolder + "\\",
                                     menuFolder_ + "\\"}) {

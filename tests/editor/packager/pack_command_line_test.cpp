@@ -19,6 +19,7 @@
 #include "tests/editor/packager/inflate_stream.h"
 #include "tests/editor/packager/scripted_pack_ui.h"
 #include "tests/editor/scripted_editor_ui.h"
+#include "tests/support/tiny_program.h"
 
 namespace qm::editor::packager {
 namespace {
@@ -94,6 +95,15 @@ TEST(PackArguments, ReadTheCommandLine) {
   EXPECT_EQ(full.arguments->drives,
             (std::vector<std::pair<char, std::string>>{{'C', "/srv/windows"}, {'D', "/mnt/d"}}));
 
+  EXPECT_FALSE(full.arguments->oneFile);
+  EXPECT_EQ(full.arguments->signCommand, std::nullopt);
+
+  const ParsedPackArguments signedOneFile =
+      parsePackArguments({"p.qmp", "out", "--one-file", "--sign", "signtool sign /a {file}"});
+  ASSERT_TRUE(signedOneFile.arguments) << signedOneFile.error;
+  EXPECT_TRUE(signedOneFile.arguments->oneFile);
+  EXPECT_EQ(signedOneFile.arguments->signCommand, "signtool sign /a {file}");
+
   EXPECT_TRUE(parsePackArguments({"p.qmp", "--help"}).helpAsked);
 
   struct Bad {
@@ -110,6 +120,8 @@ TEST(PackArguments, ReadTheCommandLine) {
        "После --drive нужна буква диска и папка, например --drive C=/srv/windows"},
       {{"p.qmp", "out", "--drive", "1=/srv"},
        "После --drive нужна буква диска и папка, например --drive C=/srv/windows"},
+      {{"p.qmp", "out", "--sign"}, "После --sign нужна команда подписи с {file} на месте подписываемого файла"},
+      {{"p.qmp", "out", "--sign", ""}, "После --sign нужна команда подписи с {file} на месте подписываемого файла"},
   };
   for (const Bad& c : bad) {
     const ParsedPackArguments parsed = parsePackArguments(c.arguments);
@@ -207,6 +219,21 @@ TEST(PackCommandLine, BadInputLeavesNoPackage) {
        "Файл setup.info уже существует! Перезаписать? Да (--yes)\n"
        "Файл C:\\Исходники\\Справка.txt не найден! Продолжить? Нет: с --skip-missing такой "
        "файл пропускается\nПрервано пользователем!\n"},
+      {"signing command without the file's place",
+       [](CommandLine& c) { c.request.options.signCommand = "signtool sign /a setup.exe"; },
+       kRefusedExitCode,
+       "В команде подписи нет {file}: на его место подставляется путь к подписываемому файлу\n"},
+      {"signing command that fails",
+       [](CommandLine& c) {
+         c.system.addFile(kSetupProgram, qm::testing::tinyWindowsProgram());
+         c.request.options = {true, "osslsigncode sign -pkcs12 author.pfx {file}"};
+         c.system.setCommandRunner([](const std::string&) {
+           return platform::CommandResult{1, "Failed to read PKCS#12 file"};
+         });
+       },
+       kFailedExitCode,
+       "Команда подписи файла «Uninstall.exe» завершилась с кодом 1, пакет не собран:\n"
+       "Failed to read PKCS#12 file\n"},
       {"file that cannot be read halfway",
        [](CommandLine& c) {
          c.system.failOn(Operation::ReadBytes, std::string(kSources) + "Справка.txt");
@@ -290,6 +317,25 @@ TEST(PackCommandLine, RulesComeInTheWindowsOrderWithTheWindowsTexts) {
   const std::string info = text::fromCp1251(command.packageFile("setup.info").value_or(""));
   EXPECT_EQ(info.find("app.exe"), std::string::npos);
   EXPECT_EQ(command.packageFile("setup.pak"), "abcde");
+}
+
+// --one-file packs what the Properties tab's box packs, to the byte: setup.exe alone.
+TEST(PackCommandLine, OneFileIsWhatTheWindowsBoxPacks) {
+  CommandLine command("Максимум");
+  command.system.addFile(kSetupProgram, qm::testing::tinyWindowsProgram());
+  command.request.options.oneFile = true;
+  EXPECT_EQ(command.run(), kPackedExitCode) << command.console.errors;
+  EXPECT_EQ(command.system.dumpFiles(kPackage), "C:\\Пакет\\setup.exe\n");
+
+  ScriptedUi editorUi;
+  Editor editor(editorUi);
+  ASSERT_TRUE(editor.loadProjectBytes(kProject, *command.system.fileContent(kProject)));
+  editor.project().settings[Setting::Flags] += ".17.";
+  ScriptedPackUi windowUi;
+  windowUi.folderAnswers.push_back("C:\\Окно");
+  packProject(editor, windowUi, command.system, "C:\\Quillmaker");
+  windowUi.expectFinished();
+  EXPECT_TRUE(command.packageFile("setup.exe") == command.system.fileContent("C:\\Окно\\setup.exe"));
 }
 
 TEST(PackCommandLine, ASetupProgramThatCannotBeCopiedFailsThePackage) {

@@ -15,6 +15,7 @@
 #include "editor/packager/pack_command.h"
 #include "platform/memory/memory_system.h"
 #include "tests/editor/packager/example_package.h"
+#include "tests/editor/packager/packing_fixture.h"
 #include "tests/editor/packager/inflate_stream.h"
 #include "tests/editor/packager/scripted_pack_ui.h"
 #include "tests/platform/printers.h"
@@ -30,88 +31,16 @@ using platform::FileAttributes;
 using platform::MemorySystem;
 using platform::Operation;
 using Lines = std::vector<std::string>;
+using namespace packing_test;
 
-constexpr const char* kEditorFolder = "C:\\Quillmaker";
-constexpr const char* kSetupProgram = "MZ the setup program";
-constexpr const char* kSources = "C:\\Исходники\\";
-constexpr const char* kPackage = "C:\\Пакет";
-constexpr const char* kConfirmation = "Подтверждение";
-constexpr const char* kAborted = "Прервано пользователем!";
+// The packing window's text, spelled out rather than taken from the code under test.
 constexpr const char* kCompressingText = "Производится сжатие, этот процесс займет некоторое время";
-
-// Windows XP with the two pictures and the music.
-const std::string kXpWithPicturesAndMusic = package::flagsText(
-    {Flag::WindowsXp, Flag::FullScreenPicture, Flag::Music, Flag::SetupWindowPicture});
-
-std::string source(const std::string& name) { return kSources + name; }
-
-// The machine with the editor's setup program in the editor's folder, an editor on a new
-// project, and the user's script.
-struct Packing {
-  MemorySystem system;
-  ScriptedUi editorUi;
-  Editor editor{editorUi};
-  ScriptedPackUi ui;
-  std::string folder = kPackage;
-
-  Packing() { system.addFile(std::string(kEditorFolder) + "\\setup.exe", kSetupProgram); }
-
-  Project& project() { return editor.project(); }
-  InstallationSettings& settings() { return editor.project().settings; }
-
-  // Runs the command with the package folder as the folder browser's answer.
-  void pack() {
-    ui.folderAnswers.push_back(folder);
-    run();
-  }
-  void run() {
-    packProject(editor, ui, system, kEditorFolder);
-    ui.expectFinished();
-    editorUi.expectScriptUsed();
-  }
-
-  std::string path(const std::string& name) const { return folder + "\\" + name; }
-  std::optional<std::string> file(const std::string& name) const {
-    return system.fileContent(path(name));
-  }
-  // "setup.info" as text; code page 1251 gives every byte its own character, so equal texts
-  // mean equal bytes.
-  std::optional<std::string> setupInfo() const {
-    const auto bytes = file("setup.info");
-    if (!bytes) return std::nullopt;
-    return text::fromCp1251(*bytes);
-  }
-  // The files of the package folder as the machine lists them, with their marks.
-  std::string listing() const { return system.dumpFiles(folder); }
-  std::string listingOf(const Lines& names) const {
-    std::string expected;
-    for (const std::string& name : names) expected += path(name) + "\n";
-    return expected;
-  }
-  // An earlier package in the folder, which the command asks to replace.
-  void addEarlierPackage() {
-    system.addFile(path("setup.pak"), "old data");
-    system.addFile(path("setup.info"), "old info");
-  }
-};
 
 Lines emptyDescription() {
   return {"[version]=Quillmaker 1.2.2", "[installinfo]", "[1]=", "[2]=", "[3]=",
           "[4]=%Windows Disk%\\Program Files", "[5]=", "[6]=", "[7]=", "[8]=Нет", "[9]=.1.",
           "[10]=", "[11]=", "[12]=", "[13]=", "[14]=", "[15]=", "[filesinfo]", "[summsize]=0",
           "[reginfo]"};
-}
-
-// Bytes that compress somewhat, neither all alike nor random.
-std::string mixedBytes(std::size_t size) {
-  std::string bytes;
-  std::uint32_t state = 12345;
-  while (bytes.size() < size) {
-    state = state * 1103515245u + 12345u;
-    const bool noise = (state >> 24) % 4 == 0;
-    bytes += noise ? static_cast<char>(state >> 16) : "abcdefgh"[(state >> 20) % 8];
-  }
-  return bytes;
 }
 
 // --- A whole package ---------------------------------------------------------------------------
