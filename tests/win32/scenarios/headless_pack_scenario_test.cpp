@@ -110,7 +110,7 @@ TEST(HeadlessPackScenario, OneProjectGivesOnePackageEverywhereAndItInstalls) {
   // The files stored once install from the data of the first, byte for byte.
   EXPECT_EQ(fileBytes(kInstallFolder / L"Моя компания" / L"Копии" / L"app.exe"),
             fileBytes(folder / L"Исходники" / L"app.exe"));
-  for (const fs::path empty : {kInstallFolder / L"Моя компания" / L"Мой продукт" / L"пусто.txt",
+  for (const fs::path& empty : {kInstallFolder / L"Моя компания" / L"Мой продукт" / L"пусто.txt",
                                kInstallFolder / L"Моя компания" / L"Копии" / L"Пустые" / L"пусто.txt"}) {
     EXPECT_TRUE(fs::exists(empty)) << empty;
     EXPECT_EQ(fileBytes(empty), "");
