@@ -2,13 +2,17 @@
 # Every speed figure in one run, on one corpus of real files, each printed as a ratio against its
 # limit measured in the same run:
 #   1. packing at each level: quillmaker-pack against bare single-threaded zlib, pigz and
-#      makensis (time, size, peak memory), and the compression step against zlib;
+#      makensis (time, size, peak memory), and the compression step against zlib; "Ультра"
+#      against makensis with solid LZMA and "xz -9", its unpacking against "xz -d"; the corpus
+#      with every file twice against the corpus once;
 #   2. under Wine, the setup program: install, roll-back and removal against plain Win32 copying
 #      and deletion, unpack at start against bare inflate;
 #   3. under Wine, the editor's window on a project of 100,000 files against one of 100.
-# The corpus (bench/make-corpus.sh) and the peers (Debian's pigz and nsis, installed here when
-# missing) belong to this command, not to the build's bootstrap. Not part of CI: it takes about a
-# quarter of an hour on two cores and wants the machine to itself.
+# The corpus (bench/make-corpus.sh) and the peers (Debian's pigz, xz-utils and nsis, installed
+# here when missing) belong to this command, not to the build's bootstrap. Not part of CI: it takes
+# about half an hour on two cores and wants the machine to itself. QM_BENCH_WITHOUT_MAKENSIS=1
+# leaves makensis out (neither installed nor run): the limits measured against it are then
+# printed as not measured.
 #
 #   bench/run.sh [work folder, default $TMPDIR/quillmaker-bench] [runs of each packing, default 2]
 #
@@ -28,7 +32,10 @@ fail() {
 # --- The peers ------------------------------------------------------------------------------------
 missing=()
 command -v pigz >/dev/null || missing+=(pigz)
-command -v makensis >/dev/null || missing+=(nsis)
+command -v xz >/dev/null || missing+=(xz-utils)
+if [ "${QM_BENCH_WITHOUT_MAKENSIS:-0}" != 1 ]; then
+  command -v makensis >/dev/null || missing+=(nsis)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)

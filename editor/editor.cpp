@@ -141,9 +141,18 @@ bool Editor::loadProjectFile(const std::string& path) {
   return loadProjectBytes(path, files::readFile(path));
 }
 
+std::string unknownCompressionLevelMessage(std::string_view level) {
+  return "Проект указывает уровень сжатия «" + std::string(level) +
+         "», которого эта версия Quillmaker не знает";
+}
+
 bool Editor::loadProjectBytes(const std::string& path, const std::string& bytes) {
   if (!hasAcceptedHeader(bytes)) {
     ui_.showError(std::string(kWrongVersionMessage));
+    return false;
+  }
+  if (const std::string level = compressionSettingOf(bytes); !package::isKnownCompressionSetting(level)) {
+    ui_.showError(unknownCompressionLevelMessage(level));
     return false;
   }
   modified_ = false;

@@ -21,6 +21,9 @@ enum class Tab { Files, Registry, Description, Properties };
 
 inline constexpr std::string_view kProgramCaption = "Quillmaker";
 inline constexpr std::string_view kWrongVersionMessage = "Неверная версия файла проекта";
+// A project whose compression level this version does not know is neither opened nor packed,
+// so that it is never packed at another level: the message names the level.
+std::string unknownCompressionLevelMessage(std::string_view level);
 inline constexpr std::string_view kEntryCountLabel = "Файлов в папке:";
 
 // The Files tab's own clipboard for entries, independent of the system clipboard. It names the

@@ -285,6 +285,16 @@ bool hasAcceptedHeader(std::string_view fileBytes) {
   return firstLine && (*firstLine == kCurrentHeader || *firstLine == kOlderHeader);
 }
 
+std::string compressionSettingOf(std::string_view fileBytes) {
+  const std::string text = text::fromCp1251(fileBytes);
+  LineReader lines(text);
+  lines.next();  // the header
+  lines.next();  // "[installinfo]"
+  InstallationSettings settings;
+  readSettings(lines, settings);
+  return settings[Setting::Compression];
+}
+
 void readProjectFile(std::string_view fileBytes, Project& project) {
   const std::string text = text::fromCp1251(fileBytes);
   LineReader lines(text);

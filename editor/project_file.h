@@ -20,6 +20,11 @@ std::string writeProjectFile(const Project& project);
 // Whether the first line of the file is one of the headers this version reads.
 bool hasAcceptedHeader(std::string_view fileBytes);
 
+// Setting 8, the compression level, as the file holds it (read as readProjectFile reads the
+// settings), so that a project naming a level this version does not know can be refused before
+// the project open is thrown away.
+std::string compressionSettingOf(std::string_view fileBytes);
+
 // Fills a project that resetToNew has just built from the file's bytes: the folder tree is cut
 // back to its root, then settings, folders with their entries, and keys with their values are
 // read. The first line is not looked at; check it with hasAcceptedHeader before throwing the old

@@ -57,7 +57,10 @@ void showUninstallShortcutFolderHelp(Editor& editor) {
   editor.ui().showHelp(std::string(kUninstallShortcutFolderHelp));
 }
 
-void showCompressionAdvice(Editor& editor) { editor.ui().showHelp(std::string(kCompressionAdvice)); }
+void showCompressionAdvice(Editor& editor) {
+  const bool ultra = editor.propertiesFields().compressionIndex == static_cast<int>(CompressionLevel::Ultra);
+  editor.ui().showHelp(std::string(ultra ? kUltraCompressionAdvice : kCompressionAdvice));
+}
 
 std::unique_ptr<ProgramPicker> programPickerFor(Editor& editor) {
   return std::make_unique<ProgramPicker>(editor.project().folderTree);

@@ -30,6 +30,13 @@ inline constexpr std::string_view kUninstallShortcutFolderHelp =
 inline constexpr std::string_view kCompressionAdvice =
     "Не комендуется включать сжатие для проектов более 100 Мб, т.к. извлечение займет "
     "значительное время. Если Ваш проект более 100 Мб, то выберите сжатие \"Нет\".";
+// The advice of "!" while the list shows "Ультра".
+inline constexpr std::string_view kUltraCompressionAdvice =
+    "Сжатие \"Ультра\" дает самый маленький пакет: одинаковые файлы хранятся в нем один раз, а "
+    "данные сжимаются алгоритмом LZMA2 на всех ядрах процессора. Упаковка идет в несколько раз "
+    "дольше, чем со сжатием \"Максимум\", и занимает несколько сотен мегабайт памяти; "
+    "распаковка перед установкой тоже дольше. Такой пакет устанавливает только программа "
+    "установки этой или более новой версии Quillmaker.";
 
 // Whether the controls that depend on the box of `flag` are enabled: exactly while that box
 // is ticked. For "Запуск программы" they are its field, its "Выбрать" and the launch
@@ -40,7 +47,7 @@ bool dependentsEnabled(const PropertiesFields& fields, Flag flag);
 // is marked modified. Unticking "Запуск программы" also unticks the launch confirmation box.
 void checkBoxClick(Editor& editor, Flag flag, bool ticked);
 
-// The compression list now shows item (0 to 3).
+// The compression list now shows item (0 to 4).
 void selectCompression(Editor& editor, int item);
 
 // "Выбрать" beside "Задний полноэкранный фон" / "Фон программы установки": the picture dialog;
@@ -52,7 +59,7 @@ void chooseSetupWindowPicture(Editor& editor);
 void chooseMusic(Editor& editor);
 
 // "?" beside "Папка для программы удаления" / "Ярлык для программы удаления", "!" beside the
-// compression list.
+// compression list (the advice of the level it shows: "Ультра" has its own).
 void showUninstallFolderHelp(Editor& editor);
 void showUninstallShortcutFolderHelp(Editor& editor);
 void showCompressionAdvice(Editor& editor);

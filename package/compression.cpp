@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -16,13 +17,15 @@
 #include <vector>
 
 #include "package/block_deflate.h"
+#include "package/lzma2_stream.h"
 
-// Both operations stream: the input is read a block at a time and every block's output is
-// written out as soon as it is ready, so memory stays flat whatever the size.
+// Every operation streams: the input is read or written a block at a time and every block's
+// output is written out as soon as it is ready, so memory stays flat whatever the size.
 //
-// Compression cuts the data into blocks that are deflated independently (see block_deflate.h),
-// on as many threads as the machine has cores. The blocks are written in order, so the stream is
-// the same bytes whatever the number of threads. Decompression is one inflate over the stream.
+// zlib compression cuts the data into blocks that are deflated independently (see
+// block_deflate.h), on as many threads as the machine has cores. The blocks are written in order,
+// so the stream is the same bytes whatever the number of threads. Its decompression is one
+// inflate over the stream. LZMA2 leaves its threads to liblzma (lzma2_stream.h).
 //
 // zlib counts in uInt and uLong, which are 32 bits on Windows: the byte counts here are kept in
 // 64-bit variables of our own and zlib is never handed more than one buffer at a time.
@@ -39,6 +42,7 @@ class StepFailure {
   StepFailure(std::string_view message, std::string reason)
       : message_(message), reason_(std::move(reason)) {}
   StreamResult result() const { return StreamResult{false, std::string(message_), reason_}; }
+  const std::string& reason() const { return reason_; }
 
  private:
   std::string_view message_;
@@ -310,114 +314,214 @@ class BlockCompressor {
   bool stopping_ = false;
 };
 
-// Reads the next block into a job, with the last 32 KiB of the block before it (which is full,
-// since only the input's end leaves a block short) as its dictionary.
-void readBlock(Files& files, const CompressionJob* previous, CompressionJob& job) {
-  job.dictionarySize = 0;
-  if (previous) {
-    const std::string_view before = previous->data().substr(previous->dataSize - kDeflateDictionaryBytes);
-    std::memcpy(job.input.data(), before.data(), before.size());
-    job.dictionarySize = before.size();
-  }
-  job.dataSize = 0;
-  while (job.dataSize < kCompressionBlockBytes) {
-    const std::size_t count =
-        files.read(job.input.data() + job.dictionarySize + job.dataSize, kCompressionBlockBytes - job.dataSize);
-    if (count == 0) break;
-    job.dataSize += count;
-  }
-  job.last = false;
-  job.done = false;
-  job.failed = false;
-}
-
 std::size_t compressionThreads(std::size_t requested) {
   constexpr std::size_t kMostThreads = 64;
   if (requested == 0) requested = std::thread::hardware_concurrency();
   return std::clamp<std::size_t>(requested, 1, kMostThreads);
 }
 
+// The zlib levels: blocks are filled as the data is written, deflated on the threads and written
+// out in order. A full block waits until more data comes, because only then is it known not to
+// be the last, which ends the deflate stream.
+class ZlibCompressor final : public DataCompressor {
+ public:
+  ZlibCompressor(int level, ByteWriter& output, std::function<void()> whileWaiting, std::size_t threads)
+      : level_(level), output_(output), whileWaiting_(std::move(whileWaiting)) {
+    // Two blocks in flight per thread keep every thread busy while the finished ones are
+    // written; two more are the block being filled and the full one waiting for the next byte.
+    mostInFlight_ = 2 * threads;
+    try {
+      jobs_.resize(mostInFlight_ + 2);
+      for (CompressionJob& job : jobs_) job.input.resize(kDeflateDictionaryBytes + kCompressionBlockBytes);
+    } catch (const std::bad_alloc&) {
+      throw CodecFailure("out of memory for the stream buffers");
+    }
+    for (CompressionJob& job : jobs_) free_.push_back(&job);
+    try {
+      compressor_.emplace(level, threads);  // after the jobs: its workers end before they go
+    } catch (const StepFailure& failure) {
+      throw CodecFailure(failure.reason());
+    }
+  }
+
+  void write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      if (!filling_) {
+        filling_ = takeFree();
+        startBlock(*filling_, nullptr);
+      } else if (filling_->dataSize == kCompressionBlockBytes) {
+        // More data: the full block is not the last one.
+        CompressionJob* next = takeFree();
+        startBlock(*next, filling_);
+        submit(*filling_, false);
+        filling_ = next;
+      }
+      const std::size_t count = std::min(size, kCompressionBlockBytes - filling_->dataSize);
+      std::memcpy(filling_->input.data() + filling_->dictionarySize + filling_->dataSize, data, count);
+      filling_->dataSize += count;
+      data += count;
+      size -= count;
+    }
+  }
+
+  void close() override {
+    if (!filling_) {
+      filling_ = takeFree();
+      startBlock(*filling_, nullptr);
+    }
+    submit(*filling_, true);
+    filling_ = nullptr;
+    while (!inFlight_.empty()) finishOldest();
+    const std::string trailer = zlibTrailer(adler_);
+    output_.write(trailer.data(), trailer.size());
+  }
+
+  std::uint64_t bytesDone() const override { return bytesDone_; }
+
+ private:
+  // A job for the next block, its dictionary the last 32 KiB of the full block before it.
+  static void startBlock(CompressionJob& job, const CompressionJob* previous) {
+    job.dictionarySize = 0;
+    if (previous) {
+      const std::string_view before = previous->data().substr(previous->dataSize - kDeflateDictionaryBytes);
+      std::memcpy(job.input.data(), before.data(), before.size());
+      job.dictionarySize = before.size();
+    }
+    job.dataSize = 0;
+    job.last = false;
+    job.done = false;
+    job.failed = false;
+  }
+
+  void submit(CompressionJob& job, bool last) {
+    job.last = last;
+    while (inFlight_.size() >= mostInFlight_) finishOldest();
+    compressor_->submit(job);
+    inFlight_.push_back(&job);
+    while (!inFlight_.empty() && compressor_->isDone(*inFlight_.front())) finishOldest();
+  }
+
+  CompressionJob* takeFree() {
+    while (free_.empty()) finishOldest();
+    CompressionJob* job = free_.back();
+    free_.pop_back();
+    return job;
+  }
+
+  // Writes the oldest block in flight once it is deflated.
+  void finishOldest() {
+    CompressionJob& job = *inFlight_.front();
+    compressor_->waitFor(job, [this] {
+      if (whileWaiting_) whileWaiting_();
+    });
+    inFlight_.pop_front();
+    if (job.failed) throw CodecFailure(job.reason);
+    if (!headerWritten_) {
+      const std::string header = zlibHeader(level_);
+      output_.write(header.data(), header.size());
+      headerWritten_ = true;
+    }
+    output_.write(job.output.bytes.data(), job.output.bytes.size());
+    adler_ = combineAdler(adler_, job.output.adler, job.dataSize);
+    bytesDone_ += job.dataSize;
+    free_.push_back(&job);
+  }
+
+  int level_;
+  ByteWriter& output_;
+  std::function<void()> whileWaiting_;
+  std::size_t mostInFlight_ = 0;
+  std::vector<CompressionJob> jobs_;
+  std::optional<BlockCompressor> compressor_;
+  std::vector<CompressionJob*> free_;
+  std::deque<CompressionJob*> inFlight_;
+  CompressionJob* filling_ = nullptr;
+  std::uint64_t bytesDone_ = 0;
+  std::uint32_t adler_ = 1;  // of no data
+  bool headerWritten_ = false;
+};
+
+// "Ультра": one xz stream written through liblzma's threads.
+class Lzma2Compressor final : public DataCompressor {
+ public:
+  Lzma2Compressor(ByteWriter& output, std::function<void()> whileWaiting, std::size_t threads,
+                  std::size_t blockBytes)
+      : encoder_(threads, blockBytes) {
+    io_.emit = [&output](const char* data, std::size_t size) { output.write(data, size); };
+    io_.whileWaiting = std::move(whileWaiting);
+  }
+  void write(const char* data, std::size_t size) override { encoder_.write({data, size}, io_); }
+  void close() override { encoder_.finish(io_); }
+  std::uint64_t bytesDone() const override { return encoder_.bytesTakenIn(); }
+
+ private:
+  Lzma2Encoder encoder_;
+  Lzma2Io io_;
+};
+
+// Hands the compressed bytes to the operation's output file, which is opened when the first of
+// them is ready.
+class FilesOutput final : public ByteWriter {
+ public:
+  explicit FilesOutput(Files& files) : files_(files) {}
+  void write(const char* data, std::size_t size) override { files_.write(data, size); }
+  void close() override {}
+
+ private:
+  Files& files_;
+};
+
 }  // namespace
+
+std::unique_ptr<DataCompressor> DataCompressor::create(CompressionLevel level, ByteWriter& output,
+                                                       std::function<void()> whileWaiting,
+                                                       std::size_t threads, std::size_t lzma2BlockBytes) {
+  const std::size_t threadCount = compressionThreads(threads);
+  try {
+    // "Нет" has zlib's level 0, which the packer never asks for but a zlib stream can hold.
+    if (const std::optional<int> zlib = zlibLevel(level)) {
+      return std::make_unique<ZlibCompressor>(*zlib, output, std::move(whileWaiting), threadCount);
+    }
+    if (dataCodecOf(level) == DataCodec::lzma2) {
+      return std::make_unique<Lzma2Compressor>(output, std::move(whileWaiting), threadCount, lzma2BlockBytes);
+    }
+  } catch (const std::bad_alloc&) {
+    throw CodecFailure("out of memory for the compressor");
+  }
+  throw CodecFailure("no compression at level " + std::to_string(static_cast<int>(level)));
+}
 
 StreamResult compressFile(const StreamFiles& streamFiles, CompressionLevel compressionLevel,
                           StreamProgress& progress, std::size_t threadCount) {
   try {
     announce(progress, compress_step::kCreateStreams);
-    const std::optional<int> level = zlibLevel(compressionLevel);
-    if (!level) {
-      throw StepFailure(compress_step::kCreateStreamsFailed,
-                        "unknown compression level " +
-                            std::to_string(static_cast<int>(compressionLevel)));
-    }
-    const std::size_t threads = compressionThreads(threadCount);
-    // Two blocks in flight per thread keep every thread busy while the finished ones are
-    // written; two more are the block being read and the one read ahead to see the end.
-    const std::size_t mostInFlight = 2 * threads;
-    std::vector<CompressionJob> jobs(mostInFlight + 2);
-    try {
-      for (CompressionJob& job : jobs) job.input.resize(kDeflateDictionaryBytes + kCompressionBlockBytes);
-    } catch (const std::bad_alloc&) {
-      throw StepFailure(compress_step::kCreateStreamsFailed, "out of memory for the stream buffers");
-    }
-    BlockCompressor compressor(*level, threads);  // after the jobs: its workers end before they go
+    const std::unique_ptr<char[]> buffer = allocateBuffer(compress_step::kCreateStreamsFailed);
     Files files(streamFiles, kCompressMessages);
+    FilesOutput output(files);
+    std::unique_ptr<DataCompressor> compressor;
+    try {
+      compressor = DataCompressor::create(compressionLevel, output, [&progress] { progress.processPendingMessages(); },
+                                          threadCount);
+    } catch (const CodecFailure& failure) {
+      throw StepFailure(compress_step::kCreateStreamsFailed, failure.what());
+    }
 
     announce(progress, compress_step::kLoadSource);
     files.openInput();
     showProgress(progress, 0, streamFiles.inputSize);
 
     announce(progress, compress_step::kCompress);
-    std::vector<CompressionJob*> free;
-    for (CompressionJob& job : jobs) free.push_back(&job);
-    std::deque<CompressionJob*> inFlight;
-    std::uint64_t bytesDone = 0;
-    std::uint32_t adler = 1;  // of no data
-    bool headerWritten = false;
-    // Writes the oldest block in flight once it is deflated.
-    const auto finishOldest = [&] {
-      CompressionJob& job = *inFlight.front();
-      compressor.waitFor(job, [&] { progress.processPendingMessages(); });
-      inFlight.pop_front();
-      if (job.failed) throw StepFailure(compress_step::kCompressFailed, job.reason);
-      if (!headerWritten) {
-        files.write(zlibHeader(*level));
-        headerWritten = true;
+    try {
+      while (const std::size_t count = files.read(buffer.get(), kStreamBufferBytes)) {
+        compressor->write(buffer.get(), count);
+        showProgress(progress, compressor->bytesDone(), streamFiles.inputSize);
       }
-      files.write(job.output.bytes.data(), job.output.bytes.size());
-      adler = combineAdler(adler, job.output.adler, job.dataSize);
-      bytesDone += job.dataSize;
-      free.push_back(&job);
-      showProgress(progress, bytesDone, streamFiles.inputSize);
-    };
-    const auto takeFree = [&] {
-      while (free.empty()) finishOldest();
-      CompressionJob* job = free.back();
-      free.pop_back();
-      return job;
-    };
-
-    CompressionJob* current = takeFree();
-    readBlock(files, nullptr, *current);
-    for (;;) {
-      CompressionJob* next = nullptr;
-      if (current->dataSize == kCompressionBlockBytes) {
-        next = takeFree();
-        readBlock(files, current, *next);
-        if (next->dataSize == 0) {
-          free.push_back(next);
-          next = nullptr;
-        }
-      }
-      current->last = next == nullptr;
-      while (inFlight.size() >= mostInFlight) finishOldest();
-      compressor.submit(*current);
-      inFlight.push_back(current);
-      while (!inFlight.empty() && compressor.isDone(*inFlight.front())) finishOldest();
-      if (!next) break;
-      current = next;
+      compressor->close();
+    } catch (const CodecFailure& failure) {
+      throw StepFailure(compress_step::kCompressFailed, failure.what());
     }
-    while (!inFlight.empty()) finishOldest();
-    files.write(zlibTrailer(adler));
+    showProgress(progress, compressor->bytesDone(), streamFiles.inputSize);
+    compressor.reset();
     showProgress(progress, 1, 1);
 
     announce(progress, compress_step::kSave);
@@ -428,17 +532,117 @@ StreamResult compressFile(const StreamFiles& streamFiles, CompressionLevel compr
   }
 }
 
+namespace {
+
+// Decodes with zlib into the output; throws the extraction step's failure for a damaged stream.
+class ZlibDecoding {
+ public:
+  ZlibDecoding() {
+    if (const int code = zlib_.initialiseInflate(); code != Z_OK) {
+      throw StepFailure(decompress_step::kCreateStreamsFailed, zlibReason("inflateInit2", code, zlib_.get()));
+    }
+  }
+
+  // One step over the input, which keeps what is not yet used. True once the stream ended.
+  bool decode(std::string_view& input, bool inputEnded, char* output, std::size_t& produced) {
+    z_stream& stream = zlib_.get();
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(output);
+    stream.avail_out = static_cast<uInt>(kStreamBufferBytes);
+    const int code = inflate(&stream, Z_NO_FLUSH);
+    input.remove_prefix(input.size() - stream.avail_in);
+    produced = kStreamBufferBytes - stream.avail_out;
+    if (code == Z_STREAM_END) return true;
+    if (code == Z_BUF_ERROR) {
+      // No progress was possible: the input is used up (output space there always is).
+      if (inputEnded) throw StepFailure(decompress_step::kExtractFailed, "the stream ends before its end");
+      return false;
+    }
+    if (code != Z_OK) throw StepFailure(decompress_step::kExtractFailed, zlibReason("inflate", code, stream));
+    return false;
+  }
+
+ private:
+  ZlibStream zlib_;
+};
+
+class Lzma2Decoding {
+ public:
+  Lzma2Decoding() try : decoder_(compressionThreads(0), kLzma2DecoderMemoryLimit) {
+  } catch (const CodecFailure& failure) {
+    throw StepFailure(decompress_step::kCreateStreamsFailed, failure.what());
+  }
+
+  bool decode(std::string_view& input, bool inputEnded, char* output, std::size_t& produced) {
+    std::string reason;
+    switch (decoder_.decode(input, inputEnded, output, kStreamBufferBytes, produced, reason)) {
+      case Lzma2Step::ended:
+        return true;
+      case Lzma2Step::more:
+        return false;
+      case Lzma2Step::damaged:
+        break;
+    }
+    throw StepFailure(decompress_step::kExtractFailed, reason);
+  }
+
+ private:
+  Lzma2Decoder decoder_;
+};
+
+template <typename Decoding>
+void extract(Decoding& decoding, Files& files, char* input, char* output,
+             std::optional<std::uint64_t> expectedSize, std::uint64_t inputSize, StreamProgress& progress) {
+  const auto damaged = [](std::string reason) {
+    return StepFailure(decompress_step::kExtractFailed, std::move(reason));
+  };
+  std::uint64_t bytesRead = 0;
+  std::uint64_t bytesWritten = 0;
+  bool inputEnded = false;
+  bool streamEnded = false;
+  std::string_view pending;
+  while (!streamEnded) {
+    if (pending.empty() && !inputEnded) {
+      const std::size_t count = files.read(input, kStreamBufferBytes);
+      bytesRead += count;
+      inputEnded = count == 0;
+      pending = std::string_view(input, count);
+    }
+    std::size_t produced = 0;
+    streamEnded = decoding.decode(pending, inputEnded, output, produced);
+    if (expectedSize && produced > *expectedSize - bytesWritten) {
+      throw damaged("the stream holds more than the expected " + std::to_string(*expectedSize) + " bytes");
+    }
+    if (produced > 0) files.write(output, produced);
+    bytesWritten += produced;
+    showProgress(progress, bytesRead - pending.size(), inputSize);
+  }
+  // Nothing may follow the stream in the file.
+  if (!pending.empty() || (!inputEnded && files.read(input, kStreamBufferBytes) != 0)) {
+    throw damaged("bytes follow the end of the stream");
+  }
+  if (expectedSize && bytesWritten != *expectedSize) {
+    throw damaged("the stream holds " + std::to_string(bytesWritten) + " bytes instead of the expected " +
+                  std::to_string(*expectedSize));
+  }
+}
+
+}  // namespace
+
 StreamResult decompressFile(const StreamFiles& streamFiles, std::optional<std::uint64_t> expectedSize,
-                            StreamProgress& progress) {
+                            StreamProgress& progress, DataCodec codec) {
   try {
     announce(progress, decompress_step::kCreateStreams);
     const std::unique_ptr<char[]> input = allocateBuffer(decompress_step::kCreateStreamsFailed);
     const std::unique_ptr<char[]> output = allocateBuffer(decompress_step::kCreateStreamsFailed);
-    ZlibStream zlib;
-    if (const int code = zlib.initialiseInflate(); code != Z_OK) {
-      throw StepFailure(decompress_step::kCreateStreamsFailed, zlibReason("inflateInit2", code, zlib.get()));
+    std::optional<ZlibDecoding> zlib;
+    std::optional<Lzma2Decoding> lzma2;
+    if (codec == DataCodec::lzma2) {
+      lzma2.emplace();
+    } else {
+      zlib.emplace();
     }
-    z_stream& stream = zlib.get();
     Files files(streamFiles, kDecompressMessages);
 
     announce(progress, decompress_step::kLoadFile);
@@ -446,47 +650,10 @@ StreamResult decompressFile(const StreamFiles& streamFiles, std::optional<std::u
     showProgress(progress, 0, streamFiles.inputSize);
 
     announce(progress, decompress_step::kExtract);
-    const auto damaged = [](std::string reason) {
-      return StepFailure(decompress_step::kExtractFailed, std::move(reason));
-    };
-    std::uint64_t bytesRead = 0;
-    std::uint64_t bytesWritten = 0;
-    bool inputEnded = false;
-    bool streamEnded = false;
-    while (!streamEnded) {
-      if (stream.avail_in == 0 && !inputEnded) {
-        const std::size_t count = files.read(input.get(), kStreamBufferBytes);
-        bytesRead += count;
-        inputEnded = count == 0;
-        stream.next_in = reinterpret_cast<Bytef*>(input.get());
-        stream.avail_in = static_cast<uInt>(count);
-      }
-      stream.next_out = reinterpret_cast<Bytef*>(output.get());
-      stream.avail_out = static_cast<uInt>(kStreamBufferBytes);
-      const int code = inflate(&stream, Z_NO_FLUSH);
-      if (code == Z_STREAM_END) {
-        streamEnded = true;
-      } else if (code == Z_BUF_ERROR) {
-        // No progress was possible: the input is used up (output space there always is).
-        if (inputEnded) throw damaged("the stream ends before its end");
-      } else if (code != Z_OK) {
-        throw damaged(zlibReason("inflate", code, stream));
-      }
-      const std::size_t produced = kStreamBufferBytes - stream.avail_out;
-      if (expectedSize && produced > *expectedSize - bytesWritten) {
-        throw damaged("the stream holds more than the expected " + std::to_string(*expectedSize) + " bytes");
-      }
-      if (produced > 0) files.write(output.get(), produced);
-      bytesWritten += produced;
-      showProgress(progress, bytesRead - stream.avail_in, streamFiles.inputSize);
-    }
-    // Nothing may follow the stream in the file.
-    if (stream.avail_in != 0 || (!inputEnded && files.read(input.get(), kStreamBufferBytes) != 0)) {
-      throw damaged("bytes follow the end of the stream");
-    }
-    if (expectedSize && bytesWritten != *expectedSize) {
-      throw damaged("the stream holds " + std::to_string(bytesWritten) + " bytes instead of the expected " +
-                    std::to_string(*expectedSize));
+    if (lzma2) {
+      extract(*lzma2, files, input.get(), output.get(), expectedSize, streamFiles.inputSize, progress);
+    } else {
+      extract(*zlib, files, input.get(), output.get(), expectedSize, streamFiles.inputSize, progress);
     }
     showProgress(progress, 1, 1);
 

@@ -1,8 +1,10 @@
 #pragma once
-// The compressed form of "setup.pak": one zlib stream (window bits 15, memory level 8, default
-// strategy) of the uncompressed data. Compress file runs in the editor when it packs, Decompress
-// file in the setup program when it starts. Both stream from file to file through fixed
-// buffers, so memory stays the same whatever the size; sizes are 64-bit.
+// The compressed forms of "setup.pak": one zlib stream (window bits 15, memory level 8, default
+// strategy) of the uncompressed data at the levels "Минимум" to "Максимум", one xz stream of
+// LZMA2 blocks at "Ультра". The packer compresses the data as it copies the files (a
+// DataCompressor); Compress file does the same from a file; Decompress file runs in the setup
+// program when it starts. All of them stream through fixed buffers, so memory stays the same
+// whatever the size; sizes are 64-bit.
 //
 // The operation reports its steps and progress and lets the caller process pending window
 // messages through StreamProgress; it shows nothing itself. A failure ends the operation at the
@@ -16,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <stdexcept>
 
 #include "base/byte_stream.h"
 #include "package/installation_settings.h"
@@ -81,19 +85,61 @@ struct StreamFiles {
   std::function<void()> discardOutput;
 };
 
-// Compresses the uncompressed data (setup.pak.temp) into one zlib stream (setup.pak) at the
-// zlib level of `level` (zlibLevel), on `threads` threads (0: one per core). The data is deflated
-// in blocks of kCompressionBlockBytes, each with the 32 KiB before it as its dictionary, so the
-// stream is the same bytes whatever the number of threads. Steps, in order, each announced by
+// The size of the blocks read, compressed or inflated, and written at a time.
+inline constexpr std::size_t kStreamBufferBytes = 256 * 1024;
+// The size of the blocks that are deflated independently, each on whichever thread is free.
+inline constexpr std::size_t kCompressionBlockBytes = kStreamBufferBytes;
+// The uncompressed size of the LZMA2 blocks of "Ультра", each compressed and decompressed on
+// whichever thread is free.
+inline constexpr std::size_t kLzma2BlockBytes = 24u << 20;
+// The memory the setup program's LZMA2 decoder may take, its threads together: a stream that
+// would need more is refused as damaged.
+inline constexpr std::uint64_t kLzma2DecoderMemoryLimit = 96u << 20;
+
+// The codec itself failed (out of memory, a library error), not a file: the reason, for logs
+// and tests; the user sees the step's message ("Ошибка при сжатии потока").
+class CodecFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Compresses the uncompressed data as it is written into it, into `output`, at a level ("Нет"
+// gives a zlib stream of zlib's level 0, which packing never asks for), on `threads` threads (0: one per core). The bytes do not depend on the number of
+// threads nor on how the data is cut into writes:
+//   zlib levels   the data is deflated in blocks of kCompressionBlockBytes, each with the 32 KiB
+//                 before it as its dictionary, written in order as one zlib stream;
+//   "Ультра"      one xz stream (CRC-32 checks) of LZMA2 blocks of kLzma2BlockBytes, each
+//                 compressed on its own, so that both compression and decompression run on
+//                 every core.
+// Output goes to `output` in order as soon as it is ready, from the writing thread; a failure
+// of `output` passes through unchanged. A failure of the codec throws CodecFailure, creation
+// included. whileWaiting is called at least every 50 ms while the writer waits for its threads.
+// close() ends the stream and writes the rest; it does not close `output`. Destroying a
+// compressor without close() stops its threads and writes nothing more.
+class DataCompressor : public ByteWriter {
+ public:
+  // lzma2BlockBytes: the blocks of "Ультра"; the package format's kLzma2BlockBytes, smaller only
+  // where a test wants many blocks of little data.
+  static std::unique_ptr<DataCompressor> create(CompressionLevel level, ByteWriter& output,
+                                                std::function<void()> whileWaiting,
+                                                std::size_t threads = 0,
+                                                std::size_t lzma2BlockBytes = kLzma2BlockBytes);
+  // The bytes of uncompressed data whose compressed form has been handed to the output, or
+  // taken in by the codec's threads: what a progress bar shows of the data.
+  virtual std::uint64_t bytesDone() const = 0;
+};
+
+// Compresses the uncompressed data (setup.pak.temp) into the form of `level` (see
+// DataCompressor), on `threads` threads (0: one per core). Steps, in order, each announced by
 // showStep:
-//   "Создание потоков"                  the zlib state and buffers; fails with
+//   "Создание потоков"                  the codec's state and buffers; fails with
 //                                       "Ошибка при создании потоков" (an unknown level too)
 //   "Загрузка потока из файла"          opens the input, bar 0 of inputSize; an input that cannot
 //                                       be opened or read fails with "Ошибка при загрузке потока
 //                                       из файла", before the output is touched when it cannot
 //                                       be opened
 //   "Сжатие потока"                     reads blocks, compresses them and writes them in order,
-//                                       bar at the bytes whose compressed form is written; a zlib
+//                                       bar at the bytes whose compressed form is written; a codec
 //                                       error fails with "Ошибка при сжатии потока"; then the bar
 //                                       shows 1 of 1. Messages are processed at least every 50 ms
 //                                       while the threads work.
@@ -103,25 +149,22 @@ struct StreamFiles {
 StreamResult compressFile(const StreamFiles& files, CompressionLevel level,
                           StreamProgress& progress, std::size_t threads = 0);
 
-// Decompresses setup.pak into setup.pak.temp. Steps, in order:
-//   "Создание потоков"          the zlib state and buffers; "Ошибка при создании потоков"
+// Decompresses setup.pak into setup.pak.temp with the codec setting 8 names (zlib or LZMA2).
+// Steps, in order:
+//   "Создание потоков"          the codec's state and buffers; "Ошибка при создании потоков"
 //   "Загрузка файла в поток"    opens the input, bar 0 of inputSize; an input that cannot be
 //                               opened or read fails with "Ошибка при загрузке потока из файла"
-//   "Извлечение потока"         inflates block by block into the output, bar at the input bytes
+//   "Извлечение потока"         decodes block by block into the output, bar at the input bytes
 //                               consumed; then the bar shows 1 of 1
 //   "Сохранение потока в файл"  closes the output; an output that cannot be opened, written or
 //                               closed fails with "Ошибка при сохранении потока в файл"
 // The extraction step fails with "Ошибка при извлечение потока" for anything but one complete
-// zlib stream with a correct checksum: damaged data, a stream that ends before its end (an empty
-// file included), bytes after its end, and, when expectedSize is given (the total size of
-// "setup.info"), a stream that inflates to more or less than that; the output then never grows
-// past expectedSize.
+// stream of the codec with correct checks: damaged data, a stream that ends before its end (an
+// empty file included), bytes after its end, an xz stream that would need more memory than
+// kLzma2DecoderMemoryLimit, and, when expectedSize is given (the total size of "setup.info"), a
+// stream that decodes to more or less than that; the output then never grows past expectedSize.
+// LZMA2 blocks are decoded on every core.
 StreamResult decompressFile(const StreamFiles& files, std::optional<std::uint64_t> expectedSize,
-                            StreamProgress& progress);
-
-// The size of the blocks read, compressed or inflated, and written at a time.
-inline constexpr std::size_t kStreamBufferBytes = 256 * 1024;
-// The size of the blocks that are deflated independently, each on whichever thread is free.
-inline constexpr std::size_t kCompressionBlockBytes = kStreamBufferBytes;
+                            StreamProgress& progress, DataCodec codec = DataCodec::zlib);
 
 }  // namespace qm::package

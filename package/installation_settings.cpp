@@ -25,11 +25,11 @@ constexpr SystemFlagVersion kSystemFlagVersions[] = {
 
 // The names in the order of kCompressionLevels.
 constexpr std::array<std::string_view, kCompressionLevels.size()> kCompressionLevelNames = {
-    "Нет", "Минимум", "Среднее", "Максимум"};
+    "Нет", "Минимум", "Среднее", "Максимум", "Ультра"};
 
 // "Среднее" leaves the choice to zlib, which runs its default as level 6.
-constexpr std::array<int, kCompressionLevels.size()> kZlibLevels = {0, 1, Z_DEFAULT_COMPRESSION,
-                                                                    9};
+constexpr std::array<std::optional<int>, kCompressionLevels.size()> kZlibLevels = {
+    0, 1, Z_DEFAULT_COMPRESSION, 9, std::nullopt};
 
 // The place of a level in the tables above; nothing for a value outside the enumeration.
 std::optional<std::size_t> levelPlace(CompressionLevel level) {
@@ -110,6 +110,24 @@ std::optional<CompressionLevel> compressionLevelNamed(std::string_view name) {
   return std::nullopt;
 }
 
+bool isKnownCompressionSetting(std::string_view compressionSetting) {
+  return compressionSetting.empty() || compressionLevelNamed(compressionSetting).has_value();
+}
+
+DataCodec dataCodecOf(CompressionLevel level) {
+  switch (level) {
+    case CompressionLevel::None:
+      return DataCodec::stored;
+    case CompressionLevel::Ultra:
+      return DataCodec::lzma2;
+    case CompressionLevel::Minimum:
+    case CompressionLevel::Medium:
+    case CompressionLevel::Maximum:
+      break;
+  }
+  return DataCodec::zlib;
+}
+
 std::optional<int> zlibLevel(CompressionLevel level) {
   const std::optional<std::size_t> place = levelPlace(level);
   if (!place) return std::nullopt;
@@ -118,6 +136,12 @@ std::optional<int> zlibLevel(CompressionLevel level) {
 
 bool isCompressed(std::string_view compressionSetting) {
   return compressionSetting != compressionLevelName(CompressionLevel::None);
+}
+
+DataCodec dataCodecOfSetting(std::string_view compressionSetting) {
+  if (!isCompressed(compressionSetting)) return DataCodec::stored;
+  if (compressionSetting == compressionLevelName(CompressionLevel::Ultra)) return DataCodec::lzma2;
+  return DataCodec::zlib;
 }
 
 InstallationSettings InstallationSettings::defaults() {

@@ -139,24 +139,40 @@ bool flagAcceptsWindows(Flag flag, WindowsVersion running);
 // --- Compression (setting 8) ---------------------------------------------------------------------
 
 // The levels in the order of the editor's compression list; the value is the item's place there
-// and the packer's level number.
-enum class CompressionLevel { None = 0, Minimum = 1, Medium = 2, Maximum = 3 };
+// and the packer's level number. "Ультра" came after the first four: a setting 8 that names it
+// never occurs in files written before it.
+enum class CompressionLevel { None = 0, Minimum = 1, Medium = 2, Maximum = 3, Ultra = 4 };
 
-inline constexpr std::array<CompressionLevel, 4> kCompressionLevels = {
+inline constexpr std::array<CompressionLevel, 5> kCompressionLevels = {
     CompressionLevel::None, CompressionLevel::Minimum, CompressionLevel::Medium,
-    CompressionLevel::Maximum};
+    CompressionLevel::Maximum, CompressionLevel::Ultra};
 
-// The level's name, which is setting 8's text: "Нет", "Минимум", "Среднее", "Максимум".
-// Empty for a value outside the four levels.
+// The level's name, which is setting 8's text: "Нет", "Минимум", "Среднее", "Максимум",
+// "Ультра". Empty for a value outside the levels.
 std::string_view compressionLevelName(CompressionLevel level);
 // The level whose name is exactly the text; nothing for any other text, the empty one included.
 std::optional<CompressionLevel> compressionLevelNamed(std::string_view name);
+// Whether this version can pack a package whose setting 8 is the text: an empty text (packed
+// stored, as it always was) or exactly a level's name. Any other text is a level of another
+// version, and packing it at some other level would give the author a package they did not ask
+// for.
+bool isKnownCompressionSetting(std::string_view compressionSetting);
+
+// How the data file is written: as it is, as one zlib stream, or as one xz stream of LZMA2
+// blocks (package/compression.h).
+enum class DataCodec { stored, zlib, lzma2 };
+
+// The codec a level packs with.
+DataCodec dataCodecOf(CompressionLevel level);
 // The zlib level the packer compresses with: 0, 1, zlib's default (which it runs as 6), 9.
-// Nothing for a value outside the four levels.
+// Nothing for a level that is not packed with zlib, and for a value outside the levels.
 std::optional<int> zlibLevel(CompressionLevel level);
 // How the setup program reads setting 8: the data file is stored only when the setting is
 // exactly "Нет"; anything else, an empty text too, means it must be decompressed first.
 bool isCompressed(std::string_view compressionSetting);
+// The codec the setup program decompresses with: stored for exactly "Нет", LZMA2 for exactly
+// "Ультра", zlib for any other text, as setup programs have always read it.
+DataCodec dataCodecOfSetting(std::string_view compressionSetting);
 
 // --- Defaults and the settings themselves --------------------------------------------------------
 

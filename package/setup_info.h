@@ -35,10 +35,19 @@ inline constexpr std::string_view kVersionMismatchMessage =
 
 // --- Writing ---------------------------------------------------------------------------------
 
+// The format a package is written in. The original one for every package that uses nothing
+// newer, so that such a package stays byte for byte what it always was; the extended one for a
+// package whose data is LZMA2 ("Ультра") or that holds duplicate records. A setup program that
+// knows only the original format refuses an extended package by its version message before it
+// unpacks or installs anything.
+enum class SetupInfoFormat { original, extended };
+
 // Emits the lines in the order the pack engine produces them:
 //   writeHeader(settings)                   version line, "[installinfo]", the fifteen settings
 //   beginRecords()                          "[filesinfo]"
 //   writeFileRecord / writeShortcutRecord   one record per file copied and per shortcut
+//   / writeDuplicateRecord                  (extended format only) a file that repeats an earlier
+//                                           one's bytes
 //   writeTotalSize(sum of the file sizes)   "[summsize]=..."
 //   beginRegistry()                         "[reginfo]"
 //   writeKey, then writeValue per value     per key that holds values
@@ -50,13 +59,20 @@ class SetupInfoWriter {
  public:
   explicit SetupInfoWriter(ByteWriter& file) : file_(file) {}
 
-  void writeHeader(const InstallationSettings& settings);
+  void writeHeader(const InstallationSettings& settings,
+                   SetupInfoFormat format = SetupInfoFormat::original);
   void beginRecords();
   // targetPath: the folder's project path followed by the file's name, for example
   // "Моя компания\Мой продукт\app.exe" or "%Desktop%\readme.txt"; size: the bytes copied.
   void writeFileRecord(std::string_view targetPath, std::uint64_t size);
   // shortcutEntry: the encoded entry as the project holds it, beginning with "?link?".
   void writeShortcutRecord(std::string_view shortcutEntry);
+  // A file whose content is that of an earlier file: its target path, its size and the offset in
+  // the uncompressed data where the earlier file's bytes begin. It takes no bytes of its own:
+  //   [Name]=<target path>
+  //   [Same]=<size>@<offset>
+  // Only in a file written in the extended format.
+  void writeDuplicateRecord(std::string_view targetPath, std::uint64_t size, std::uint64_t offset);
   void writeTotalSize(std::uint64_t totalSize);
   void beginRegistry();
   // keyPath: the key's project path, for example "HKEY_CURRENT_USER\Software\Vendor\".
@@ -90,6 +106,7 @@ enum class SetupInfoFault {
   missingRegistrySection,  // no line "[reginfo]" after "[filesinfo]"
   badNumber,             // a total size or file size that is not a decimal number of bytes
   nameWithoutSize,       // a record's name line with no "[Size]=" line before the file ends
+  badRepeat,             // a duplicate record that names bytes not yet before it in the data
   lineTooLong,           // a line (or a rebuilt name) longer than maximumLineBytes
   textTooLong,           // licence and description longer than maximumTextBytes
 };
@@ -137,8 +154,8 @@ class StartupReading {
   StartupReading(const StartupReading&) = delete;
   StartupReading& operator=(const StartupReading&) = delete;
 
-  // Pass 1: whether the first line is this version's line exactly. An empty file or one that
-  // cannot be opened is not.
+  // Pass 1: whether the first line is exactly the version line of a format this version reads,
+  // the original or the extended one. An empty file or one that cannot be opened is not.
   bool versionAccepted();
   // Pass 2: the number behind the first line that begins with "[summsize]=".
   TotalSize totalSize();
@@ -162,11 +179,15 @@ class StartupReading {
 // --- Reading at installation ---------------------------------------------------------------------
 
 // A record of the files section. A shortcut's name is its entry ("?link?..."); its size is 0
-// and it takes no bytes of the data file.
+// and it takes no bytes of the data file. A duplicate record takes no bytes either: its content
+// is the `size` bytes at `repeatedOffset` of the data, which the records before it have already
+// taken.
 struct PackageRecord {
   std::string name;
   std::uint64_t size = 0;
+  std::optional<std::uint64_t> repeatedOffset;
   bool isShortcut() const;
+  bool isDuplicate() const { return repeatedOffset.has_value(); }
 };
 
 // "[Key]=ROOT\sub\path\": the root name as written and the subkey path without its trailing "\".
@@ -188,7 +209,9 @@ using RegistryLine = std::variant<RegistryKeyLine, RegistryValueLine>;
 
 // Pass 7, over a file opened from its beginning. The calls follow the file:
 //   start()              skips up to and including "[filesinfo]"
-//   nextRecord()         until it answers nothing: the records are over at "[summsize]"
+//   nextRecord()         until it answers nothing: the records are over at "[summsize]"; a
+//                        duplicate record whose bytes do not lie wholly in the data of the file
+//                        records before it is damage (badRepeat)
 //   nextRegistryLine()   until it answers nothing: the end of the file
 // Lines of the registry part that are neither key nor value lines are passed over. Throws
 // SetupInfoError for a damaged file, and std::logic_error when called out of order.
@@ -209,6 +232,8 @@ class InstallReading {
   std::unique_ptr<SetupInfoLines> lines_;
   SetupInfoLimits limits_;
   Stage stage_ = Stage::created;
+  // The bytes of data that the file records read so far take.
+  std::uint64_t dataBefore_ = 0;
 };
 
 }  // namespace qm::package

@@ -37,6 +37,8 @@ std::string faultText(SetupInfoFault kind) {
       return "размер не является числом";
     case SetupInfoFault::nameWithoutSize:
       return "у строки \"[Name]=\" нет строки \"[Size]=\"";
+    case SetupInfoFault::badRepeat:
+      return "повторяющийся файл ссылается на данные, которых перед ним нет";
     case SetupInfoFault::lineTooLong:
       return "слишком длинная строка";
     case SetupInfoFault::textTooLong:
@@ -179,10 +181,11 @@ bool StartupReading::versionAccepted() {
   std::unique_ptr<ByteReader> file = open_();
   if (!file) return false;
   // A first line longer than the version line cannot be it; no more of it is read.
+  static_assert(kExtendedVersionLine.size() == kVersionLine.size());
   SetupInfoLines lines(*file, kVersionLine.size());
   std::string line;
   try {
-    return lines.next(line) && line == kVersionLine;
+    return lines.next(line) && (line == kVersionLine || line == kExtendedVersionLine);
   } catch (const SetupInfoError&) {
     return false;
   }
@@ -289,7 +292,7 @@ std::optional<PackageRecord> InstallReading::nextRecord() {
       return std::nullopt;
     }
     if (!hasNext) throw SetupInfoError(SetupInfoFault::nameWithoutSize, lines_->lineNumber());
-    if (startsWith(next, kSizeTag)) break;
+    if (startsWith(next, kSizeTag) || startsWith(next, kRepeatTag)) break;
     if (next.size() > limits_.maximumLineBytes - name.size()) {
       throw SetupInfoError(SetupInfoFault::lineTooLong, lines_->lineNumber());
     }
@@ -299,9 +302,26 @@ std::optional<PackageRecord> InstallReading::nextRecord() {
   PackageRecord record;
   record.name = text::fromCp1251(startsWith(name, kNameTag) ? behind(name, kNameTag) : name);
   if (record.isShortcut()) return record;
+  if (startsWith(next, kRepeatTag)) {
+    const std::string_view numbers = behind(next, kRepeatTag);
+    const std::size_t separator = numbers.find(kRepeatSeparator);
+    const std::optional<std::uint64_t> size = byteCount(numbers.substr(0, separator));
+    const std::optional<std::uint64_t> offset =
+        separator == std::string_view::npos ? std::nullopt : byteCount(numbers.substr(separator + 1));
+    if (!size || !offset) throw SetupInfoError(SetupInfoFault::badNumber, lines_->lineNumber());
+    if (*offset > dataBefore_ || *size > dataBefore_ - *offset) {
+      throw SetupInfoError(SetupInfoFault::badRepeat, lines_->lineNumber());
+    }
+    record.size = *size;
+    record.repeatedOffset = *offset;
+    return record;
+  }
   const std::optional<std::uint64_t> size = byteCount(behind(next, kSizeTag));
   if (!size) throw SetupInfoError(SetupInfoFault::badNumber, lines_->lineNumber());
   record.size = *size;
+  // Kept within the range of the sizes, so that a damaged file cannot wrap it around.
+  dataBefore_ = *size > std::numeric_limits<std::uint64_t>::max() - dataBefore_ ? std::numeric_limits<std::uint64_t>::max()
+                                                                                  : dataBefore_ + *size;
   return record;
 }
 

@@ -18,8 +18,9 @@ void SetupInfoWriter::writeLines(const std::vector<std::string>& utf8Lines) {
   file_.write(bytes.data(), bytes.size());
 }
 
-void SetupInfoWriter::writeHeader(const InstallationSettings& settings) {
-  std::vector<std::string> lines = {std::string(kVersionLine), std::string(kSettingsSection)};
+void SetupInfoWriter::writeHeader(const InstallationSettings& settings, SetupInfoFormat format) {
+  const std::string_view version = format == SetupInfoFormat::extended ? kExtendedVersionLine : kVersionLine;
+  std::vector<std::string> lines = {std::string(version), std::string(kSettingsSection)};
   for (const Setting setting : kAllSettings) {
     lines.push_back(settingTag(setting) + settings[setting]);
   }
@@ -34,6 +35,12 @@ void SetupInfoWriter::writeFileRecord(std::string_view targetPath, std::uint64_t
 
 void SetupInfoWriter::writeShortcutRecord(std::string_view shortcutEntry) {
   writeLines({std::string(kNameTag).append(shortcutEntry), std::string(kSizeTag) + "0"});
+}
+
+void SetupInfoWriter::writeDuplicateRecord(std::string_view targetPath, std::uint64_t size,
+                                           std::uint64_t offset) {
+  writeLines({std::string(kNameTag).append(targetPath),
+              std::string(kRepeatTag) + std::to_string(size) + kRepeatSeparator + std::to_string(offset)});
 }
 
 void SetupInfoWriter::writeTotalSize(std::uint64_t totalSize) {

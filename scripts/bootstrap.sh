@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building and testing Quillmaker need (fp-utils brings
 # chmcmd, which compiles the help file; osslsigncode and openssl sign and check packages in the
-# signing tests).
-# Idempotent: packages already present are left alone.
+# signing tests), and fetches the Debian source of liblzma, which the Windows build compiles with
+# the cross compiler (dpkg-dev unpacks it), into the build folder (QM_BUILD_DIR, as for
+# scripts/build.sh).
+# Idempotent: packages already present and a source already fetched are left alone.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QM_BUILD_DIR:-$root/build}
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  googletest libgtest-dev libbenchmark-dev zlib1g-dev libssl-dev
+  googletest libgtest-dev libbenchmark-dev zlib1g-dev libssl-dev liblzma-dev dpkg-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 fonts-wine
   xvfb xauth xdotool imagemagick
@@ -24,12 +28,12 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "bootstrap: all packages present"
-  exit 0
+else
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update
-"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+"$root/scripts/fetch-sources.sh" xz-utils liblzma-dev "$build/sources"

@@ -121,6 +121,7 @@ class InstallStep {
   }
 
   void closeFiles() {
+    repeatedData_.reset();
     cutter_.reset();
     reading_.reset();
     setupInfo_.reset();
@@ -239,10 +240,18 @@ class InstallStep {
     const std::string folder = separator == std::string::npos ? "" : target.substr(0, separator);
     std::unique_ptr<qm::ByteWriter> writer = openTarget(target, folder);
     if (!writer) {
-      passOver(target, record.size);
+      if (record.isDuplicate()) {
+        // Its bytes are an earlier file's: nothing to pass over.
+        addLog(errorLine(target));
+        advanceProgress();
+      } else {
+        passOver(target, record.size);
+      }
       return;
     }
-    const package::CutResult cut = cutter_->copyNext(record.size, *writer);
+    const package::CutResult cut = record.isDuplicate()
+                                       ? copyRepeated(*record.repeatedOffset, record.size, *writer)
+                                       : cutter_->copyNext(record.size, *writer);
     const bool closed = closeTarget(*writer);
     writer.reset();
     if (cut.succeeded() && closed) {
@@ -284,6 +293,22 @@ class InstallStep {
     }
     if (!writer) keeper_.afterWriting(target, false);
     return writer;
+  }
+
+  // A duplicate's content: the bytes of an earlier file, read again from the data file in the
+  // working folder through a reader of its own, so that the cut-out goes on where it was. The
+  // reader of the records has checked that they lie before the cut-out's position.
+  package::CutResult copyRepeated(std::uint64_t offset, std::uint64_t size, qm::ByteWriter& target) {
+    try {
+      if (!repeatedData_) repeatedData_ = platform::openFileReader(system_, state_.dataFileName);
+      if (!repeatedData_) return {package::CutStatus::readFailed, 0, "the data file cannot be opened again"};
+      repeatedData_->seek(offset);
+      package::DataFileCutter cutter(*repeatedData_);
+      return cutter.copyNext(size, target);
+    } catch (const std::runtime_error& error) {
+      repeatedData_.reset();
+      return {package::CutStatus::readFailed, 0, error.what()};
+    }
   }
 
   // A file that did not get all its bytes (the data file ended early, a write failed) is not
@@ -412,6 +437,8 @@ class InstallStep {
   // package of a few large files takes to install, and many packages name none.
   std::optional<SystemFolders> folders_;
   std::unique_ptr<qm::ByteReader> dataFile_;
+  // The data file once more, for the duplicates, opened at the first of them.
+  std::unique_ptr<qm::SeekableReader> repeatedData_;
   std::unique_ptr<qm::ByteReader> setupInfo_;
   std::optional<package::InstallReading> reading_;
   std::optional<package::DataFileCutter> cutter_;

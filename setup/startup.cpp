@@ -1,5 +1,7 @@
 #include "setup/startup.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -193,12 +195,17 @@ WizardStart Startup::startInstallation() {
   // read ends the program with the reader's message, which names the fault and the line.
   try {
     if (!reading.versionAccepted()) return refuse(std::string(package::kVersionMismatchMessage));
-    if (const auto refusal = unsafeTargetRefusal(system_, setupInfo)) return refuse(*refusal);
+    const PackageRecordsCheck records = checkPackageRecords(system_, setupInfo);
+    if (records.refusal) return refuse(*records.refusal);
 
+    // What the installation writes: the data, and once more the bytes that duplicate records
+    // repeat; a package without them needs exactly its total size.
     const package::TotalSize total = reading.totalSize();
-    const ShortSize size = shortenSize(total.digits);
+    constexpr std::uint64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    const std::uint64_t needed = total.bytes + std::min(records.repeatedBytes, kLargest - total.bytes);
+    const ShortSize size = shortenSize(records.repeatedBytes == 0 ? total.digits : std::to_string(needed));
     state_.sizeText = size.digits;
-    state_.totalSize = total.bytes;
+    state_.totalSize = needed;
     state_.sizeUnit = size.unit;
     // The space counts on the drive the installation goes to. The reader keeps the total within
     // the signed 64-bit range; unknown free space is -1, so it refuses every package.
@@ -206,11 +213,10 @@ WizardStart Startup::startInstallation() {
     // The product installed before, whose folder this installation starts with.
     state_.earlier = findEarlierInstallation(system_, state_.settings);
     const std::int64_t freeSpace = system_.freeDiskSpace(installFolderAtStart(system_, state_));
-    if (freeSpace < static_cast<std::int64_t>(total.bytes)) return refuse(freeSpaceMessage(size));
+    if (freeSpace < static_cast<std::int64_t>(needed)) return refuse(freeSpaceMessage(size));
 
-    const bool placed = package::isCompressed(reading.compressionSetting())
-                            ? unpackDataFile(total.bytes)
-                            : copyDataFile();
+    const package::DataCodec codec = package::dataCodecOfSetting(reading.compressionSetting());
+    const bool placed = codec == package::DataCodec::stored ? copyDataFile() : unpackDataFile(total.bytes, codec);
     if (!placed) {
       WizardStart ended;
       ended.programEnds = true;
@@ -263,7 +269,7 @@ WizardStart Startup::startInstallation() {
   return start;
 }
 
-bool Startup::unpackDataFile(std::uint64_t expectedSize) {
+bool Startup::unpackDataFile(std::uint64_t expectedSize, package::DataCodec codec) {
   ui_.showUnpackWindow();
   ui_.processPendingMessages();
 
@@ -288,7 +294,7 @@ bool Startup::unpackDataFile(std::uint64_t expectedSize) {
   UnpackProgress progress(ui_);
   // The total size of "setup.info" bounds the output: a stream that inflates to more or less is
   // refused as damaged, and never fills the disk.
-  const package::StreamResult result = package::decompressFile(files, expectedSize, progress);
+  const package::StreamResult result = package::decompressFile(files, expectedSize, progress, codec);
   if (!result) {
     ui_.showMessage(result.message, "Ошибка", MessageIcon::Error, MessageOwner::none);
     ui_.closeUnpackWindow();

@@ -118,9 +118,9 @@ class Startup {
   // shown and the program asked to end.
   bool stageSmallFiles();
   // Decompresses "setup.pak", where it lies, into "setup.pak.temp" in the working folder with
-  // the unpack window shown, checking the packed bytes as they are read; false after the
-  // messages were shown and the program asked to end.
-  bool unpackDataFile(std::uint64_t expectedSize);
+  // the unpack window shown and the codec setting 8 names, checking the packed bytes as they are
+  // read; false after the messages were shown and the program asked to end.
+  bool unpackDataFile(std::uint64_t expectedSize, package::DataCodec codec);
   // A stored "setup.pak" copied into the working folder, checked; false as above.
   bool copyDataFile();
   // Whether a file the package cannot do without was taken into the working folder; when not,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "base/sha256.h"
 #include "base/text.h"
 #include "base/windows_path.h"
+#include "editor/packager/duplicate_files.h"
 #include "package/compression.h"
 #include "package/data_file.h"
 #include "package/program_payload.h"
@@ -132,8 +134,8 @@ std::string packagePictureExtension(std::string extension) {
   return extension;
 }
 
-// The level setting 8 names. A text that names no level (packing refuses only an empty one)
-// is packed like "Нет", stored.
+// The level setting 8 names; an empty setting is packed like "Нет", stored. Any other text that
+// names no level is refused before packing starts.
 CompressionLevel compressionLevelOf(const InstallationSettings& settings) {
   return package::compressionLevelNamed(settings[Setting::Compression])
       .value_or(CompressionLevel::None);
@@ -286,20 +288,22 @@ class PackingWindow {
   bool open_ = true;
 };
 
-// Compress file names its steps in the main window's title and moves the packing window's bar.
-class CompressionProgress : public package::StreamProgress {
- public:
-  explicit CompressionProgress(PackUi& ui) : ui_(ui) {}
-  void showStep(std::string_view stepText) override {
-    ui_.setMainWindowTitle(std::string(stepText));
+// The sources of the project's files, in the order they are packed.
+std::vector<std::string> fileSources(const Project& project) {
+  std::vector<std::string> sources;
+  for (const Node* folder : nodesWithEntries(project.folderTree)) {
+    for (const std::string& entry : folder->items) {
+      if (!isShortcutEntry(entry)) sources.push_back(entry);
+    }
   }
-  void showProgress(std::uint64_t position, std::uint64_t maximum) override {
-    ui_.setProgress(position, maximum);
-  }
-  void processPendingMessages() override { ui_.processPendingMessages(); }
+  return sources;
+}
 
- private:
-  PackUi& ui_;
+// A file that later files repeat, as it went into the data.
+struct PackedOriginal {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  Sha256Digest digest{};
 };
 
 class Packer {
@@ -338,15 +342,20 @@ class Packer {
   bool signFile(const std::string& path, std::string_view shownName);
 
   PackOutcome writePackage();
-  bool createDataFile();
-  void writeDescriptionAndData(std::uint64_t total);
+  bool createDataFile(CompressionLevel level);
+  ByteWriter& data() { return compressor_ ? static_cast<ByteWriter&>(*compressor_) : *dataFile_; }
+  void writeDescriptionAndData(std::uint64_t total, package::SetupInfoFormat format);
   void packEntry(const Node& folder, const std::string& entry,
                  package::SetupInfoWriter& description);
-  std::optional<std::uint64_t> copyContents(const std::string& sourcePath);
+  bool packAsDuplicate(std::size_t fileIndex, const std::string& targetPath,
+                       const std::string& sourcePath, package::SetupInfoWriter& description);
+  std::optional<std::uint64_t> copyContents(const std::string& sourcePath, Sha256* hash);
+  void makeSourceWritable(const std::string& sourcePath);
   void confirmSkipping(PackQuestion question, const std::string& text);
   void showEntryDone(std::uint64_t done, std::uint64_t total);
+  void finishCompression();
   void storeDataFile();
-  bool compressDataFile(CompressionLevel level);
+  bool takeCompressedData();
   void abandonPackage(const std::string& message);
   PackOutcome finishPackage(bool optionalFilesCopied);
   bool copySetupProgram();
@@ -381,15 +390,28 @@ class Packer {
   WrittenFile dataWritten_{std::string(package::kDataFileName)};
   std::optional<WrittenFile> compressedWritten_;
   std::vector<package::PayloadFile> optionalWritten_;
+  // The data file being written: "setup.pak.temp" when the data is stored, the compressed
+  // stream's "setup.pak.new" otherwise, which the compressor writes into.
   std::unique_ptr<ByteWriter> dataFile_;
+  std::unique_ptr<package::DataCompressor> compressor_;
   std::unique_ptr<ByteWriter> description_;
+  // The bytes of file contents in the data so far: the offset of the next file's bytes.
   std::uint64_t runningSum_ = 0;
+  DuplicateFiles duplicates_;
+  // The files that later ones repeat, by their place among the package's files, once packed.
+  std::map<std::size_t, PackedOriginal> packedOriginals_;
+  std::size_t fileIndex_ = 0;  // the place of the next file among the package's files
   std::vector<char> buffer_;
   // The optional files whose absence the author accepted.
   std::vector<const OptionalFile*> acceptedMissing_;
 };
 
 PackOutcome Packer::run() {
+  // Before the tabs store their controls, which would put a level the list shows in its place.
+  if (!package::isKnownCompressionSetting(settings()[Setting::Compression])) {
+    ui_.showError(unknownCompressionLevelMessage(settings()[Setting::Compression]));
+    return PackOutcome::Refused;
+  }
   if (const auto problem = signCommandProblem(options_.signCommand); signing() && problem) {
     ui_.showError(*problem);
     return PackOutcome::Refused;
@@ -582,12 +604,27 @@ PackOutcome Packer::writePackage() {
   const std::uint64_t total = countEntries(project());
   PackingWindow window(ui_, total);
   buffer_.resize(kCopyBlockBytes);
+  const CompressionLevel level = compressionLevelOf(settings());
   // The uninstaller is signed before the package is written: a signing command that fails
   // leaves the folder as it was.
   if (signing() && !prepareSignedUninstaller()) return PackOutcome::Abandoned;
 
-  if (!createDataFile()) {
-    ui_.showError(std::string(kCannotCreateDataFileMessage));
+  // Before anything is written: whether "setup.info" holds duplicate records decides its first
+  // line.
+  duplicates_ = DuplicateFiles::find(system_, fileSources(project()), [this] { ui_.processPendingMessages(); });
+  const package::SetupInfoFormat format =
+      level == CompressionLevel::Ultra || !duplicates_.empty() ? package::SetupInfoFormat::extended
+                                                               : package::SetupInfoFormat::original;
+
+  try {
+    if (!createDataFile(level)) {
+      ui_.showError(std::string(kCannotCreateDataFileMessage));
+      return PackOutcome::Refused;
+    }
+  } catch (const package::CodecFailure&) {
+    ui_.showErrorWithoutOwner(std::string(package::compress_step::kCreateStreamsFailed));
+    dataFile_.reset();
+    system_.deleteFile(packagePath(kCompressedDataFileName));
     return PackOutcome::Refused;
   }
   description_ = platform::openFileWriter(system_, packagePath(package::kSetupInfoFileName));
@@ -597,26 +634,34 @@ PackOutcome Packer::writePackage() {
   }
   if (!description_) {
     ui_.showError(std::string(kCannotCreateDescriptionMessage));
+    compressor_.reset();
     dataFile_.reset();
     system_.deleteFile(packagePath(package::kTemporaryDataFileName));
+    system_.deleteFile(packagePath(kCompressedDataFileName));
     return PackOutcome::Refused;
   }
 
-  const CompressionLevel level = compressionLevelOf(settings());
-  const bool compressed = level != CompressionLevel::None;
   // Reading a source file or writing a package file can fail halfway; the streams then throw
   // with the operation and the path, and the package is given up like one the author aborted.
   try {
-    writeDescriptionAndData(total);
-    if (!compressed) storeDataFile();
+    writeDescriptionAndData(total, format);
+    if (compressor_) {
+      finishCompression();
+    } else {
+      storeDataFile();
+    }
   } catch (const PackingAborted& aborted) {
     abandonPackage(aborted.message);
+    return PackOutcome::Abandoned;
+  } catch (const package::CodecFailure&) {
+    ui_.showErrorWithoutOwner(std::string(package::compress_step::kCompressFailed));
+    abandonPackage({});
     return PackOutcome::Abandoned;
   } catch (const std::runtime_error& failure) {
     abandonPackage(failure.what());
     return PackOutcome::Abandoned;
   }
-  if (compressed && !compressDataFile(level)) return PackOutcome::Abandoned;
+  if (level != CompressionLevel::None && !takeCompressedData()) return PackOutcome::Abandoned;
 
   system_.deleteFile(packagePath(package::kTemporaryDataFileName));
   // The optional files first: the setup program's table holds their digests too.
@@ -646,8 +691,14 @@ PackOutcome Packer::finishPackage(bool optionalFilesCopied) {
                                               : PackOutcome::PackedWithCopyFailures;
 }
 
-bool Packer::createDataFile() {
-  const std::string path = packagePath(package::kTemporaryDataFileName);
+// Stored, the data goes into "setup.pak.temp", which takes the name "setup.pak" at the end;
+// compressed, it goes straight through the compressor into "setup.pak.new": nothing is written
+// and read back before it is compressed. False when the file cannot be created; CodecFailure
+// when the compressor cannot be.
+bool Packer::createDataFile(CompressionLevel level) {
+  const bool compressed = level != CompressionLevel::None;
+  const std::string path =
+      packagePath(compressed ? kCompressedDataFileName : package::kTemporaryDataFileName);
   // One left behind by an interrupted packing is hidden, and Windows refuses to empty a hidden
   // file that is opened without asking for that mark: take the marks off so it is emptied.
   const auto leftover = system_.attributes(path);
@@ -657,8 +708,13 @@ bool Packer::createDataFile() {
     dataFile_.reset();
     return false;
   }
-  // Stored, these bytes are "setup.pak"; compressed, the stream is hashed as it is written.
-  dataFile_ = std::make_unique<DigestingWriter>(std::move(dataFile_), dataWritten_.hash, dataWritten_.bytes);
+  // What is written is "setup.pak": its bytes are hashed for the setup program's table.
+  WrittenFile& written = compressed ? compressedWritten_.emplace(std::string(package::kDataFileName)) : dataWritten_;
+  dataFile_ = std::make_unique<DigestingWriter>(std::move(dataFile_), written.hash, written.bytes);
+  if (compressed) {
+    compressor_ = package::DataCompressor::create(level, *dataFile_, [this] { ui_.processPendingMessages(); });
+    return true;
+  }
   platform::FileAttributes attributes =
       system_.attributes(path).value_or(platform::FileAttributes());
   attributes.hidden = true;
@@ -667,7 +723,7 @@ bool Packer::createDataFile() {
   return true;
 }
 
-void Packer::writeDescriptionAndData(std::uint64_t total) {
+void Packer::writeDescriptionAndData(std::uint64_t total, package::SetupInfoFormat format) {
   package::SetupInfoWriter description(*description_);
   // A one-file package says so in its options, whether the project or the caller asked for it,
   // so that both give the same bytes.
@@ -679,7 +735,7 @@ void Packer::writeDescriptionAndData(std::uint64_t total) {
     }
     written[Setting::Flags] = package::flagsText(flags);
   }
-  description.writeHeader(written);
+  description.writeHeader(written, format);
   ui_.showPackingWindow();
 
   description.beginRecords();
@@ -699,10 +755,12 @@ void Packer::writeDescriptionAndData(std::uint64_t total) {
     for (const std::string& entry : key->items) description.writeValue(entry);
   }
 
-  dataFile_->close();
-  dataFile_.reset();
   description_->close();
   description_.reset();
+  if (!compressor_) {
+    dataFile_->close();
+    dataFile_.reset();
+  }
   ui_.setPackingText(std::string(kCompressingText));
 }
 
@@ -712,33 +770,64 @@ void Packer::packEntry(const Node& folder, const std::string& entry,
     description.writeShortcutRecord(entry);
     return;
   }
-  const std::optional<std::uint64_t> size = copyContents(entry);
+  const std::size_t fileIndex = fileIndex_++;
+  const std::string targetPath = fileTargetPath(folder, entry);
+  if (packAsDuplicate(fileIndex, targetPath, entry, description)) return;
+  const std::uint64_t offset = runningSum_;
+  // A file that later ones repeat is hashed as it goes into the data: they are stored as repeats
+  // only of the content it was found with.
+  std::optional<Sha256> hash;
+  if (duplicates_.isRepeated(fileIndex)) hash.emplace();
+  const std::optional<std::uint64_t> size = copyContents(entry, hash ? &*hash : nullptr);
   if (!size) return;
-  description.writeFileRecord(fileTargetPath(folder, entry), *size);
+  description.writeFileRecord(targetPath, *size);
   runningSum_ += *size;
+  if (hash) packedOriginals_[fileIndex] = PackedOriginal{offset, *size, hash->finish()};
   ui_.showBytesPacked(runningSum_);
 }
 
-// Appends a source file to the data file: its size, or nothing when the author chose to skip a
-// file that is missing or cannot be opened.
-std::optional<std::uint64_t> Packer::copyContents(const std::string& sourcePath) {
-  if (!system_.fileExists(sourcePath)) {
-    confirmSkipping(PackQuestion::MissingFile, missingFileQuestion(sourcePath));
-    return std::nullopt;
+// Writes the record of a file that repeats an earlier one's content, which is already in the
+// data as it was found; false when the file is to be packed as any other.
+bool Packer::packAsDuplicate(std::size_t fileIndex, const std::string& targetPath,
+                             const std::string& sourcePath, package::SetupInfoWriter& description) {
+  const std::optional<std::size_t> original = duplicates_.originalOf(fileIndex);
+  if (!original) return false;
+  const auto packed = packedOriginals_.find(*original);
+  if (packed == packedOriginals_.end() || packed->second.size != duplicates_.sizeOf(*original) ||
+      packed->second.digest != duplicates_.digestOf(*original) || !system_.fileExists(sourcePath)) {
+    return false;
   }
+  makeSourceWritable(sourcePath);
+  description.writeDuplicateRecord(targetPath, packed->second.size, packed->second.offset);
+  return true;
+}
+
+void Packer::makeSourceWritable(const std::string& sourcePath) {
   if (const auto attributes = system_.attributes(sourcePath); attributes && attributes->readOnly) {
     platform::FileAttributes writable = *attributes;
     writable.readOnly = false;
     system_.setAttributes(sourcePath, writable);
   }
+}
+
+// Appends a source file to the data: its size, or nothing when the author chose to skip a file
+// that is missing or cannot be opened. The bytes also go into `hash` when there is one.
+std::optional<std::uint64_t> Packer::copyContents(const std::string& sourcePath, Sha256* hash) {
+  if (!system_.fileExists(sourcePath)) {
+    confirmSkipping(PackQuestion::MissingFile, missingFileQuestion(sourcePath));
+    return std::nullopt;
+  }
+  makeSourceWritable(sourcePath);
   const std::unique_ptr<ByteReader> source = platform::openFileReader(system_, sourcePath);
   if (!source) {
     confirmSkipping(PackQuestion::UnreadableFile, "Файл " + sourcePath + " недоступен! Продолжить?");
     return std::nullopt;
   }
+  ByteWriter& target = data();
   std::uint64_t size = 0;
   while (const std::size_t count = source->read(buffer_.data(), buffer_.size())) {
-    dataFile_->write(buffer_.data(), count);
+    target.write(buffer_.data(), count);
+    if (hash) hash->update(buffer_.data(), count);
     size += count;
   }
   return size;
@@ -774,38 +863,29 @@ void Packer::storeDataFile() {
   }
 }
 
-// The stream goes into a file beside "setup.pak" that takes its name only once it is complete:
-// a compression that fails is reported by its step's message, and the package is given up as
-// when the stored data cannot take its name, so that the new "setup.info" never stays beside an
-// earlier "setup.pak" that does not match it, and that earlier one stays as it was. False when
-// the package was given up.
-bool Packer::compressDataFile(CompressionLevel level) {
-  const std::string temporaryPath = packagePath(package::kTemporaryDataFileName);
+// Ends the compressed stream: the blocks still on the threads are written, then the file is
+// closed. The bar runs over the data's bytes meanwhile and ends full.
+void Packer::finishCompression() {
+  ui_.setMainWindowTitle(std::string(package::compress_step::kCompress));
+  ui_.setProgress(compressor_->bytesDone(), runningSum_);
+  ui_.processPendingMessages();
+  compressor_->close();
+  ui_.setProgress(1, 1);
+  ui_.setMainWindowTitle(std::string(package::compress_step::kSave));
+  ui_.processPendingMessages();
+  compressor_.reset();
+  dataFile_->close();
+  dataFile_.reset();
+}
+
+// The stream went into a file beside "setup.pak" that takes its name only once it is complete,
+// so that a packing that fails never leaves the new "setup.info" beside an earlier "setup.pak"
+// that does not match it, and that earlier one stays as it was. False when the package was
+// given up.
+bool Packer::takeCompressedData() {
   const std::string compressedPath = packagePath(kCompressedDataFileName);
   const std::string dataPath = packagePath(package::kDataFileName);
-  package::StreamFiles files;
-  files.openInput = [this, temporaryPath] {
-    return platform::openFileReader(system_, temporaryPath);
-  };
-  files.inputSize = runningSum_;
-  compressedWritten_.emplace(std::string(package::kDataFileName));
-  files.openOutput = [this, compressedPath]() -> std::unique_ptr<ByteWriter> {
-    std::unique_ptr<ByteWriter> output = platform::openFileWriter(system_, compressedPath);
-    if (!output) return nullptr;
-    return std::make_unique<DigestingWriter>(std::move(output), compressedWritten_->hash,
-                                             compressedWritten_->bytes);
-  };
-  files.discardOutput = [this, compressedPath] { system_.deleteFile(compressedPath); };
-  CompressionProgress progress(ui_);
-  const package::StreamResult result = package::compressFile(files, level, progress);
-  if (!result) {
-    ui_.showErrorWithoutOwner(result.message);
-    system_.deleteFile(compressedPath);
-    abandonPackage({});
-    return false;
-  }
   if (!system_.moveFile(compressedPath, dataPath)) {
-    system_.deleteFile(compressedPath);
     abandonPackage("Не удалось переименовать файл «" + compressedPath + "» в «" + dataPath + "»");
     return false;
   }
@@ -816,9 +896,11 @@ bool Packer::compressDataFile(CompressionLevel level) {
 // "setup.pak" belongs to an earlier package and is left as it is.
 // An empty message: the failure was reported already.
 void Packer::abandonPackage(const std::string& message) {
+  compressor_.reset();
   dataFile_.reset();
   description_.reset();
   system_.deleteFile(packagePath(package::kTemporaryDataFileName));
+  system_.deleteFile(packagePath(kCompressedDataFileName));
   system_.deleteFile(packagePath(package::kSetupInfoFileName));
   if (!message.empty()) ui_.showError(message);
 }

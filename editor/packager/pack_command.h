@@ -2,14 +2,18 @@
 // The Pack command ("Упаковать" in the "Проект" menu): turns the project open in the editor into
 // a package folder chosen by the author:
 //   setup.info                the package description, written while the files are copied
-//   setup.pak                 the contents of every file one after another, stored or as one
-//                             zlib stream at the project's compression level
+//   setup.pak                 the contents of every file one after another, stored, or as one
+//                             zlib or xz stream at the project's compression level; a file whose
+//                             content equals an earlier one's is stored once
 //   setup.exe                 the setup program, copied from the editor's own folder, with the
 //                             table of the package's digests behind its image
 //   setup_bk.*, setup.*       the optional full-screen picture, music and window picture
 // or, as one file, setup.exe alone, which carries all of them behind the table. While it runs,
-// the uncompressed data grows in the hidden file "setup.pak.temp" of the package folder, which is
-// removed at the end; a one-file package is put together from the folder's files, which then go.
+// stored data grows in the hidden file "setup.pak.temp" of the package folder and compressed
+// data, compressed as the files are read, in "setup.pak.new"; either takes the name "setup.pak"
+// at the end; a one-file package is put together from the folder's files, which then go. A
+// project naming a compression level this version does not know is refused before anything is
+// asked or written.
 //
 // Everything runs on the calling (GUI) thread in one call; the user is asked and told through
 // PackUi only, and every outcome is reported there; the result says only how it ended, for a

@@ -316,6 +316,33 @@ TEST_F(EditorTest, OpenRefusesAnUnknownHeaderAndKeepsEverything) {
   EXPECT_EQ(openedCount, 0);
 }
 
+// A level of another version is never opened, so that it is never packed as another level; the
+// message names it.
+TEST_F(EditorTest, OpenRefusesAnUnknownCompressionLevelAndKeepsEverything) {
+  editor.project().settings[Setting::Vendor] = "unsaved";
+  editor.setModified();
+  for (const char* level : {"Гипер", "ультра", "Максимум "}) {
+    ui.errors.clear();
+    const std::string refused =
+        write("level.qmp", text::toCp1251(std::string("[version]=Quillmaker 1.2.2\r\n[installinfo]\r\n[1]=Другой\r\n"
+                                                      "[2]=\r\n[3]=\r\n[4]=\r\n[5]=\r\n[6]=\r\n[7]=\r\n[8]=") +
+                                          level + "\r\n[filesinfo]\r\n[reginfo]\r\n"));
+    EXPECT_FALSE(editor.loadProjectFile(refused)) << level;
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Проект указывает уровень сжатия «" + std::string(level) +
+                                                  "», которого эта версия Quillmaker не знает"});
+    EXPECT_EQ(editor.project().settings[Setting::Vendor], "unsaved");
+  }
+  // Every level this version knows opens, and so does a project that names none.
+  for (const char* level : {"", "Нет", "Ультра"}) {
+    const std::string accepted =
+        write("level.qmp", text::toCp1251(std::string("[version]=Quillmaker 1.2.2\r\n[installinfo]\r\n[1]=\r\n[2]=\r\n"
+                                                      "[3]=\r\n[4]=\r\n[5]=\r\n[6]=\r\n[7]=\r\n[8]=") +
+                                          level + "\r\n[filesinfo]\r\n[reginfo]\r\n"));
+    EXPECT_TRUE(editor.loadProjectFile(accepted)) << level;
+    EXPECT_EQ(editor.project().settings[Setting::Compression], level);
+  }
+}
+
 TEST_F(EditorTest, OpenOfAMissingFileThrowsAndKeepsEverything) {
   editor.project().settings[Setting::Vendor] = "unsaved";
   editor.setModified();

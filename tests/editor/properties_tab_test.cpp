@@ -89,6 +89,23 @@ TEST_F(PropertiesTabTest, CompressionChoiceReachesSettingEight) {
   EXPECT_TRUE(editor.modified());
   editor.showTab(Tab::Files);
   EXPECT_EQ(project().settings[Setting::Compression], "Среднее");
+  editor.showTab(Tab::Properties);
+  selectCompression(editor, 4);
+  editor.showTab(Tab::Files);
+  EXPECT_EQ(project().settings[Setting::Compression], "Ультра");
+}
+
+// "!" gives the advice of the level the list shows: "Ультра" has its own.
+TEST_F(PropertiesTabTest, CompressionAdviceFollowsTheLevelShown) {
+  for (const int item : {0, 3, 4}) {
+    selectCompression(editor, item);
+    showCompressionAdvice(editor);
+  }
+  ASSERT_EQ(ui.helpTexts.size(), 3u);
+  EXPECT_EQ(ui.helpTexts[0], kCompressionAdvice);
+  EXPECT_EQ(ui.helpTexts[1], kCompressionAdvice);
+  EXPECT_EQ(ui.helpTexts[2], kUltraCompressionAdvice);
+  EXPECT_NE(ui.helpTexts[2].find("Ультра"), std::string::npos);
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(PropertiesTab, ShowsTheLastLevelNameFoundOrKeepsTheSelection) {
   };
   for (const Case& row : {Case{"Максимум", 0, 3}, Case{"Нет", 2, 0}, Case{"", 1, 1},
                           Case{"", -1, -1}, Case{"Unknown", 2, 2}, Case{"(Среднее)", 0, 2},
-                          Case{"МинимумНет", 3, 1}}) {
+                          Case{"МинимумНет", 3, 1}, Case{"Ультра", 0, 4}}) {
     SCOPED_TRACE(row.level);
     InstallationSettings settings;
     settings[Setting::Compression] = row.level;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -154,14 +155,33 @@ struct Decompressed {
   MemoryFiles files;
 };
 
-Decompressed decompressed(const std::string& stream, std::optional<std::uint64_t> expectedSize) {
+Decompressed decompressed(const std::string& stream, std::optional<std::uint64_t> expectedSize,
+                          DataCodec codec = DataCodec::zlib) {
   Decompressed run;
   run.files.input = stream;
   RecordingProgress progress;
-  run.result = decompressFile(run.files.streamFiles(), expectedSize, progress);
+  run.result = decompressFile(run.files.streamFiles(), expectedSize, progress, codec);
   run.output = run.files.keptOutput;
   return run;
 }
+
+// The data written into a compressor in pieces of `piece` bytes (all at once for 0).
+std::string pushed(const std::string& data, CompressionLevel level, std::size_t threads, std::size_t piece,
+                   std::size_t lzma2BlockBytes = kLzma2BlockBytes) {
+  StringWriter output;
+  int waits = 0;
+  const std::unique_ptr<DataCompressor> compressor =
+      DataCompressor::create(level, output, [&waits] { ++waits; }, threads, lzma2BlockBytes);
+  if (piece == 0) piece = data.size() + 1;
+  for (std::size_t at = 0; at < data.size(); at += piece) {
+    compressor->write(data.data() + at, std::min(piece, data.size() - at));
+  }
+  compressor->close();
+  EXPECT_EQ(compressor->bytesDone(), data.size());
+  return output.bytes();
+}
+
+constexpr std::string_view kXzMagic("\xFD" "7zXZ\0", 6);
 
 // --- Levels and round trips ----------------------------------------------------------------------
 
@@ -190,6 +210,11 @@ TEST(Compression, EachLevelGivesOneZlibStreamWhateverTheThreads) {
     EXPECT_LE(stream.size(), reference.size() + reference.size() / 200);
     // Data of one block is exactly zlib's own stream.
     EXPECT_EQ(compressed(oneBlock, level.level, 2), referenceDeflate(oneBlock, level.zlibLevel));
+
+    // Written in pieces of any size, it is the same stream.
+    for (const std::size_t piece : {std::size_t{1000}, kCompressionBlockBytes, std::size_t{0}}) {
+      EXPECT_TRUE(pushed(data, level.level, 2, piece) == stream) << "pieces of " << piece;
+    }
 
     EXPECT_TRUE(referenceInflate(stream) == data);
     const Decompressed back = decompressed(stream, data.size());
@@ -220,10 +245,16 @@ TEST(Compression, StepsAndProgressAreReported) {
   ASSERT_TRUE(compressFile(files.streamFiles(), CompressionLevel::Medium, progress));
   EXPECT_EQ(progress.steps, (std::vector<std::string>{"Создание потоков", "Загрузка потока из файла", "Сжатие потока",
                                                       "Сохранение сжатого потока в файл"}));
-  // 0 of the size when loaded, then the bytes read after each block, then 1 of 1.
-  EXPECT_EQ(progress.positions,
-            (std::vector<std::uint64_t>{0, kStreamBufferBytes, 2 * kStreamBufferBytes, data.size(), 1}));
-  EXPECT_EQ(progress.maxima, (std::vector<std::uint64_t>{data.size(), data.size(), data.size(), data.size(), 1}));
+  // 0 of the size when loaded, then after each block read the bytes whose compressed form is
+  // written (a full block waits for the next), never going back, all of them once the stream is
+  // complete, then 1 of 1.
+  ASSERT_EQ(progress.positions.size(), 6u);
+  EXPECT_EQ(progress.positions.front(), 0u);
+  EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end() - 1));
+  EXPECT_EQ(progress.positions[4], data.size());
+  EXPECT_EQ(progress.positions.back(), 1u);
+  EXPECT_EQ(progress.maxima,
+            (std::vector<std::uint64_t>{data.size(), data.size(), data.size(), data.size(), data.size(), 1}));
   EXPECT_GE(progress.pumps, 9);
 
   const std::string stream = files.keptOutput;
@@ -254,7 +285,7 @@ TEST(Compression, CompressFailuresGiveTheirStepsMessage) {
   };
   constexpr CompressionLevel kMinimum = CompressionLevel::Minimum;
   const std::vector<Case> cases = {
-      {"unknown level", [](MemoryFiles&) {}, static_cast<CompressionLevel>(4), "Ошибка при создании потоков", 0},
+      {"unknown level", [](MemoryFiles&) {}, static_cast<CompressionLevel>(5), "Ошибка при создании потоков", 0},
       {"input missing", [](MemoryFiles& files) { files.inputMissing = true; }, kMinimum, "Ошибка при загрузке потока из файла", 0},
       {"input read error before any output",
        [&](MemoryFiles& files) { files.inputReader = std::make_unique<test_streams::FailingReader>(data, 0); }, kMinimum,
@@ -372,6 +403,108 @@ TEST(Compression, DecompressFailuresOfTheFiles) {
     EXPECT_EQ(result.message, test.message) << test.what;
     EXPECT_EQ(files.outputOpened, test.outputOpened) << test.what;
     EXPECT_EQ(files.outputDiscarded, files.outputCreated) << test.what;
+  }
+}
+
+// --- "Ультра": one xz stream of LZMA2 blocks ------------------------------------------------------
+
+TEST(Compression, UltraGivesOneXzStreamWhateverTheThreadsAndPieces) {
+  // Blocks of 64 KiB: a stream of many blocks, which the threads share out when compressing and
+  // when decompressing.
+  constexpr std::size_t kBlock = 64 * 1024;
+  const std::string data = mixedData(9 * kBlock + 4321);
+  const std::string stream = pushed(data, CompressionLevel::Ultra, 1, 0, kBlock);
+  ASSERT_TRUE(stream.starts_with(kXzMagic));
+  EXPECT_LT(stream.size(), data.size() / 2);
+  for (const std::size_t threads : {2, 3}) {
+    for (const std::size_t piece : {std::size_t{777}, kBlock, std::size_t{0}}) {
+      EXPECT_TRUE(pushed(data, CompressionLevel::Ultra, threads, piece, kBlock) == stream)
+          << threads << " threads, pieces of " << piece;
+    }
+  }
+  const Decompressed back = decompressed(stream, data.size(), DataCodec::lzma2);
+  EXPECT_TRUE(back.result) << back.result.reason;
+  EXPECT_TRUE(back.output == data);
+  EXPECT_TRUE(decompressed(stream, std::nullopt, DataCodec::lzma2).output == data);
+  // The zlib reader takes it for what it is: no zlib stream.
+  EXPECT_EQ(decompressed(stream, data.size()).result.message, "Ошибка при извлечение потока");
+}
+
+TEST(Compression, UltraThroughCompressFileWithItsStepsAndAnEmptyInput) {
+  for (const std::size_t size : {std::size_t{0}, 3 * kStreamBufferBytes + 5}) {
+    SCOPED_TRACE(size);
+    const std::string data = mixedData(size);
+    MemoryFiles files;
+    files.input = data;
+    RecordingProgress progress;
+    ASSERT_TRUE(compressFile(files.streamFiles(), CompressionLevel::Ultra, progress));
+    EXPECT_EQ(progress.steps, (std::vector<std::string>{"Создание потоков", "Загрузка потока из файла",
+                                                        "Сжатие потока", "Сохранение сжатого потока в файл"}));
+    EXPECT_EQ(progress.positionsPastMaximum, 0);
+    EXPECT_TRUE(files.keptOutput.starts_with(kXzMagic));
+    const Decompressed back = decompressed(files.keptOutput, data.size(), DataCodec::lzma2);
+    EXPECT_TRUE(back.result) << back.result.reason;
+    EXPECT_EQ(back.files.outputOpened, 1);
+    EXPECT_TRUE(back.output == data);
+  }
+}
+
+// The stream with the dictionary of its first block's LZMA2 filter set to 4 GiB, its block
+// header's CRC-32 made right again: intact, but asking for far more memory than the setup
+// program gives its decoder.
+std::string withHugeDictionary(std::string stream) {
+  constexpr std::size_t kStreamHeaderBytes = 12;
+  std::size_t at = kStreamHeaderBytes;
+  const std::size_t headerBytes = (static_cast<unsigned char>(stream[at]) + 1u) * 4u;
+  const unsigned flags = static_cast<unsigned char>(stream[at + 1]);
+  std::size_t position = at + 2;
+  const auto skipNumber = [&] {
+    while (static_cast<unsigned char>(stream[position++]) & 0x80) {
+    }
+  };
+  if (flags & 0x40) skipNumber();  // compressed size
+  if (flags & 0x80) skipNumber();  // uncompressed size
+  EXPECT_EQ(static_cast<unsigned char>(stream[position]), 0x21);  // the LZMA2 filter
+  EXPECT_EQ(static_cast<unsigned char>(stream[position + 1]), 1);  // one byte of properties
+  stream[position + 2] = 40;                                          // a dictionary of 4 GiB
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(stream.data() + at), static_cast<uInt>(headerBytes - 4));
+  for (int byte = 0; byte < 4; ++byte) stream[at + headerBytes - 4 + byte] = static_cast<char>(crc >> (8 * byte));
+  return stream;
+}
+
+TEST(Compression, DamagedXzStreamsFailInTheExtractionStep) {
+  const std::string data = mixedData(3 * 64 * 1024 + 99);
+  const std::string stream = pushed(data, CompressionLevel::Ultra, 2, 0, 64 * 1024);
+  std::string flipped = stream;
+  flipped[stream.size() / 2] = static_cast<char>(flipped[stream.size() / 2] ^ 0x55);
+  std::string badFooter = stream;
+  badFooter[badFooter.size() - 3] = static_cast<char>(badFooter[badFooter.size() - 3] ^ 1);
+  const struct {
+    std::string_view what;
+    std::string input;
+    std::optional<std::uint64_t> expectedSize;
+  } cases[] = {
+      {"not an xz stream", "PK\x03\x04 this is no xz stream", std::nullopt},
+      {"a zlib stream", compressed(data, CompressionLevel::Maximum), std::nullopt},
+      {"empty file", "", std::nullopt},
+      {"only the stream header", stream.substr(0, 12), std::nullopt},
+      {"cut in the middle", stream.substr(0, stream.size() / 2), std::nullopt},
+      {"footer cut short", stream.substr(0, stream.size() - 1), std::nullopt},
+      {"a byte changed", flipped, std::nullopt},
+      {"footer changed", badFooter, std::nullopt},
+      {"bytes after the stream", stream + "x", std::nullopt},
+      {"a second stream after the first", stream + stream, std::nullopt},
+      {"more than expected", stream, data.size() - 1},
+      {"less than expected", stream, data.size() + 1},
+      {"a dictionary beyond the decoder's memory", withHugeDictionary(stream), std::nullopt},
+  };
+  for (const auto& test : cases) {
+    Decompressed run = decompressed(test.input, test.expectedSize, DataCodec::lzma2);
+    EXPECT_FALSE(run.result) << test.what;
+    EXPECT_EQ(run.result.message, "Ошибка при извлечение потока") << test.what;
+    EXPECT_FALSE(run.result.reason.empty()) << test.what;
+    EXPECT_EQ(run.files.outputDiscarded, run.files.outputCreated) << test.what;
+    EXPECT_EQ(run.output, "") << test.what;
   }
 }
 

@@ -198,17 +198,19 @@ TEST(InstallationSettings, HasLooksAtTheOptionFlagsOnly) {
 
 // --- Compression ---------------------------------------------------------------------------------
 
-TEST(CompressionLevels, EachLevelHasItsNameAndZlibLevel) {
+TEST(CompressionLevels, EachLevelHasItsNameAndCodec) {
   struct Row {
     CompressionLevel level;
     const char* name;
-    int zlibLevel;
+    DataCodec codec;
+    std::optional<int> zlibLevel;
   };
   const Row table[] = {
-      {CompressionLevel::None, "Нет", 0},
-      {CompressionLevel::Minimum, "Минимум", 1},
-      {CompressionLevel::Medium, "Среднее", Z_DEFAULT_COMPRESSION},
-      {CompressionLevel::Maximum, "Максимум", 9},
+      {CompressionLevel::None, "Нет", DataCodec::stored, 0},
+      {CompressionLevel::Minimum, "Минимум", DataCodec::zlib, 1},
+      {CompressionLevel::Medium, "Среднее", DataCodec::zlib, Z_DEFAULT_COMPRESSION},
+      {CompressionLevel::Maximum, "Максимум", DataCodec::zlib, 9},
+      {CompressionLevel::Ultra, "Ультра", DataCodec::lzma2, std::nullopt},
   };
   ASSERT_EQ(std::size(table), kCompressionLevels.size());
   for (std::size_t place = 0; place < kCompressionLevels.size(); ++place) {
@@ -219,20 +221,33 @@ TEST(CompressionLevels, EachLevelHasItsNameAndZlibLevel) {
     EXPECT_EQ(compressionLevelName(row.level), row.name);
     EXPECT_EQ(compressionLevelNamed(row.name), row.level);
     EXPECT_EQ(zlibLevel(row.level), row.zlibLevel);
+    EXPECT_EQ(dataCodecOf(row.level), row.codec);
+    // The setup program reads the name back to the same codec.
+    EXPECT_EQ(dataCodecOfSetting(row.name), row.codec);
+    EXPECT_TRUE(isKnownCompressionSetting(row.name));
   }
-  for (const int outside : {-1, 4}) {
+  for (const int outside : {-1, 5}) {
     EXPECT_EQ(zlibLevel(static_cast<CompressionLevel>(outside)), std::nullopt) << outside;
     EXPECT_EQ(compressionLevelName(static_cast<CompressionLevel>(outside)), "") << outside;
   }
-  for (const char* other : {"", "нет", "Максимум ", " Среднее", "Unknown"}) {
+  for (const char* other : {"", "нет", "Максимум ", " Среднее", "Unknown", "ультра", "Ультра2"}) {
     EXPECT_EQ(compressionLevelNamed(other), std::nullopt) << other;
+  }
+  // Packing takes an empty setting as "Нет", as it always did, and refuses any other text.
+  EXPECT_TRUE(isKnownCompressionSetting(""));
+  for (const char* other : {"нет", "Максимум ", "Гипер", "ультра"}) {
+    EXPECT_FALSE(isKnownCompressionSetting(other)) << other;
   }
 }
 
-TEST(CompressionLevels, OnlyNetMeansTheStoredForm) {
+TEST(CompressionLevels, OnlyNetMeansTheStoredFormAndOnlyUltraLzma2) {
   EXPECT_FALSE(isCompressed("Нет"));
-  for (std::string_view setting : {"Минимум", "Среднее", "Максимум", "", "нет", "Нет ", "НЕТ"}) {
+  for (std::string_view setting : {"Минимум", "Среднее", "Максимум", "Ультра", "", "нет", "Нет ", "НЕТ"}) {
     EXPECT_TRUE(isCompressed(setting)) << setting;
+  }
+  // Any other text, as setup programs have always read it, is a zlib stream.
+  for (std::string_view setting : {"", "ультра", "Ультра ", "Гипер"}) {
+    EXPECT_EQ(dataCodecOfSetting(setting), DataCodec::zlib) << setting;
   }
 }
 

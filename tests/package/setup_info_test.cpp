@@ -202,11 +202,13 @@ TEST(SetupInfoWriter, TextOutsideTheCodePageWritesNothingOfThatCall) {
 TEST(SetupInfoStartup, VersionLineMustMatchExactly) {
   const std::string current = fileOf({"[version]=Quillmaker 1.2.2", "[installinfo]"});
   EXPECT_TRUE(StartupReading(opener(current)).versionAccepted());
+  EXPECT_TRUE(StartupReading(opener(fileOf({"[version]=Quillmaker 1.3.0", "[installinfo]"}))).versionAccepted());
   const std::string bare = "[version]=Quillmaker 1.2.2";  // a last line without its end counts
   EXPECT_TRUE(StartupReading(opener(bare)).versionAccepted());
   for (const std::string& file :
        {fileOf({"[version]=Quillmaker 1.2", "[installinfo]"}), fileOf({"[version]=Quillmaker 1.2.2 "}),
-        fileOf({"[Version]=Quillmaker 1.2.2"}), std::string("\xEF\xBB\xBF") + current, std::string(),
+        fileOf({"[Version]=Quillmaker 1.2.2"}), fileOf({"[version]=Quillmaker 1.3"}),
+        fileOf({"[version]=Quillmaker 1.3.1"}), std::string("\xEF\xBB\xBF") + current, std::string(),
         std::string(1 << 20, 'x')}) {
     EXPECT_FALSE(StartupReading(opener(file)).versionAccepted()) << file.substr(0, 40);
   }
@@ -380,6 +382,89 @@ TEST(SetupInfoInstall, ShortcutAndEmptyFileDifferOnlyByTheMarker) {
   EXPECT_FALSE(contents.records[1].isShortcut());
   EXPECT_EQ(contents.records[1].size, 0u);
   EXPECT_EQ(contents.records[2].size, 5'000'000'000u);
+}
+
+// A duplicate record names bytes that the file records before it have put into the data; an
+// original-format reader refuses the whole file by its first line before it meets one.
+TEST(SetupInfoFormats, DuplicateRecordsAreWrittenInTheExtendedFormatAndReadBack) {
+  StringWriter out;
+  SetupInfoWriter writer(out);
+  writer.writeHeader(plainSettings(), SetupInfoFormat::extended);
+  writer.beginRecords();
+  writer.writeFileRecord("Моя папка\\a.dll", 10);
+  writer.writeFileRecord("Моя папка\\пусто.txt", 0);
+  writer.writeDuplicateRecord("Другая\\a.dll", 10, 0);
+  writer.writeFileRecord("b.txt", 6000000000);
+  writer.writeDuplicateRecord("%Desktop%\\b.txt", 6000000000, 10);
+  writer.writeTotalSize(6000000010);
+  writer.beginRegistry();
+  std::vector<std::string_view> lines = kPlainSettingsLines;
+  lines.front() = "[version]=Quillmaker 1.3.0";
+  std::string expected;
+  for (std::string_view line : lines) expected.append(line).append("\r\n");
+  expected += "[filesinfo]\r\n[Name]=Моя папка\\a.dll\r\n[Size]=10\r\n[Name]=Моя папка\\пусто.txt\r\n[Size]=0\r\n"
+              "[Name]=Другая\\a.dll\r\n[Same]=10@0\r\n[Name]=b.txt\r\n[Size]=6000000000\r\n"
+              "[Name]=%Desktop%\\b.txt\r\n[Same]=6000000000@10\r\n[summsize]=6000000010\r\n[reginfo]\r\n";
+  EXPECT_EQ(out.bytes(), text::toCp1251(expected));
+
+  StartupReading startup(opener(out.bytes()));
+  EXPECT_TRUE(startup.versionAccepted());
+  EXPECT_EQ(startup.totalSize().bytes, 6000000010u);  // the data's length: repeats take none of it
+  EXPECT_EQ(startup.recordLineCount(), 12u);           // two lines a record, as ever
+
+  const InstallContents contents = readForInstall(out.bytes());
+  ASSERT_EQ(contents.records.size(), 5u);
+  EXPECT_FALSE(contents.records[0].isDuplicate());
+  EXPECT_FALSE(contents.records[1].isDuplicate());
+  EXPECT_EQ(contents.records[2].name, "Другая\\a.dll");
+  EXPECT_EQ(contents.records[2].size, 10u);
+  EXPECT_EQ(contents.records[2].repeatedOffset, 0u);
+  EXPECT_FALSE(contents.records[2].isShortcut());
+  EXPECT_EQ(contents.records[4].size, 6000000000u);
+  EXPECT_EQ(contents.records[4].repeatedOffset, 10u);
+
+  // Without the extended format nothing of a package changes: the original version line.
+  StringWriter original;
+  SetupInfoWriter(original).writeHeader(plainSettings());
+  EXPECT_TRUE(original.bytes().starts_with("[version]=Quillmaker 1.2.2\r\n"));
+}
+
+TEST(SetupInfoFormats, DuplicateRecordsOutsideTheDataBeforeThemAreDamage) {
+  struct Case {
+    std::string_view what;
+    std::string_view repeat;
+    SetupInfoFault fault;
+  };
+  // Two file records of 10 and 5 bytes come before the repeat: it may name bytes 0 to 14.
+  const Case cases[] = {
+      {"past the data before it", "[Same]=5@11", SetupInfoFault::badRepeat},
+      {"an offset past the data", "[Same]=0@16", SetupInfoFault::badRepeat},
+      {"the largest size", "[Same]=9223372036854775807@1", SetupInfoFault::badRepeat},
+      {"a size beyond 64 bits", "[Same]=18446744073709551615@1", SetupInfoFault::badNumber},
+      {"no offset", "[Same]=5", SetupInfoFault::badNumber},
+      {"an offset that is no number", "[Same]=5@x", SetupInfoFault::badNumber},
+      {"a signed size", "[Same]=-5@0", SetupInfoFault::badNumber},
+  };
+  for (const Case& test : cases) {
+    const std::string file = withPlainSettings({"[filesinfo]", "[Name]=a", "[Size]=10", "[Name]=b", "[Size]=5",
+                                                "[Name]=c", test.repeat, "[summsize]=15", "[reginfo]"});
+    StringReader reader(file);
+    InstallReading reading(reader);
+    std::size_t records = 0;
+    EXPECT_EQ(faultOf([&] {
+                reading.start();
+                while (reading.nextRecord()) ++records;
+              }),
+              test.fault)
+        << test.what;
+    EXPECT_EQ(records, 2u) << test.what;
+  }
+  // The whole of the data before it is fine; a repeat counts for nothing itself.
+  const InstallContents contents = readForInstall(withPlainSettings(
+      {"[filesinfo]", "[Name]=a", "[Size]=10", "[Name]=b", "[Size]=5", "[Name]=c", "[Same]=15@0", "[Name]=d",
+       "[Same]=0@15", "[summsize]=15", "[reginfo]"}));
+  ASSERT_EQ(contents.records.size(), 4u);
+  EXPECT_EQ(contents.records[3].repeatedOffset, 15u);
 }
 
 TEST(SetupInfoInstall, RegistryLinesAreSplitAndOthersPassedOver) {

@@ -145,9 +145,10 @@ TestPackage earlierPackage(const std::string& installFolder) {
 }
 
 // Every kind of record: files directly in the installation folder and in subfolders (one of them
-// more than a block of the copy), an empty file, a file under %AppData%, a shortcut made during
-// the step, shortcuts held back for the desktop and the start menu, values in a key that holds
-// another one and in a new subkey.
+// more than a block of the copy), an empty file, a file under %AppData%, two files stored once
+// and installed from the data of earlier ones, a shortcut made during the step, shortcuts held
+// back for the desktop and the start menu, values in a key that holds another one and in a new
+// subkey.
 TestPackage sweepPackage(const std::string& installFolder, const std::string& compression) {
   TestPackage package = productPackage(installFolder, compression, "2.0");
   std::string big(300 * 1024, '\0');
@@ -160,6 +161,10 @@ TestPackage sweepPackage(const std::string& installFolder, const std::string& co
       .file("Моя программа\\data\\big.bin", big)
       .file("Моя программа\\empty.cfg", "")
       .file("%AppData%\\Vendor\\settings.ini", "[settings]")
+      // Files stored once, installed again from the data of the first: the large one in another
+      // folder, the program beside the settings.
+      .duplicate("Моя программа\\data\\copy.bin", big.size(), 18)
+      .duplicate("%AppData%\\Vendor\\app.exe", 6, 6)
       .shortcut("bin\\app.exe", "App.lnk", "Моя программа\\")
       .shortcut("bin\\app.exe", "App.lnk", "%Desktop%\\")
       .shortcut("bin\\app.exe", "App.lnk", "%Start Menu%\\Programs\\Моя программа\\")

@@ -150,6 +150,54 @@ TEST(InstallStep, ACompressedPackageIsCutFromItsTemporaryFileWhichIsThenDeleted)
   EXPECT_TRUE(run.ui.messages.empty());
 }
 
+// A file whose content is an earlier one's installs from that data, byte for byte, wherever it
+// goes: another folder, a folder token, the repeat of an empty file; a repeat whose target cannot
+// be written is a failure like any other and the files after it are still right.
+TEST(InstallStep, DuplicatesInstallFromTheDataOfTheirFirstFile) {
+  for (const char* level : {"Нет", "Ультра"}) {
+    SCOPED_TRACE(level);
+    SetupMachine run;
+    TestPackage package;
+    package.setting(Setting::Compression) = level;
+    const std::string first = patterned(300000, 'f');
+    package.file("bin\\app.dll", first)
+        .file("bin\\пусто.txt", "")
+        .file("bin\\b.txt", "BBBB")
+        .duplicate("Закрыто\\app.dll", first.size(), 0)
+        .duplicate("Другая папка\\Вложенная\\app.dll", first.size(), 0)
+        .duplicate("Другая папка\\пусто.txt", 0, 0)
+        .duplicate("%Desktop%\\b.txt", 4, first.size())
+        .file("c.txt", "CC");
+    run.machine.failOn(Operation::CreateFolder, std::string(kInstallFolder) + "Закрыто");
+    run.installPackage(package);
+
+    const std::string app = kInstallFolder;
+    EXPECT_EQ(run.machine.fileContent(app + "Другая папка\\Вложенная\\app.dll"), first);
+    EXPECT_EQ(run.machine.fileContent(app + "Другая папка\\пусто.txt"), "");
+    EXPECT_EQ(run.machine.fileContent(std::string(kDesktop) + "\\b.txt"), "BBBB");
+    EXPECT_EQ(run.machine.fileContent(app + "bin\\b.txt"), "BBBB");
+    EXPECT_EQ(run.machine.fileContent(app + "c.txt"), "CC");
+    EXPECT_EQ(run.state.installLog, (std::vector<std::string>{
+                                        app + "bin\\app.dll",
+                                        app + "bin\\пусто.txt",
+                                        app + "bin\\b.txt",
+                                        "Ошибка:" + app + "Закрыто\\app.dll",
+                                        app + "Другая папка\\Вложенная\\app.dll",
+                                        app + "Другая папка\\пусто.txt",
+                                        std::string(kDesktop) + "\\b.txt",
+                                        app + "c.txt",
+                                    }));
+    EXPECT_EQ(run.ui.installPositions, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // A cancel takes the repeats away like every other file.
+    run.ui.yesNoAnswers = {true};
+    run.cancel();
+    EXPECT_FALSE(run.machine.fileExists(app + "Другая папка\\Вложенная\\app.dll"));
+    EXPECT_FALSE(run.machine.fileExists(std::string(kDesktop) + "\\b.txt"));
+    EXPECT_TRUE(run.state.installLog.empty());
+  }
+}
+
 TEST(InstallStep, AFailedItemIsLoggedAndTheNextOneIsStillRight) {
   SetupMachine run;
   TestPackage package;

@@ -139,6 +139,69 @@ TEST(InstallationStart, ACompressedPackageIsUnpackedIntoTheWorkingFolderEvenFrom
   EXPECT_TRUE(run.ui.messages.empty());
 }
 
+// "Ультра" is one xz stream, unpacked like a zlib one and checked the same way.
+TEST(InstallationStart, AnUltraPackageIsUnpackedAndADamagedOneRefused) {
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "intact");
+    SetupMachine run;
+    TestPackage package;
+    package.setting(Setting::Compression) = "Ультра";
+    package.file("a.txt", "первый").file("b.txt", std::string(100000, 'b'));
+    package.writeTo(run.machine, kPackageFolder);
+    if (damaged) {
+      std::string data = *run.machine.fileContent("C:\\Package\\setup.pak");
+      data[data.size() / 2] = static_cast<char>(data[data.size() / 2] ^ 0x40);
+      run.machine.addFile("C:\\Package\\setup.pak", data);
+    }
+    EXPECT_EQ(run.startHere(), !damaged);
+    if (damaged) {
+      EXPECT_EQ(run.ui.messages,
+                (std::vector<ShownMessage>{{"Ошибка при извлечение потока", "Ошибка", MessageIcon::Error, MessageOwner::none},
+                                           errorBox("Не удалось распаковать файл, установка прервана!")}));
+      EXPECT_FALSE(run.machine.fileExists(run.state.workFolder + "\\setup.pak.temp"));
+    } else {
+      EXPECT_EQ(run.machine.fileContent(run.state.dataFileName), "первый" + std::string(100000, 'b'));
+      EXPECT_TRUE(run.ui.messages.empty());
+    }
+  }
+}
+
+// Duplicate records install their bytes once more: the space and the size shown count them,
+// and one that names bytes not before it is refused before anything is unpacked.
+TEST(InstallationStart, DuplicatesCountInTheSpaceNeededAndMustNameDataBeforeThem) {
+  TestPackage package;
+  package.file("a.bin", std::string(600, 'a')).duplicate("b\\a.bin", 600, 0).duplicate("c\\a.bin", 500, 100);
+  {
+    SetupMachine run;
+    package.writeTo(run.machine, kPackageFolder);
+    run.machine.setFreeSpace('C', 1699);
+    EXPECT_FALSE(run.startHere());
+    EXPECT_EQ(run.ui.messages, std::vector<ShownMessage>{errorBox(
+                                   "Для установки требуется минимум 1 Кбайт свободного места, установка прервана!")});
+  }
+  {
+    SetupMachine run;
+    package.writeTo(run.machine, kPackageFolder);
+    run.machine.setFreeSpace('C', 1700);
+    EXPECT_TRUE(run.startHere());
+    EXPECT_EQ(run.state.totalSize, 1700u);
+    EXPECT_EQ(run.state.sizeText, "1");
+    EXPECT_EQ(run.state.sizeUnit, "Кбайт");
+  }
+  {
+    SetupMachine run;
+    TestPackage reaching;
+    reaching.file("a.bin", "aaaa").duplicate("b.bin", 4, 1);
+    reaching.writeTo(run.machine, kPackageFolder);
+    EXPECT_FALSE(run.startHere());
+    ASSERT_EQ(run.ui.messages.size(), 1u);
+    EXPECT_EQ(run.ui.messages[0].text,
+              "Файл setup.info поврежден: повторяющийся файл ссылается на данные, которых перед ним нет "
+              "(строка 22), установка прервана!");
+    EXPECT_FALSE(run.machine.fileExists(run.state.workFolder + "\\setup.pak"));
+  }
+}
+
 TEST(InstallationStart, EachCheckRefusesWithItsMessage) {
   struct Case {
     const char* name;

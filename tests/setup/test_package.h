@@ -57,12 +57,17 @@ class TestPackage {
   std::string& setting(Setting setting) { return settings[setting]; }
 
   TestPackage& file(std::string targetPath, std::string content) {
-    records_.push_back({std::move(targetPath), std::move(content), false, std::nullopt});
+    records_.push_back({std::move(targetPath), std::move(content), false, std::nullopt, std::nullopt});
+    return *this;
+  }
+  // A duplicate record: a file whose content is the size bytes at offset of the data.
+  TestPackage& duplicate(std::string targetPath, std::uint64_t size, std::uint64_t offset) {
+    records_.push_back({std::move(targetPath), {}, false, size, offset});
     return *this;
   }
   // Declares a size other than the content's length (a data file that ends early).
   TestPackage& fileWithSize(std::string targetPath, std::string content, std::uint64_t size) {
-    records_.push_back({std::move(targetPath), std::move(content), false, size});
+    records_.push_back({std::move(targetPath), std::move(content), false, size, std::nullopt});
     return *this;
   }
   TestPackage& shortcut(const std::string& target, const std::string& name,
@@ -73,6 +78,7 @@ class TestPackage {
                             marker + description + marker,
                         {},
                         true,
+                        std::nullopt,
                         std::nullopt});
     return *this;
   }
@@ -87,20 +93,27 @@ class TestPackage {
     return *this;
   }
 
+  // The data's length: duplicates take none of it.
   std::uint64_t totalSize() const {
     std::uint64_t total = 0;
-    for (const Record& record : records_) total += record.size();
+    for (const Record& record : records_) {
+      if (!record.repeatedOffset) total += record.size();
+    }
     return total;
   }
 
   std::string setupInfo() const {
     StringWriter out;
     package::SetupInfoWriter writer(out);
-    writer.writeHeader(settings);
+    bool extended = settings[Setting::Compression] == package::compressionLevelName(CompressionLevel::Ultra);
+    for (const Record& record : records_) extended |= record.repeatedOffset.has_value();
+    writer.writeHeader(settings, extended ? package::SetupInfoFormat::extended : package::SetupInfoFormat::original);
     writer.beginRecords();
     for (const Record& record : records_) {
       if (record.isShortcut) {
         writer.writeShortcutRecord(record.name);
+      } else if (record.repeatedOffset) {
+        writer.writeDuplicateRecord(record.name, record.size(), *record.repeatedOffset);
       } else {
         writer.writeFileRecord(record.name, record.size());
       }
@@ -203,6 +216,7 @@ class TestPackage {
     std::string content;
     bool isShortcut = false;
     std::optional<std::uint64_t> declaredSize;
+    std::optional<std::uint64_t> repeatedOffset;
     std::uint64_t size() const { return declaredSize.value_or(content.size()); }
   };
   struct Key {

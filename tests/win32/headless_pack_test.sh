@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One project packed without a window, natively and under Wine, gives one package, at every
-# compression level and in both forms, a folder or one setup.exe; the native package installs
-# through its setup.exe under Wine. A throw-away certificate signs the one-file setup.exe and the
-# uninstaller it carries; both pass osslsigncode's check, setup.exe copied alone installs under
-# Wine, and the Uninstall.exe it wrote is checked in turn.
+# compression level and in both forms, a folder or one setup.exe; the native package (at
+# "Ультра", with files stored once) installs through its setup.exe under Wine. A level this
+# version does not know is refused by both commands. A throw-away certificate signs the one-file
+# setup.exe and the uninstaller it carries; both pass osslsigncode's check, setup.exe copied alone
+# installs under Wine, and the Uninstall.exe it wrote is checked in turn.
 #
 # Usage: headless_pack_test.sh <quillmaker-pack> <wine-run.sh> <user_scenarios.exe>
 #                              <Quillmaker.exe> <setup.exe> <work folder>
@@ -20,6 +21,7 @@ sources="$work/Исходники"
 mkdir -p "$sources/Папка с данными"
 head -c 300000 /dev/urandom >"$sources/app.exe"
 printf 'Отчёт за год\r\nвторая строка\r\n' >"$sources/Папка с данными/данные.txt"
+: >"$sources/пусто.txt"
 # A picture of 1 by 1 pixels: the file header, the information header and one padded row.
 printf 'BM\x3a\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x04\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x40\x20\x00' \
   >"$sources/фон.bmp"
@@ -44,6 +46,9 @@ write_project() {
       '[Path]=?link?Моя компания\Мой продукт\app.exe?link?Мой продукт.lnk?link?%Desktop%\?link??link??link?' \
       '[Name]=Моя компания\Мой продукт\Данные\Отчёты\данные.txt' \
       "[Path]=$source_folder\\Папка с данными\\данные.txt" \
+      '[Name]=Моя компания\Мой продукт\пусто.txt' "[Path]=$source_folder\\пусто.txt" \
+      '[Name]=Моя компания\Копии\app.exe' "[Path]=$source_folder\\app.exe" \
+      '[Name]=Моя компания\Копии\Пустые\пусто.txt' "[Path]=$source_folder\\пусто.txt" \
       '[reginfo]' \
       '[Key]=HKEY_CURRENT_USER\Software\Vendor\' \
       '[Value]=?reg?string?reg?Программа?reg?Мой продукт 1.0?reg?' \
@@ -54,7 +59,7 @@ write_project() {
 
 # Natively, every level twice: the same bytes each time, and the zlib header of the level.
 mkdir -p "$work/Уровни"
-for level in Нет Минимум Среднее Максимум; do
+for level in Нет Минимум Среднее Максимум Ультра; do
   write_project "$level" "$work/Уровни/$level.qmp"
   for run in 1 2; do
     "$pack" "$work/Уровни/$level.qmp" "$work/Уровни/$level-$run" --setup "$setup" >/dev/null
@@ -68,9 +73,34 @@ for level in Нет Минимум Среднее Максимум; do
     Минимум) expected=7801 ;;
     Среднее) expected=789c ;;
     Максимум) expected=78da ;;
+    Ультра) expected=fd37 ;;  # the xz stream's magic
   esac
   if [ "$header" != "$expected" ]; then
     echo "setup.pak at level $level begins with $header, not $expected" >&2
+    exit 1
+  fi
+done
+
+# The copy of app.exe in another folder is stored once, at every level.
+if ! grep -qa '^\[Same\]=300000@0' "$work/Уровни/Нет-1/setup.info" ||
+  [ "$(stat -c %s "$work/Уровни/Нет-1/setup.pak")" != \
+    $(($(stat -c %s "$sources/app.exe") + $(stat -c %s "$sources/Папка с данными/данные.txt"))) ]; then
+  echo "the copy of app.exe was not stored once" >&2
+  exit 1
+fi
+
+# A level this version does not know is refused by both commands, naming it, with exit code 1.
+write_project Гипер "$work/Гипер.qmp"
+for command in native wine; do
+  status=0
+  if [ $command = native ]; then
+    "$pack" "$work/Гипер.qmp" "$work/Гипер-$command" --setup "$setup" 2>"$work/ошибки.txt" >/dev/null || status=$?
+  else
+    "$wine_run" "$editor" /pack "$work/Гипер.qmp" "$work/Гипер-$command" 2>"$work/ошибки.txt" >/dev/null || status=$?
+  fi
+  if [ "$status" != 1 ] || ! grep -q 'уровень сжатия «Гипер»' "$work/ошибки.txt" || [ -e "$work/Гипер-$command" ]; then
+    echo "$command packing of an unknown level ended with $status:" >&2
+    cat "$work/ошибки.txt" >&2
     exit 1
   fi
 done
@@ -84,7 +114,7 @@ if [ "$status" != 1 ] || ! grep -q 'Нет такого.qmp не найден' "
   exit 1
 fi
 
-write_project Среднее "$work/Проект.qmp"
+write_project Ультра "$work/Проект.qmp"
 "$pack" "$work/Проект.qmp" "$work/Linux" --setup "$setup"
 
 fail() {
@@ -95,7 +125,7 @@ size_of() { stat -c %s "$1"; }
 
 # One setup.exe: --one-file and the project's box give the same bytes, alone in the folder, run
 # after run, at most 4 KiB more than the folder form's files together.
-write_project Среднее "$work/Один файл.qmp" '.17.'
+write_project Ультра "$work/Один файл.qmp" '.17.'
 "$pack" "$work/Проект.qmp" "$work/Один-1" --setup "$setup" --one-file >/dev/null
 "$pack" "$work/Один файл.qmp" "$work/Один-2" --setup "$setup" >/dev/null
 cmp "$work/Один-1/setup.exe" "$work/Один-2/setup.exe"

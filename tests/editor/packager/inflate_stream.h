@@ -1,8 +1,11 @@
 #pragma once
-// Reads a compressed data file back with zlib itself, apart from the package code under test.
+// Reads a compressed data file back with zlib or liblzma itself, apart from the package code
+// under test.
 
+#include <lzma.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,21 @@ inline std::optional<std::string> inflateStream(const std::string& bytes) {
   const bool complete = code == Z_STREAM_END && stream.avail_in == 0;
   inflateEnd(&stream);
   if (!complete) return std::nullopt;
+  return content;
+}
+
+// The content of exactly one complete xz stream, decoded by liblzma in one call; nothing for
+// anything else.
+inline std::optional<std::string> decodeXz(const std::string& bytes, std::size_t mostBytes = 64u << 20) {
+  std::string content(mostBytes, '\0');
+  std::uint64_t memoryLimit = UINT64_MAX;
+  std::size_t inputPosition = 0;
+  std::size_t outputPosition = 0;
+  const lzma_ret result = lzma_stream_buffer_decode(
+      &memoryLimit, 0, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()), &inputPosition, bytes.size(),
+      reinterpret_cast<std::uint8_t*>(content.data()), &outputPosition, content.size());
+  if (result != LZMA_OK || inputPosition != bytes.size()) return std::nullopt;
+  content.resize(outputPosition);
   return content;
 }
 

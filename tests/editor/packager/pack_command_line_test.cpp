@@ -352,15 +352,13 @@ TEST(PackCommandLine, ProgressIsALinePerStepWithoutATerminal) {
   CommandLine command("Максимум");
   command.console.tick = 0.5;
   ASSERT_EQ(command.run(), kPackedExitCode);
-  // Seconds pass as the clock is read: 15 bytes in a few half seconds. The compression's steps
-  // are lines of their own.
+  // Seconds pass as the clock is read: 15 bytes in a few half seconds. The data is compressed
+  // while the files are read; the end of the compression and the saving are lines of their own.
   EXPECT_EQ(command.console.output,
             "Упаковка: 0 из 5 файлов, 0%, 0.0 МБ/с\n"
             "Упаковка: 1 из 5 файлов, 20%, 0.0 МБ/с\n"
             "Упаковка: 2 из 5 файлов, 40%, 0.0 МБ/с\n"
             "Упаковка: 3 из 5 файлов, 60%, 0.0 МБ/с\n"
-            "Создание потоков\n"
-            "Загрузка потока из файла\n"
             "Сжатие потока\n"
             "Сохранение сжатого потока в файл\n"
             "Пакет собран: C:\\Пакет\n");
@@ -421,7 +419,7 @@ TEST(PackCommandLine, OnATerminalTheLineIsRewrittenAFewTimesASecond) {
   compressed.console.tick = 1;
   ASSERT_EQ(compressed.run(), kPackedExitCode);
   const std::string longer = "\rУпаковка: 3 из 5 файлов, 60%, 0.0 МБ/с";
-  const std::string shorter = "\rСоздание потоков";
+  const std::string shorter = "\rСжатие потока";
   const std::size_t blanks = text::characterCount(longer) - text::characterCount(shorter);
   EXPECT_NE(compressed.console.output.find(longer + shorter + std::string(blanks, ' ') + "\r"),
             std::string::npos)

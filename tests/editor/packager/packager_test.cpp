@@ -209,18 +209,21 @@ TEST_P(CompressedPacking, DataFileIsOneZlibStreamOfTheConcatenation) {
     EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.pak"}));
     EXPECT_TRUE(packing.ui.errors.empty());
     EXPECT_TRUE(packing.ui.errorsWithoutOwner.empty());
-    // The step names stand in the title after the entries' progress, the bar runs over the
-    // data's bytes and ends full.
-    const Lines steps = {"Создание потоков", "Загрузка потока из файла", "Сжатие потока",
-                         "Сохранение сжатого потока в файл", ScriptedPackUi::kMainWindowTitle};
+    // The data is compressed while the files are copied; after the entries' progress the title
+    // names the end of the compression and the saving, the bar runs over the data's bytes and
+    // ends full.
+    const Lines steps = {"Сжатие потока", "Сохранение сжатого потока в файл", ScriptedPackUi::kMainWindowTitle};
     const Lines& titles = packing.ui.titles;
     ASSERT_GE(titles.size(), steps.size());
     EXPECT_EQ(Lines(titles.end() - static_cast<std::ptrdiff_t>(steps.size()), titles.end()), steps);
     const std::size_t entries = withFiles ? 4 : 0;
-    ASSERT_GT(packing.ui.progress.size(), entries + 2);
-    EXPECT_EQ(packing.ui.progress[entries + 1], (Progress{0, data.size()}));
+    ASSERT_EQ(packing.ui.progress.size(), entries + 3);
+    EXPECT_EQ(packing.ui.progress[entries + 1].maximum, data.size());
+    EXPECT_LE(packing.ui.progress[entries + 1].position, data.size());
     EXPECT_EQ(packing.ui.progress.back(), (Progress{1, 1}));
     EXPECT_EQ(packing.ui.packingTexts, Lines{kCompressingText});
+    // Nothing is written and read back: no temporary data file ever appears.
+    EXPECT_EQ(packing.system.fileContent(packing.path("setup.pak.temp")), std::nullopt);
   }
 }
 
@@ -680,18 +683,12 @@ TEST(Packing, FailedCompressionLeavesNoMixedPackage) {
     Lines errors;
   };
   const Case cases[] = {
-      {"the data cannot be read back",
-       [](Packing& packing) {
-         packing.system.failOn(Operation::ReadBytes, packing.path("setup.pak.temp"));
-       },
-       {"Ошибка при загрузке потока из файла"},
-       {}},
       {"the compressed data cannot be written",
        [](Packing& packing) {
          packing.system.failOn(Operation::WriteBytes, packing.path("setup.pak.new"));
        },
-       {"Ошибка при сохранении сжатого потока в файл"},
-       {}},
+       {},
+       {"Не удалось записать файл «C:\\Пакет\\setup.pak.new»"}},
       {"the compressed data cannot take its name",
        [](Packing& packing) {
          packing.system.failOn(Operation::MoveFile, packing.path("setup.pak.new"));
@@ -716,6 +713,143 @@ TEST(Packing, FailedCompressionLeavesNoMixedPackage) {
     EXPECT_EQ(packing.listing(), packing.listingOf({"setup.pak"}));
     EXPECT_EQ(packing.file("setup.pak"), "old data");
   }
+}
+
+TEST(Packing, UltraGivesOneXzStreamAndTheExtendedFormat) {
+  Packing packing;
+  example::build(packing.editor, packing.system, kSources, "Ультра");
+  const std::string large = mixedBytes(700 * 1024);
+  packing.system.addFile(source("large.bin"), large);
+  addEntry(packing.project().folderAt(2), source("large.bin"));
+
+  packing.pack();
+
+  EXPECT_TRUE(packing.ui.errors.empty());
+  EXPECT_TRUE(packing.ui.errorsWithoutOwner.empty());
+  std::string expectedInfo = example::setupInfo("Ультра");
+  expectedInfo.replace(0, std::string_view("[version]=Quillmaker 1.2.2").size(), "[version]=Quillmaker 1.3.0");
+  const std::string records = "[Name]=Моя компания\\Мой продукт\\large.bin\r\n[Size]=" + std::to_string(large.size()) + "\r\n";
+  const std::string totalLine = "[summsize]=15";
+  expectedInfo.insert(expectedInfo.find(totalLine), records);
+  expectedInfo.replace(expectedInfo.find(totalLine), totalLine.size(), "[summsize]=" + std::to_string(15 + large.size()));
+  EXPECT_EQ(packing.setupInfo(), expectedInfo);
+  const std::string stream = packing.file("setup.pak").value_or("");
+  EXPECT_TRUE(stream.starts_with(std::string_view("\xFD" "7zXZ\0", 6)));
+  EXPECT_EQ(decodeXz(stream), std::string(example::kData) + large);
+  EXPECT_EQ(packing.listing(), packing.listingOf({"setup.exe", "setup.info", "setup.pak"}));
+}
+
+// Files of equal content, wherever they lie, are stored once: each later one is a record that
+// names the earlier one's bytes. Equal sizes alone, and empty files, change nothing.
+TEST(Packing, DuplicateFilesAreStoredOnce) {
+  for (const char* level : {"Нет", "Минимум", "Ультра"}) {
+    SCOPED_TRACE(level);
+    Packing packing;
+    Project& project = packing.project();
+    packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
+    packing.settings()[Setting::Compression] = level;
+    Node& company = project.folderAt(1);
+    Node& product = project.folderAt(2);
+    Node& documents = project.folderTree.addLastChild(product, "Документы");
+    const std::pair<Node*, std::pair<std::string, std::string>> files[] = {
+        {&company, {"a.dll", "the same bytes"}},
+        {&company, {"пусто.txt", ""}},
+        {&product, {"b.txt", "other"}},
+        {&product, {"c.dll", "the same bytez"}},  // the size of a.dll, another content
+        {&documents, {"a.dll", "the same bytes"}},
+        {&documents, {"пусто2.txt", ""}},
+        {&documents, {"b.txt", "other"}}};
+    // Each source has a name of its own; the folder it goes to names the installed file.
+    const auto sourceOf = [&files](std::size_t index) { return source(std::to_string(index) + "-" + files[index].second.first); };
+    for (std::size_t index = 0; index < std::size(files); ++index) {
+      packing.system.addFile(sourceOf(index), files[index].second.second, {.readOnly = true});
+      addEntry(*files[index].first, sourceOf(index));
+    }
+
+    packing.pack();
+
+    EXPECT_TRUE(packing.ui.errors.empty());
+    const std::string info = packing.setupInfo().value_or("");
+    EXPECT_TRUE(info.starts_with("[version]=Quillmaker 1.3.0\r\n"));
+    const std::size_t records = info.find("[filesinfo]");
+    ASSERT_NE(records, std::string::npos);
+    EXPECT_EQ(info.substr(records), example::lines({"[filesinfo]",
+                                                    "[Name]=Моя компания\\0-a.dll",
+                                                    "[Size]=14",
+                                                    "[Name]=Моя компания\\1-пусто.txt",
+                                                    "[Size]=0",
+                                                    "[Name]=Моя компания\\Мой продукт\\2-b.txt",
+                                                    "[Size]=5",
+                                                    "[Name]=Моя компания\\Мой продукт\\3-c.dll",
+                                                    "[Size]=14",
+                                                    "[Name]=Моя компания\\Мой продукт\\Документы\\4-a.dll",
+                                                    "[Same]=14@0",
+                                                    "[Name]=Моя компания\\Мой продукт\\Документы\\5-пусто2.txt",
+                                                    "[Size]=0",
+                                                    "[Name]=Моя компания\\Мой продукт\\Документы\\6-b.txt",
+                                                    "[Same]=5@14",
+                                                    "[summsize]=33",
+                                                    "[reginfo]"}));
+    const std::string data = "the same bytesotherthe same bytez";
+    const std::string stored = packing.file("setup.pak").value_or("");
+    if (std::string(level) == "Нет") {
+      EXPECT_EQ(stored, data);
+    } else if (std::string(level) == "Ультра") {
+      EXPECT_EQ(decodeXz(stored), data);
+    } else {
+      EXPECT_EQ(inflateStream(stored), data);
+    }
+    // Repeats are sources like any other: the read-only mark comes off them too.
+    for (std::size_t index = 0; index < std::size(files); ++index) {
+      EXPECT_EQ(packing.system.attributes(sourceOf(index)), FileAttributes{}) << sourceOf(index);
+    }
+  }
+}
+
+// A repeat is written only of the content its first file went into the data with: a first file
+// that is skipped, or changes between the search and its packing, leaves the later one packed
+// as any other.
+TEST(Packing, DuplicateOfAFileThatWasNotPackedAsFoundIsPackedItself) {
+  for (const bool skipped : {true, false}) {
+    SCOPED_TRACE(skipped ? "first skipped" : "first changed");
+    Packing packing;
+    packing.settings()[Setting::Flags] = package::flagsText({Flag::WindowsXp});
+    packing.settings()[Setting::Compression] = "Нет";
+    Node& product = packing.project().folderAt(2);
+    packing.system.addFile(source("1.txt"), "twin!");
+    packing.system.addFile(source("2.txt"), "twin!");
+    addEntry(product, source("1.txt"));
+    addEntry(product, source("2.txt"));
+    if (skipped) {
+      packing.system.failOn(Operation::OpenForReading, source("1.txt"));
+      packing.ui.yesNoAnswers = {true};  // "недоступен! Продолжить?": Yes
+    } else {
+      // The first read of the search has happened when the first window message is processed.
+      packing.ui.onPendingMessages = [&] {
+        if (packing.system.fileContent(source("1.txt")) == "twin!") packing.system.addFile(source("1.txt"), "other");
+      };
+    }
+
+    packing.pack();
+
+    const std::string info = packing.setupInfo().value_or("");
+    EXPECT_EQ(info.find("[Same]="), std::string::npos) << info;
+    EXPECT_EQ(packing.file("setup.pak"), skipped ? "twin!" : "othertwin!");
+  }
+}
+
+// A level this version does not know is never packed as another: nothing is asked or written.
+TEST(Packing, UnknownCompressionLevelIsRefused) {
+  Packing packing;
+  example::build(packing.editor, packing.system, kSources, "Гипер");
+
+  packProject(packing.editor, packing.ui, packing.system, kEditorFolder);
+
+  EXPECT_EQ(packing.ui.errors,
+            Lines{"Проект указывает уровень сжатия «Гипер», которого эта версия Quillmaker не знает"});
+  EXPECT_TRUE(packing.ui.folderBrowsers.empty());
+  EXPECT_EQ(packing.settings()[Setting::Compression], "Гипер");
+  EXPECT_FALSE(packing.system.folderExists(kPackage));
 }
 
 TEST(Packing, SetupProgramThatCannotBeCopiedIsReportedAndPackingGoesOn) {

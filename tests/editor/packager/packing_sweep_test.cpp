@@ -1,5 +1,6 @@
-// The fault sweep of the Pack command: packing into a folder that holds an earlier package runs
-// once for every one of its changing system operations with that operation failing. After each
+// The fault sweep of the Pack command: packing into a folder that holds an earlier package (with
+// a file that repeats another, stored once) runs once for every one of its changing system
+// operations with that operation failing. After each
 // run the sources are unchanged, the package folder holds the whole new package, the earlier one
 // untouched, or no "setup.info" beside the earlier "setup.pak" (never a mixed package, and no
 // temporary file), a
@@ -41,6 +42,8 @@ struct PackingRun {
   explicit PackingRun(const std::string& compression) {
     machine.addFile(std::string(kEditorFolder) + "\\setup.exe", "MZ the setup program");
     example::build(editor, machine, kSources, compression);
+    // A file that repeats one of the example's, in another folder: stored once.
+    addEntry(editor.project().folderAt(1), std::string(kSources) + example::sourceFiles().front().name);
     machine.addFile(std::string(kPackage) + "setup.pak", "old data");
     machine.addFile(std::string(kPackage) + "setup.info", "old info");
     system.emplace(machine);
@@ -67,7 +70,7 @@ struct PackingRun {
 
 TEST(FaultSweep, PackingWithEachOperationFailing) {
   int runs = 0;
-  for (const char* compression : {"Нет", "Максимум"}) {
+  for (const char* compression : {"Нет", "Максимум", "Ультра"}) {
     SCOPED_TRACE(compression);
     PackingRun reference(compression);
     reference.pack();

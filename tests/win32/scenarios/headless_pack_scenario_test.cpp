@@ -5,7 +5,8 @@
 // tests/win32/headless_pack_test.sh writes the project and its files, packs it natively, and
 // then runs this scenario with QM_HEADLESS_PACK_FOLDER naming its folder, which holds:
 //   Проект.qmp          the project: files in Cyrillic folders, a shortcut, registry values, a
-//                       full-screen picture, level "Среднее"
+//                       full-screen picture, level "Ультра"; app.exe once more in another
+//                       folder (stored once) and an empty file in two folders
 //   Исходники\          its files
 //   Linux\              the package quillmaker-pack made
 //   Один-1\             the same project as one setup.exe
@@ -106,6 +107,14 @@ TEST(HeadlessPackScenario, OneProjectGivesOnePackageEverywhereAndItInstalls) {
   EXPECT_EQ(fileBytes(kInstallFolder / L"Моя компания" / L"Мой продукт" / L"Данные" / L"Отчёты" /
                       L"данные.txt"),
             fileBytes(folder / L"Исходники" / L"Папка с данными" / L"данные.txt"));
+  // The files stored once install from the data of the first, byte for byte.
+  EXPECT_EQ(fileBytes(kInstallFolder / L"Моя компания" / L"Копии" / L"app.exe"),
+            fileBytes(folder / L"Исходники" / L"app.exe"));
+  for (const fs::path& empty : {kInstallFolder / L"Моя компания" / L"Мой продукт" / L"пусто.txt",
+                               kInstallFolder / L"Моя компания" / L"Копии" / L"Пустые" / L"пусто.txt"}) {
+    EXPECT_TRUE(fs::exists(empty)) << empty;
+    EXPECT_EQ(fileBytes(empty), "");
+  }
   EXPECT_EQ(shortcutTarget(desktopFolder() / overview::kShortcutName), program.wstring());
   EXPECT_EQ(qm::tests::registryString(overview::kRegistryKey, overview::kValueName),
             overview::kValueData);
