@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building and testing Quillmaker need (fp-utils brings
 # chmcmd, which compiles the help file; osslsigncode and openssl sign and check packages in the
-# signing tests).
+# signing tests; dpkg-dev and file let CPack make the packer's Debian package).
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   fp-utils
   osslsigncode openssl
+  dpkg-dev file
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both trees: the native one (portable core, its tests and fuzz targets, with sanitizers)
-# and the Windows one (Quillmaker.exe, setup.exe and the Windows-side tests).
+# Builds the trees: the native one (portable core, its tests and fuzz targets, with sanitizers),
+# the Windows one (Quillmaker.exe, setup.exe and the Windows-side tests), and the release one,
+# which holds only the quillmaker-pack that users run: optimised, without sanitizers, stripped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QM_BUILD_DIR:-$root/build}
@@ -22,5 +23,9 @@ cmake -S "$root" -B "$build/windows" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}"
 cmake --build "$build/windows" -j "$jobs"
 
+cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+cmake --build "$build/release" -j "$jobs" --target quillmaker-pack
+
 # quillmaker-pack copies the setup.exe that lies beside it into every package.
 cp "$build/windows/bin/setup.exe" "$build/native/bin/setup.exe"
+cp "$build/windows/bin/setup.exe" "$build/release/bin/setup.exe"
