@@ -1,8 +1,8 @@
 // quillmaker-pack: packs a project natively on Linux, as the editor's Pack command does, with no
 // window and no Wine. The project's Windows paths name Unix files through a table of drives: Z:
 // is "/" as under Wine, so a project saved in the editor under Wine packs here as it is; other
-// drives come from --drive. The setup program is the setup.exe beside this program unless
-// --setup names another.
+// drives come from --drive. The setup program is the setup.exe beside this program (or, installed,
+// in share/quillmaker of its prefix) unless --setup names another.
 
 #include <unistd.h>
 
@@ -47,11 +47,18 @@ std::string absoluteUnixPath(const std::string& path) {
   return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
-// The folder of this program, where its setup.exe is looked for.
-std::string programFolder() {
+// The setup.exe this program copies: beside it in a build tree, in share/quillmaker of the
+// prefix where it is installed (bin/quillmaker-pack). A missing one is named in its first place.
+std::string defaultSetupProgram() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string(".") : self.parent_path().string();
+  const std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
+  const std::filesystem::path beside = folder / "setup.exe";
+  const std::filesystem::path installed = folder / ".." / "share" / "quillmaker" / "setup.exe";
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+    return installed.lexically_normal().string();
+  }
+  return beside.string();
 }
 
 }  // namespace
@@ -88,7 +95,7 @@ int main(int argc, char** argv) {
   const auto project = windowsPath(given.project);
   const auto outputFolder = windowsPath(given.outputFolder);
   const auto setupProgram =
-      windowsPath(given.setupProgram.value_or(programFolder() + "/setup.exe"));
+      windowsPath(given.setupProgram.value_or(defaultSetupProgram()));
   if (!project || !outputFolder || !setupProgram) return kRefusedExitCode;
 
   packager::PackRequest request{*project, *outputFolder, *setupProgram,

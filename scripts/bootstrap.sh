@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building and testing Quillmaker need (fp-utils brings
 # chmcmd, which compiles the help file; osslsigncode and openssl sign and check packages in the
-# signing tests), and fetches the Debian source of liblzma, which the Windows build compiles with
-# the cross compiler (dpkg-dev unpacks it), into the build folder (QM_BUILD_DIR, as for
-# scripts/build.sh).
+# signing tests; dpkg-dev and file let CPack make the packer's Debian package), and fetches the
+# Debian source of liblzma, which the Windows build compiles with the cross compiler (dpkg-dev
+# unpacks it), into the build folder (QM_BUILD_DIR, as for scripts/build.sh).
 # Idempotent: packages already present and a source already fetched are left alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +17,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   fp-utils
   osslsigncode openssl
+  file
 )
 
 missing=()
