@@ -454,7 +454,13 @@ std::string FinishStep::moveIntoKeptFilesFolder(const std::string& kept) {
   for (int number = 1; system_.fileExists(target) || system_.folderExists(target); ++number) {
     target = folder + std::to_string(number) + "-" + name;
   }
-  return system_.moveFile(kept, target) ? target : kept;
+  if (system_.moveFile(kept, target)) return target;
+  // The copy stays where the earlier installation kept it, and this installation's list names it
+  // there, so the removal still puts it back; the author's folder of it stays until then.
+  ui_.showMessage("Не удалось перенести сохраненную копию «" + kept + "» в «" + target +
+                      "», она остается на прежнем месте.",
+                  "Ошибка", MessageIcon::Error);
+  return kept;
 }
 
 void FinishStep::rollBackAfterFailure() {

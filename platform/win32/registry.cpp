@@ -213,8 +213,11 @@ std::optional<StoredValue> WindowsSystem::readStoredValue(RegistryRoot root,
 
 bool WindowsSystem::writeStoredValue(RegistryRoot root, const std::string& keyPath,
                                      const std::string& valueName, const StoredValue& value) {
-  return writeValue(root, keyPath, valueName, value.type,
-                    reinterpret_cast<const BYTE*>(value.bytes.data()),
+  // The registry counts a text's ending NUL in when the caller left it out and one follows the
+  // data in memory: a value kept without it must come back without it, so no NUL follows here.
+  std::string data = value.bytes;
+  data.append(2, '\xFF');
+  return writeValue(root, keyPath, valueName, value.type, reinterpret_cast<const BYTE*>(data.data()),
                     static_cast<DWORD>(value.bytes.size()));
 }
 
