@@ -814,6 +814,19 @@ class Benchmark {
     std::printf("compressed stream, level \"Максимум\": %llu MiB, in %.1f s\n",
                 static_cast<unsigned long long>(fs::file_size(pack) >> 20), now() - start);
     std::fflush(stdout);
+    againstBareInflate("unpack at start, " + std::to_string(dataBytes >> 20) + " MiB", "unpack at start", pack,
+                       plainOutput, [&] {
+                         const double seconds = unpackOnce(prepared, pack, output, dataBytes);
+                         fs::remove(output);
+                         return seconds;
+                       });
+    unpackOneFile(prepared, pack, plainOutput, dataBytes);
+  }
+
+  // One of our unpacks of the stream `pack` (which deletes its output and gives its seconds)
+  // against bare inflate of it, in turns, each side's output gone before the other side runs.
+  void againstBareInflate(const std::string& figure, const std::string& runName, const fs::path& pack,
+                          const fs::path& plainOutput, const std::function<double()>& ourUnpack) {
     Best plain;
     Best ours;
     for (int run = 0; run < kRuns; ++run) {
@@ -824,15 +837,13 @@ class Benchmark {
         showRun("bare inflate", run, plainSeconds);
       };
       const auto ourSide = [&] {
-        const double ourSeconds = unpackOnce(prepared, pack, output, dataBytes);
+        const double ourSeconds = ourUnpack();
         ours.add(ourSeconds);
-        fs::remove(output);
-        showRun("unpack at start", run, ourSeconds);
+        showRun(runName, run, ourSeconds);
       };
       inTurns(run, plainSide, ourSide);
     }
-    figures_.add("unpack at start, " + std::to_string(dataBytes >> 20) + " MiB", ours, plain, kUnpackLimit);
-    unpackOneFile(prepared, pack, plainOutput, dataBytes);
+    figures_.add(figure, ours, plain, kUnpackLimit);
   }
 
   // The compressed package as one setup.exe: with the wizard window open on it, the stream is
@@ -849,25 +860,12 @@ class Benchmark {
     info.replace(level, stored.size(), text::toCp1251("[8]=Максимум\r\n"));
     writeOneFileProgram(system_, pack.parent_path(), folder, {{"setup.info", info}, {"setup.pak", ""}});
     const fs::path output = fs::path(workFolder_.path()) / "unpacked";
-    Best plain;
-    Best ours;
-    for (int run = 0; run < kRuns; ++run) {
-      const auto plainSide = [&] {
-        const double plainSeconds = plain_.inflate(pack, plainOutput);
-        plain.add(plainSeconds);
-        fs::remove(plainOutput);
-        showRun("bare inflate", run, plainSeconds);
-      };
-      const auto ourSide = [&] {
-        const double seconds = unpackFromProgram(folder, output, dataBytes);
-        fs::remove(output);
-        ours.add(seconds);
-        showRun("unpack at start, out of setup.exe", run, seconds);
-      };
-      inTurns(run, plainSide, ourSide);
-    }
-    figures_.add("unpack at start, one setup.exe, " + std::to_string(dataBytes >> 20) + " MiB", ours, plain,
-                 kUnpackLimit);
+    againstBareInflate("unpack at start, one setup.exe, " + std::to_string(dataBytes >> 20) + " MiB",
+                       "unpack at start, out of setup.exe", pack, plainOutput, [&] {
+                         const double seconds = unpackFromProgram(folder, output, dataBytes);
+                         fs::remove(output);
+                         return seconds;
+                       });
   }
 
 
