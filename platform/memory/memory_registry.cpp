@@ -278,27 +278,12 @@ void MemorySystem::deleteValue(RegistryRoot root, const std::string& keyPath,
   if (key && !denied) key->values.erase(nameKey(valueName));
 }
 
-bool MemorySystem::deleteKey(RegistryRoot root, const std::string& keyPath) {
+// Deletes a key with what it holds, or, onlyWhenEmpty, only a key that holds nothing. True when
+// the key is gone, also when it was never there.
+bool MemorySystem::deleteKeyOf(RegistryRoot root, const std::string& keyPath, Operation operation,
+                               bool onlyWhenEmpty) {
   const auto levels = splitKeyPath(keyPath);
-  if (!levels || levels->empty() ||
-      state_->faults->matches(Operation::DeleteKey, state_->registryPathKey(root, *levels))) {
-    return false;
-  }
-  std::vector<std::string> parentLevels(levels->begin(), levels->end() - 1);
-  bool denied = false;
-  Key* parent = state_->findKey(root, parentLevels, &denied);
-  if (!parent) return true;
-  const auto found = parent->subkeys.find(nameKey(levels->back()));
-  if (found == parent->subkeys.end()) return true;
-  if (denied || found->second->writeDenied) return false;
-  parent->subkeys.erase(found);
-  return true;
-}
-
-bool MemorySystem::deleteEmptyKey(RegistryRoot root, const std::string& keyPath) {
-  const auto levels = splitKeyPath(keyPath);
-  if (!levels || levels->empty() ||
-      state_->faults->matches(Operation::DeleteEmptyKey, state_->registryPathKey(root, *levels))) {
+  if (!levels || levels->empty() || state_->faults->matches(operation, state_->registryPathKey(root, *levels))) {
     return false;
   }
   std::vector<std::string> parentLevels(levels->begin(), levels->end() - 1);
@@ -308,9 +293,18 @@ bool MemorySystem::deleteEmptyKey(RegistryRoot root, const std::string& keyPath)
   const auto found = parent->subkeys.find(nameKey(levels->back()));
   if (found == parent->subkeys.end()) return true;
   const Key& key = *found->second;
-  if (denied || key.writeDenied || !key.values.empty() || !key.subkeys.empty()) return false;
+  if (denied || key.writeDenied) return false;
+  if (onlyWhenEmpty && (!key.values.empty() || !key.subkeys.empty())) return false;
   parent->subkeys.erase(found);
   return true;
+}
+
+bool MemorySystem::deleteKey(RegistryRoot root, const std::string& keyPath) {
+  return deleteKeyOf(root, keyPath, Operation::DeleteKey, false);
+}
+
+bool MemorySystem::deleteEmptyKey(RegistryRoot root, const std::string& keyPath) {
+  return deleteKeyOf(root, keyPath, Operation::DeleteEmptyKey, true);
 }
 
 std::optional<std::vector<std::string>> MemorySystem::valueNames(RegistryRoot root,

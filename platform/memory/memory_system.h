@@ -268,6 +268,8 @@ class MemorySystem final : public System {
   std::vector<MediaState> mediaPlayers() const;
 
  private:
+  bool deleteKeyOf(RegistryRoot root, const std::string& keyPath, Operation operation, bool onlyWhenEmpty);
+
   struct State;
   std::unique_ptr<State> state_;
 };
